@@ -1,0 +1,126 @@
+#pragma once
+// The picture classes items own: a graphic base with its pixel size, and bitmap, JPEG image,
+// metafile and icon. Decoders and encoders live beside them in their own files.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pennaro {
+
+enum class TGraphicKind { Bitmap, JPEGImage, Metafile, Icon };
+
+class TGraphic {
+ public:
+  virtual ~TGraphic() = default;
+  TGraphic(const TGraphic&) = delete;
+  TGraphic& operator=(const TGraphic&) = delete;
+
+  virtual TGraphicKind Kind() const = 0;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  bool Empty() const { return Width() <= 0 || Height() <= 0; }
+
+  // An empty graphic of the same kind; then Assign copies this one into it. Together they make
+  // the deep copy the document uses.
+  virtual std::unique_ptr<TGraphic> CreateEmptyOfSameKind() const = 0;
+  // Copies source into this graphic. Throws std::invalid_argument when the kinds differ.
+  virtual void Assign(const TGraphic& source) = 0;
+  std::unique_ptr<TGraphic> Clone() const;
+
+ protected:
+  TGraphic() = default;
+};
+
+// 32-bit bitmap; pixels are 0x00RRGGBB (alpha byte unused), rows top-down.
+class TBitmap final : public TGraphic {
+ public:
+  TBitmap() = default;
+  TBitmap(int width, int height, std::uint32_t fill = 0x00FFFFFF);
+
+  TGraphicKind Kind() const override { return TGraphicKind::Bitmap; }
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  std::unique_ptr<TGraphic> CreateEmptyOfSameKind() const override;
+  void Assign(const TGraphic& source) override;
+
+  void SetSize(int width, int height, std::uint32_t fill = 0x00FFFFFF);
+  std::uint32_t Pixel(int x, int y) const { return pixels_[std::size_t(y) * width_ + x]; }
+  void SetPixel(int x, int y, std::uint32_t rgb) { pixels_[std::size_t(y) * width_ + x] = rgb; }
+  const std::vector<std::uint32_t>& Pixels() const { return pixels_; }
+  std::uint32_t* ScanLine(int y) { return pixels_.data() + std::size_t(y) * width_; }
+  const std::uint32_t* ScanLine(int y) const { return pixels_.data() + std::size_t(y) * width_; }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint32_t> pixels_;
+};
+
+// A JPEG image keeps its file bytes unchanged; its size is read from the frame header.
+class TJPEGImage final : public TGraphic {
+ public:
+  TJPEGImage() = default;
+  TGraphicKind Kind() const override { return TGraphicKind::JPEGImage; }
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  std::unique_ptr<TGraphic> CreateEmptyOfSameKind() const override;
+  void Assign(const TGraphic& source) override;
+
+  // Keeps bytes and reads the size from the first SOFn marker. False (and an empty image)
+  // when no frame header is found.
+  bool LoadFromBytes(std::string bytes);
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+// A Windows (WMF) or enhanced (EMF) metafile kept as its bytes, with the pixel size it is shown at.
+class TMetafile final : public TGraphic {
+ public:
+  TMetafile() = default;
+  TGraphicKind Kind() const override { return TGraphicKind::Metafile; }
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  std::unique_ptr<TGraphic> CreateEmptyOfSameKind() const override;
+  void Assign(const TGraphic& source) override;
+
+  void SetBytes(std::string bytes, bool enhanced) { bytes_ = std::move(bytes); enhanced_ = enhanced; }
+  void SetSize(int width, int height) { width_ = width; height_ = height; }
+  const std::string& Bytes() const { return bytes_; }
+  bool Enhanced() const { return enhanced_; }
+
+ private:
+  std::string bytes_;
+  bool enhanced_ = true;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+// An icon kept as its .ico bytes with its pixel size.
+class TIcon final : public TGraphic {
+ public:
+  TIcon() = default;
+  TGraphicKind Kind() const override { return TGraphicKind::Icon; }
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  std::unique_ptr<TGraphic> CreateEmptyOfSameKind() const override;
+  void Assign(const TGraphic& source) override;
+
+  void SetBytes(std::string bytes) { bytes_ = std::move(bytes); }
+  void SetSize(int width, int height) { width_ = width; height_ = height; }
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+// The picture shown for a picture that cannot be had: a 32 x 32 bitmap of our own design.
+const TBitmap& InvalidPictureImage();
+
+}  // namespace pennaro
