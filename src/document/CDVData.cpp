@@ -1,0 +1,203 @@
+#include "document/CDVData.h"
+
+#include "document/DVStyle.h"
+#include "document/DocViewError.h"
+
+namespace pennaro {
+
+namespace {
+
+const char kItemIndexOutOfBounds[] = "Item index is out of bounds";
+constexpr int kSpacesInTabWithoutStyleSheet = 8;
+
+void ReplaceTabs(std::string& text, bool unicode, int spaces) {
+  std::string out;
+  out.reserve(text.size());
+  if (unicode) {
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+      if (text[i] == '\t' && text[i + 1] == '\0') {
+        for (int n = 0; n < spaces; ++n) out.append(" \0", 2);
+      } else {
+        out.append(text, i, 2);
+      }
+    }
+    if (text.size() % 2 != 0) out.push_back(text.back());
+  } else {
+    for (char c : text) {
+      if (c == '\t')
+        out.append(static_cast<std::size_t>(spaces), ' ');
+      else
+        out.push_back(c);
+    }
+  }
+  text = std::move(out);
+}
+
+}  // namespace
+
+TCustomDVData::~TCustomDVData() = default;
+
+void TCustomDVData::CheckIndex(int itemNo) const {
+  if (itemNo < 0 || itemNo >= ItemCount()) throw EDocViewError(kItemIndexOutOfBounds);
+}
+
+TCustomDVItemInfo& TCustomDVData::GetItem(int itemNo) {
+  CheckIndex(itemNo);
+  return *items_[itemNo].item;
+}
+
+const TCustomDVItemInfo& TCustomDVData::GetItem(int itemNo) const {
+  CheckIndex(itemNo);
+  return *items_[itemNo].item;
+}
+
+const std::string& TCustomDVData::GetItemText(int itemNo) const {
+  CheckIndex(itemNo);
+  return items_[itemNo].text;
+}
+
+void TCustomDVData::SetItemText(int itemNo, std::string text) {
+  CheckIndex(itemNo);
+  items_[itemNo].text = std::move(text);
+}
+
+void TCustomDVData::AppendItem(std::string text, std::unique_ptr<TCustomDVItemInfo> item) {
+  if (!item) throw EDocViewError("Cannot append an empty item");
+  const TCustomDVItemInfo* last = items_.empty() ? nullptr : items_.back().item.get();
+
+  if (item->ParaNo == -1 && last && !last->IsFullLine()) {
+    item->SetContinuesPara(true);
+    item->ParaNo = last->ParaNo;
+  } else {
+    // A list marker is never left without text after it.
+    if (last && last->StyleNo == dvikListMarker) {
+      auto padding = std::make_unique<TDVTextItemInfo>(0);
+      AppendItem(std::string(), std::move(padding));
+    }
+    const bool askedLineBreak = item->LineBreakBefore();
+    item->SetContinuesPara(false);
+    if (askedLineBreak || !newParagraphsAllowed_)
+      item->SetLineBreakBefore(!items_.empty() && !item->IsFullLine());
+    else
+      item->SetLineBreakBefore(false);
+    if (item->ParaNo == -1) item->ParaNo = 0;
+  }
+
+  AdoptCheckpointDescriptor(*item);
+  if (pendingCP_) {
+    TDVCPInfo& cp = *pendingCP_;
+    item->Checkpoint = std::move(pendingCP_);
+    cp.ItemInfo = item.get();
+    cp.Prev = lastCP_;
+    cp.Next = nullptr;
+    if (lastCP_) lastCP_->Next = &cp;
+    else firstCP_ = &cp;
+    lastCP_ = &cp;
+  }
+
+  item->PrepareForInsertion(*this);
+  item->SetItemNo(ItemCount());
+  items_.push_back({std::move(text), std::move(item)});
+}
+
+void TCustomDVData::AdoptCheckpointDescriptor(TCustomDVItemInfo& item) {
+  if (!item.Checkpoint) return;
+  if (pendingCP_) {
+    item.Checkpoint.reset();  // the pending checkpoint wins
+  } else {
+    pendingCP_ = std::move(item.Checkpoint);
+    ++cpCount_;
+  }
+}
+
+void TCustomDVData::InsertItem(int index, std::string text, std::unique_ptr<TCustomDVItemInfo> item) {
+  if (!item) throw EDocViewError("Cannot insert an empty item");
+  if (index < 0 || index > ItemCount()) throw EDocViewError(kItemIndexOutOfBounds);
+  item->PrepareForInsertion(*this);
+  TCustomDVItemInfo& inserted = *item;
+  items_.insert(items_.begin() + index, Entry{std::move(text), std::move(item)});
+  for (int i = index; i < ItemCount(); ++i) items_[i].item->SetItemNo(i);
+  if (inserted.Checkpoint) {
+    ++cpCount_;
+    LinkCheckpoint(*inserted.Checkpoint, index);
+  }
+}
+
+void TCustomDVData::LinkCheckpoint(TDVCPInfo& cp, int itemNo) {
+  cp.ItemInfo = items_[itemNo].item.get();
+  TDVCPInfo* prev = nullptr;
+  for (int i = itemNo - 1; i >= 0 && !prev; --i) prev = items_[i].item->Checkpoint.get();
+  TDVCPInfo* next = prev ? prev->Next : firstCP_;
+  cp.Prev = prev;
+  cp.Next = next;
+  if (prev) prev->Next = &cp;
+  else firstCP_ = &cp;
+  if (next) next->Prev = &cp;
+  else lastCP_ = &cp;
+}
+
+int TCustomDVData::ResolveTextStyleNo(const TCustomDVItemInfo& item) const {
+  if (item.StyleNo != dvikDefaultTextStyle) return item.StyleNo;
+  const int def = style_ ? style_->ParaStyles[item.ParaNo].DefStyleNo : -1;
+  return def >= 0 ? def : 0;
+}
+
+bool TCustomDVData::StyleIsUnicode(int resolvedStyleNo) const {
+  return style_ && resolvedStyleNo >= 0 && style_->TextStyles[resolvedStyleNo].Unicode;
+}
+
+CodePage TCustomDVData::GetStyleCodePage(int styleNo) const {
+  return style_ ? style_->GetStyleCodePage(styleNo) : CP_ACP;
+}
+
+std::unique_ptr<TDVTextItemInfo> TCustomDVData::MakeTextItem(std::string& text, int styleNo, int paraNo,
+                                                              int tag, bool convert) {
+  auto item = std::make_unique<TDVTextItemInfo>(styleNo < 0 ? dvikDefaultTextStyle : styleNo);
+  item->Tag = tag;
+  // Resolve the style in the paragraph the item will belong to.
+  const TCustomDVItemInfo* last = items_.empty() ? nullptr : items_.back().item.get();
+  item->ParaNo = paraNo != -1 ? paraNo : (last && !last->IsFullLine() ? last->ParaNo : 0);
+  const int resolved = ResolveTextStyleNo(*item);
+  item->ParaNo = paraNo;
+  if (StyleIsUnicode(resolved)) {
+    item->SetUnicodeText(true);
+    if (convert) text = PackUtf16LE(AnsiToUnicode(text, GetStyleCodePage(resolved)));
+  }
+  return item;
+}
+
+void TCustomDVData::AppendTextItem(std::string text, int styleNo, int paraNo, int tag, bool convert) {
+  auto item = MakeTextItem(text, styleNo, paraNo, tag, convert);
+  AppendItem(std::move(text), std::move(item));
+}
+
+void TCustomDVData::AppendTextItemReplacingTabs(std::string text, int styleNo, int paraNo, int tag,
+                                                bool convert) {
+  auto item = MakeTextItem(text, styleNo, paraNo, tag, convert);
+  ReplaceTabs(text, item->UnicodeText(), style_ ? style_->SpacesInTab : kSpacesInTabWithoutStyleSheet);
+  AppendItem(std::move(text), std::move(item));
+}
+
+void TCustomDVData::MarkPageBreak(int itemNo, bool on) {
+  CheckIndex(itemNo);
+  // The marker starts a list paragraph, so the break goes on it.
+  const int target = itemNo > 0 && items_[itemNo - 1].item->StyleNo == dvikListMarker ? itemNo - 1 : itemNo;
+  items_[target].item->SetPageBreakBefore(on);
+}
+
+int TCustomDVData::AddNamedCheckpoint(std::string name, bool raiseEvent, int tag) {
+  if (!pendingCP_) {
+    pendingCP_ = std::make_unique<TDVCPInfo>(std::move(name), raiseEvent, tag);
+    ++cpCount_;
+  }
+  return cpCount_ - 1;
+}
+
+void TCustomDVData::ClearItems() {
+  items_.clear();
+  pendingCP_.reset();
+  firstCP_ = lastCP_ = nullptr;
+  cpCount_ = 0;
+}
+
+}  // namespace pennaro

@@ -1,0 +1,313 @@
+#pragma once
+// Item classes of the document's item list: text runs and the non-text items (pictures, tabs,
+// breaks, labels, sequence fields, notes, ...), their flags and their checkpoints.
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "document/EnumSet.h"
+#include "platform/Colors.h"
+#include "platform/Graphics.h"
+
+namespace pennaro {
+
+class TCustomDVData;
+class TCustomDVItemInfo;
+
+// Item kind codes: a StyleNo of 0 or more is a text style; the negative codes select the class.
+inline constexpr int dvikBreak = -1;
+inline constexpr int dvikPicture = -3;
+inline constexpr int dvikHotspot = -4;
+inline constexpr int dvikControl = -5;
+inline constexpr int dvikBullet = -6;
+inline constexpr int dvikHotPicture = -10;
+inline constexpr int dvikListMarker = -11;
+inline constexpr int dvikTab = -12;
+inline constexpr int dvikTable = -60;
+inline constexpr int dvikLabel = -200;
+inline constexpr int dvikSequence = -202;
+inline constexpr int dvikFootnote = -203;
+inline constexpr int dvikEndnote = -204;
+inline constexpr int dvikNoteReference = -205;
+// Text item that takes the DefStyleNo of its paragraph style (style 0 when that is negative).
+inline constexpr int dvikDefaultTextStyle = INT_MAX;
+
+enum class TDVItemOption : std::uint8_t { ContinuesPara, PageBreakBefore, LineBreakBefore, UnicodeText };
+using TDVItemOptions = EnumSet<TDVItemOption>;
+
+// A named position at an item. The document links its checkpoints into a chain in item order.
+class TDVCPInfo {
+ public:
+  TDVCPInfo() = default;
+  TDVCPInfo(std::string name, bool raiseEvent, int tag)
+      : Name(std::move(name)), Tag(tag), RaiseEvent(raiseEvent) {}
+  TDVCPInfo(const TDVCPInfo&) = delete;
+  TDVCPInfo& operator=(const TDVCPInfo&) = delete;
+
+  std::string Name;  // bookmarks carry their name here
+  int Tag = 0;
+  bool RaiseEvent = false;
+
+  // Set by the document when the checkpoint is attached and linked.
+  TCustomDVItemInfo* ItemInfo = nullptr;
+  TDVCPInfo* Prev = nullptr;
+  TDVCPInfo* Next = nullptr;
+
+  int ItemNo() const;  // index of the item it belongs to, -1 when attached to none
+};
+
+class TCustomDVItemInfo {
+ public:
+  virtual ~TCustomDVItemInfo() = default;
+  TCustomDVItemInfo(const TCustomDVItemInfo&) = delete;
+  TCustomDVItemInfo& operator=(const TCustomDVItemInfo&) = delete;
+
+  int StyleNo;
+  int ParaNo = -1;  // -1: decided by AppendItem
+  int Tag = 0;
+  std::string Hint;
+  // Named position at this item; before insertion, a descriptor for the document to adopt.
+  std::unique_ptr<TDVCPInfo> Checkpoint;
+
+  TDVItemOptions ItemOptions() const { return options_; }
+  bool ContinuesPara() const { return options_.Contains(TDVItemOption::ContinuesPara); }
+  bool PageBreakBefore() const { return options_.Contains(TDVItemOption::PageBreakBefore); }
+  bool LineBreakBefore() const { return options_.Contains(TDVItemOption::LineBreakBefore); }
+  bool UnicodeText() const { return options_.Contains(TDVItemOption::UnicodeText); }
+
+  // The paragraph flags exclude each other: continuing a paragraph drops both breaks, a page
+  // break drops the other two, a line break drops ContinuesPara and is refused on full-line items.
+  void SetContinuesPara(bool on);
+  void SetPageBreakBefore(bool on);
+  void SetLineBreakBefore(bool on);
+  void SetUnicodeText(bool on) { options_.Set(TDVItemOption::UnicodeText, on); }
+
+  // Neither ContinuesPara nor LineBreakBefore.
+  bool StartsParagraph() const { return !ContinuesPara() && !LineBreakBefore(); }
+
+  int ItemNo() const { return itemNo_; }
+  virtual bool IsText() const { return false; }
+  // Horizontal lines and tables always occupy a paragraph of their own.
+  virtual bool IsFullLine() const { return false; }
+
+  // Called by the document just before the item enters its list (list markers join their list's
+  // numbering here), then with the index it got.
+  virtual void PrepareForInsertion(TCustomDVData& /*owner*/) {}
+  void SetItemNo(int index) { itemNo_ = index; }
+
+  // Extra properties by name; false when this kind of item has no such property or refuses it.
+  virtual bool SetExtraIntProperty(int prop, int value);
+  virtual bool GetExtraIntProperty(int prop, int& value) const;
+  virtual bool SetExtraStrProperty(int prop, const std::string& value);
+  virtual bool GetExtraStrProperty(int prop, std::string& value) const;
+
+ protected:
+  explicit TCustomDVItemInfo(int styleNo) : StyleNo(styleNo) {}
+
+ private:
+  TDVItemOptions options_;
+  int itemNo_ = -1;
+};
+
+// Extra property ids; GetExtraIntPropertyId / GetExtraStrPropertyId map names to them (0: unknown).
+enum TDVExtraItemProperty : int {
+  dveipUnknown = 0, dveipVShift, dveipVShiftAbs, dveipWidth, dveipHeight, dveipTransparent,
+  dveipTransparentMode, dveipTransparentColor, dveipMinHeightOnPage, dveipSpacing,
+  dveipResizable, dveipUnremovable, dveipNoHTMLImageSize, dveipAnimationInterval, dveipVisible
+};
+enum TDVExtraItemStrProperty : int { dvespUnknown = 0, dvespHint, dvespAlt, dvespFileName };
+int GetExtraIntPropertyId(std::string_view name);
+int GetExtraStrPropertyId(std::string_view name);
+std::string_view GetExtraIntPropertyName(int id);  // empty for an unknown id
+std::string_view GetExtraStrPropertyName(int id);
+
+class TDVTextItemInfo : public TCustomDVItemInfo {
+ public:
+  explicit TDVTextItemInfo(int styleNo = 0) : TCustomDVItemInfo(styleNo) {}
+  bool IsText() const override { return true; }
+};
+
+class TDVNonTextItemInfo : public TCustomDVItemInfo {
+ public:
+  bool Unremovable = false;
+  bool SetExtraIntProperty(int prop, int value) override;
+  bool GetExtraIntProperty(int prop, int& value) const override;
+
+ protected:
+  using TCustomDVItemInfo::TCustomDVItemInfo;
+};
+
+class TDVFullLineItemInfo : public TDVNonTextItemInfo {
+ public:
+  bool IsFullLine() const override { return true; }
+
+ protected:
+  using TDVNonTextItemInfo::TDVNonTextItemInfo;
+};
+
+enum class TDVVAlign : std::uint8_t { dvvaBaseline, dvvaMiddle, dvvaAbsTop, dvvaAbsBottom, dvvaAbsMiddle };
+
+// Items with a rectangle of their own, placed in the line.
+class TDVRectItemInfo : public TDVNonTextItemInfo {
+ public:
+  TDVVAlign VAlign = TDVVAlign::dvvaBaseline;
+  int VShift = 0;
+  bool VShiftAbs = false;  // VShift in pixels rather than percent
+
+  int Spacing() const { return spacing_; }
+  void SetSpacing(int pixels) { spacing_ = pixels < 0 ? 0 : pixels; }
+
+  bool SetExtraIntProperty(int prop, int value) override;
+  bool GetExtraIntProperty(int prop, int& value) const override;
+
+ protected:
+  using TDVNonTextItemInfo::TDVNonTextItemInfo;
+
+ private:
+  int spacing_ = 0;
+};
+
+// Horizontal line.
+class TDVBreakItemInfo : public TDVFullLineItemInfo {
+ public:
+  TDVBreakItemInfo() : TDVFullLineItemInfo(dvikBreak) {}
+  std::uint8_t LineWidth = 1;
+  TColor Color = clNone;  // clNone: the text colour
+};
+
+enum class TDVTransparentMode : std::uint8_t { tmAuto, tmFixed };
+
+class TDVGraphicItemInfo : public TDVRectItemInfo {
+ public:
+  TDVGraphicItemInfo() : TDVRectItemInfo(dvikPicture) {}
+  explicit TDVGraphicItemInfo(std::unique_ptr<TGraphic> picture)
+      : TDVRectItemInfo(dvikPicture), Image(std::move(picture)) {}
+
+  std::unique_ptr<TGraphic> Image;
+  bool Resizable = true;
+  int ImageWidth = 0;  // display size in pixels, 0 = the picture's own
+  int ImageHeight = 0;
+  int MinHeightOnPage = 0;
+  int Interval = 0;  // animation interval
+  bool NoHTMLImageSize = false;
+  bool Visible = true;
+  std::string Alt;
+  std::string ImageFileName;
+
+  // Transparency applies to bitmaps only.
+  bool Transparent = false;
+  TDVTransparentMode TransparentMode = TDVTransparentMode::tmAuto;
+  TColor TransparentColor = clNone;
+
+  bool IsBitmap() const { return Image && Image->Kind() == TGraphicKind::Bitmap; }
+
+  bool SetExtraIntProperty(int prop, int value) override;
+  bool GetExtraIntProperty(int prop, int& value) const override;
+  bool SetExtraStrProperty(int prop, const std::string& value) override;
+  bool GetExtraStrProperty(int prop, std::string& value) const override;
+
+ protected:
+  TDVGraphicItemInfo(int kind, std::unique_ptr<TGraphic> picture)
+      : TDVRectItemInfo(kind), Image(std::move(picture)) {}
+};
+
+// A picture inside a hyperlink.
+class TDVHotGraphicItemInfo : public TDVGraphicItemInfo {
+ public:
+  TDVHotGraphicItemInfo() : TDVGraphicItemInfo(dvikHotPicture, nullptr) {}
+  explicit TDVHotGraphicItemInfo(std::unique_ptr<TGraphic> picture)
+      : TDVGraphicItemInfo(dvikHotPicture, std::move(picture)) {}
+};
+
+// An image from an image list.
+class TDVBulletItemInfo : public TDVRectItemInfo {
+ public:
+  TDVBulletItemInfo() : TDVRectItemInfo(dvikBullet) {}
+  int ImageIndex = 0;
+
+ protected:
+  explicit TDVBulletItemInfo(int kind) : TDVRectItemInfo(kind) {}
+};
+
+class TDVHotspotItemInfo : public TDVBulletItemInfo {
+ public:
+  TDVHotspotItemInfo() : TDVBulletItemInfo(dvikHotspot) {}
+  int HotImageIndex = 0;
+};
+
+// An embedded control; only its name is kept here.
+class TDVControlItemInfo : public TDVRectItemInfo {
+ public:
+  TDVControlItemInfo() : TDVRectItemInfo(dvikControl) {}
+  std::string ControlName;
+};
+
+// A tab: takes the font of its text style and may be filled with a leader.
+class TDVTabItemInfo : public TDVRectItemInfo {
+ public:
+  explicit TDVTabItemInfo(int textStyleNo = 0) : TDVRectItemInfo(dvikTab), TextStyleNo(textStyleNo) {}
+  int TextStyleNo;
+  std::string Leader;
+};
+
+// A piece of text in a text style that is not a text item (labels, numbers).
+class TDVLabelItemInfo : public TDVRectItemInfo {
+ public:
+  TDVLabelItemInfo() : TDVRectItemInfo(dvikLabel) {}
+  int TextStyleNo = 0;
+  std::string Text;
+  bool ProtectTextStyleNo = false;
+
+ protected:
+  explicit TDVLabelItemInfo(int kind) : TDVRectItemInfo(kind) {}
+};
+
+enum class TDVSeqType : std::uint8_t;  // numbering types, listed with the style sheet
+
+// A numbered sequence field; Text holds the formatted number.
+class TDVSeqItemInfo : public TDVLabelItemInfo {
+ public:
+  TDVSeqItemInfo() : TDVLabelItemInfo(dvikSequence) {}
+  std::string SeqName;
+  TDVSeqType NumberType{};  // dvseqDecimal
+  bool Reset = false;
+  int StartFrom = 1;
+
+ protected:
+  explicit TDVSeqItemInfo(int kind) : TDVLabelItemInfo(kind) {}
+};
+
+// Footnotes and endnotes: a numbered reference that owns the note's own text.
+class TCustomDVNoteItemInfo : public TDVSeqItemInfo {
+ public:
+  ~TCustomDVNoteItemInfo() override;
+  TCustomDVData& Document() { return *document_; }
+  const TCustomDVData& Document() const { return *document_; }
+
+ protected:
+  // The note's text uses the style sheet of the document it stands in.
+  TCustomDVNoteItemInfo(int kind, const TCustomDVData& owner);
+
+ private:
+  std::unique_ptr<TCustomDVData> document_;
+};
+
+class TDVFootnoteItemInfo : public TCustomDVNoteItemInfo {
+ public:
+  explicit TDVFootnoteItemInfo(const TCustomDVData& owner) : TCustomDVNoteItemInfo(dvikFootnote, owner) {}
+};
+
+class TDVEndnoteItemInfo : public TCustomDVNoteItemInfo {
+ public:
+  explicit TDVEndnoteItemInfo(const TCustomDVData& owner) : TCustomDVNoteItemInfo(dvikEndnote, owner) {}
+};
+
+// Stands inside a note's text for the note's number.
+class TDVNoteReferenceItemInfo : public TDVLabelItemInfo {
+ public:
+  TDVNoteReferenceItemInfo() : TDVLabelItemInfo(dvikNoteReference) {}
+};
+
+}  // namespace pennaro

@@ -1,0 +1,25 @@
+#pragma once
+// The document component: one document over a style sheet that belongs to its owner and
+// outlives it. Loaders fill Data(); the HTML writer reads it.
+#include "document/CDVData.h"
+#include "document/DVStyle.h"
+
+namespace pennaro {
+
+class TDocView {
+ public:
+  explicit TDocView(TDVStyle& style) : style_(style), data_(&style) {}
+  TDocView(const TDocView&) = delete;
+  TDocView& operator=(const TDocView&) = delete;
+
+  TDVStyle& Style() const { return style_; }
+  TCustomDVData& Data() { return data_; }
+  const TCustomDVData& Data() const { return data_; }
+  void Clear() { data_.ClearItems(); }
+
+ private:
+  TDVStyle& style_;
+  TCustomDVData data_;
+};
+
+}  // namespace pennaro
