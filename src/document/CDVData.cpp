@@ -65,7 +65,8 @@ void TCustomDVData::AppendItem(std::string text, std::unique_ptr<TCustomDVItemIn
   if (!item) throw EDocViewError("Cannot append an empty item");
   const TCustomDVItemInfo* last = items_.empty() ? nullptr : items_.back().item.get();
 
-  if (item->ParaNo == -1 && last && !last->IsFullLine()) {
+  // A full-line item never continues a paragraph, even when asked to (ParaNo -1).
+  if (item->ParaNo == -1 && last && !last->IsFullLine() && !item->IsFullLine()) {
     item->SetContinuesPara(true);
     item->ParaNo = last->ParaNo;
   } else {
