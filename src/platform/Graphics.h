@@ -67,8 +67,9 @@ class TJPEGImage final : public TGraphic {
   std::unique_ptr<TGraphic> CreateEmptyOfSameKind() const override;
   void Assign(const TGraphic& source) override;
 
-  // Keeps bytes and reads the size from the first SOFn marker. False (and an empty image)
-  // when no frame header is found.
+  // Keeps bytes and reads the size from the first frame header (SOF0..SOF15, not DHT, JPG or
+  // DAC; a height of 0 is taken from the DNL segment). False, and an empty image without bytes,
+  // when there is no SOI, no complete frame header before the first scan, or a zero size.
   bool LoadFromBytes(std::string bytes);
   const std::string& Bytes() const { return bytes_; }
 
