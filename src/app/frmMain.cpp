@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "app/ArticleNames.h"
+#include "app/FlatGroupBox.h"
 #include "app/FolderScan.h"
 #include "app/HandlerGuard.h"
 #include "app/HotLinkLabel.h"
@@ -16,11 +17,12 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include <algorithm>
 #include <utility>
 
 namespace pennaro {
 
-const QString TForm1::HotLinkAddress = QStringLiteral("http://www.example.com");
+const QString TForm1::HotLinkAddress = QStringLiteral("https://example.com");
 
 namespace {
 
@@ -30,7 +32,7 @@ constexpr int kButtonHeight = 25;
 constexpr int kInstructionWidth = 223;
 
 QGroupBox* MakeGroup(QWidget* parent, const QString& caption, int left, int top, int width, int height) {
-  auto* box = new QGroupBox(caption, parent);
+  auto* box = new TFlatGroupBox(caption, parent);
   box->setGeometry(left, top, width, height);
   return box;
 }
@@ -64,11 +66,15 @@ TLookupComboBox* MakeLookup(QWidget* parent, int left, int top, int width) {
   return box;
 }
 
-QLabel* MakeInstruction(QWidget* parent, const QString& caption, int top) {
+// A word-wrapped step of the instruction. A step never starts before the one above has ended:
+// with the installed fonts step 3 needs three lines, where the window left room for two.
+QLabel* MakeInstruction(QWidget* parent, const QString& caption, int top, const QLabel* above) {
+  constexpr int gap = 4;
   auto* label = new QLabel(caption, parent);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  if (above != nullptr) top = std::max(top, above->geometry().bottom() + 1 + gap);
   label->setGeometry(8, top, kInstructionWidth, label->heightForWidth(kInstructionWidth));
   return label;
 }
@@ -196,7 +202,7 @@ void TForm1::BuildAboutGroup() {
   QGroupBox* g = cxGroupBox5;
   Label1 = MakeLabel(g, QStringLiteral("Version 1.0.2"), 8, 8);
   JvHotLink1 = new THotLinkLabel(g);
-  JvHotLink1->setText(QStringLiteral("www.example.com"));
+  JvHotLink1->setText(QStringLiteral("example.com"));
   JvHotLink1->SetUrl(HotLinkAddress);
   JvHotLink1->move(8, 24);
   JvHotLink1->adjustSize();
@@ -204,12 +210,13 @@ void TForm1::BuildAboutGroup() {
 
 void TForm1::BuildInstructionGroup() {
   QGroupBox* g = cxGroupBox6;
-  cxLabel11 = MakeInstruction(g, QStringLiteral("1. Enter your database connection and press Connect"), 24);
-  cxLabel12 = MakeInstruction(g, QStringLiteral("2. Select the directory with your article files and click Open"), 56);
+  cxLabel11 = MakeInstruction(g, QStringLiteral("1. Enter your database connection and press Connect"), 24, nullptr);
+  cxLabel12 = MakeInstruction(g, QStringLiteral("2. Select the directory with your article files and click Open"), 56,
+                              cxLabel11);
   cxLabel13 = MakeInstruction(
       g, QStringLiteral("3. The list of available articles will appear. The title of your articles will be the filename. "),
-      88);
-  cxLabel14 = MakeInstruction(g, QStringLiteral("4. Enter your Joomla settings and press Import."), 120);
+      88, cxLabel12);
+  cxLabel14 = MakeInstruction(g, QStringLiteral("4. Enter your Joomla settings and press Import."), 120, cxLabel13);
 }
 
 void TForm1::SetTabOrder() {

@@ -1,0 +1,145 @@
+// The window as it looks: every caption fully visible with the installed fonts, and PNG
+// pictures of the window (offscreen) for anyone to look at. The pictures go to
+// PENNARO_SCREENSHOT_DIR, else to this test's build directory.
+#include "AppTestSupport.h"
+#include "TestDatabase.h"
+
+#include "app/HotLinkLabel.h"
+#include "app/LookupComboBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QEnterEvent>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <iostream>
+
+namespace pennaro::test {
+namespace {
+
+QString ScreenshotPath(const char* name) {
+  QString dir = qEnvironmentVariable("PENNARO_SCREENSHOT_DIR");
+  if (dir.isEmpty()) dir = QStringLiteral(PENNARO_APP_TEST_OUTPUT_DIR);
+  QDir().mkpath(dir);
+  return QDir(dir).filePath(QString::fromLatin1(name));
+}
+
+void Save(QWidget& window, const char* name) {
+  window.show();
+  QApplication::processEvents();
+  const QImage image = window.grab().toImage();
+  EXPECT_EQ(image.size(), QSize(589, 466));
+  const QString path = ScreenshotPath(name);
+  ASSERT_TRUE(image.save(path, "PNG")) << path.toStdString();
+  std::cout << "window picture: " << path.toStdString() << "\n";
+}
+
+// Sibling controls of one group never cover each other.
+void ExpectNoOverlaps(const QWidget& group) {
+  const QList<QWidget*> children = group.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  for (qsizetype i = 0; i < children.size(); ++i) {
+    for (qsizetype j = i + 1; j < children.size(); ++j) {
+      const QWidget* a = children[i];
+      const QWidget* b = children[j];
+      if (a->isHidden() || b->isHidden() || a->objectName().isEmpty() || b->objectName().isEmpty()) continue;
+      EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+          << a->objectName().toStdString() << " overlaps " << b->objectName().toStdString();
+    }
+  }
+}
+
+void ExpectCaptionsFit(const TForm1& form) {
+  for (const QLabel* label : form.findChildren<QLabel*>()) {
+    SCOPED_TRACE(label->objectName().toStdString() + ": " + label->text().toStdString());
+    if (label->wordWrap()) {
+      EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    } else {
+      EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+      EXPECT_GE(label->height(), label->fontMetrics().height());
+    }
+    const QWidget* parent = label->parentWidget();
+    EXPECT_TRUE(parent->rect().contains(label->geometry())) << "outside its group";
+  }
+  for (const QGroupBox* group : form.findChildren<QGroupBox*>()) {
+    SCOPED_TRACE(group->objectName().toStdString());
+    EXPECT_LE(group->fontMetrics().horizontalAdvance(group->title()) + 16, group->width());
+    EXPECT_TRUE(form.rect().contains(group->geometry()));
+    ExpectNoOverlaps(*group);
+    // Everything inside sits below the caption.
+    if (!group->title().isEmpty()) {
+      for (const QWidget* child : group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        EXPECT_GE(child->y(), group->fontMetrics().height()) << child->objectName().toStdString();
+    }
+  }
+  for (const QPushButton* button : form.findChildren<QPushButton*>()) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 12, button->width());
+    EXPECT_LE(button->fontMetrics().height() + 4, button->height());
+  }
+  for (const QLineEdit* edit : form.findChildren<QLineEdit*>()) {
+    SCOPED_TRACE(edit->objectName().toStdString());
+    EXPECT_LE(edit->fontMetrics().height() + 4, edit->height());
+  }
+  for (const QComboBox* box : form.findChildren<QComboBox*>()) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    EXPECT_LE(box->fontMetrics().height() + 4, box->height());
+  }
+}
+
+TEST(WindowLook, CaptionsFitAndPicture) {
+  FormUnderTest f;
+  const QFontInfo font(f->font());
+  std::cout << "window font: " << font.family().toStdString() << ", " << font.pixelSize() << " px\n";
+  EXPECT_EQ(font.pixelSize(), 11);
+  ExpectCaptionsFit(*f.form);
+  // The longest connection text and the hot link in its hot state still fit.
+  for (const char* state : {"Error connecting", "Connected", "Not connected"}) {
+    f->clbConnectionState->setText(QString::fromLatin1(state));
+    f->clbConnectionState->adjustSize();
+    EXPECT_LT(f->clbConnectionState->geometry().right(), f->cxButton1->x()) << state;
+  }
+  QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+  QApplication::sendEvent(f->JvHotLink1, &enter);
+  EXPECT_GE(f->JvHotLink1->width(), f->JvHotLink1->fontMetrics().horizontalAdvance(f->JvHotLink1->text()));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(f->JvHotLink1, &leave);
+  Save(*f.form, "pennaro-window.png");
+}
+
+using WindowLookConnected = DatabaseTest;
+
+TEST_F(WindowLookConnected, PictureInUse) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  for (const char* name : {"UK-Annual report (2008).rtf", "my FILE.txt", "Dossier UK-D-2009.rtf"})
+    WriteFile(tmp.filePath(QString::fromUtf8(name)).toStdString());
+  FormUnderTest f;
+  f->ctxServer->setText(server().host + QLatin1Char(':') + QString::number(server().port));
+  f->ctxDatabase->setText(server().database);
+  f->ctxUser->setText(server().user);
+  f->ctxPassword->setText(server().password);
+  f->cxButton1->click();
+  ASSERT_TRUE(f.dialogs->Shown.empty()) << f.ShownTexts();
+  f->ctxSectionid->setCurrentIndex(0);
+  f->ctxCatid->setCurrentIndex(1);
+  f->ctxCreatedby->setCurrentIndex(0);
+  f.dialogs->DirectoryAnswers = {tmp.path()};
+  f->ctxDirectoryButton->click();
+  f->cxButton3->click();
+  ASSERT_EQ(f->cdsArticleFiles.RecordCount(), 3u);
+  ExpectCaptionsFit(*f.form);
+  Save(*f.form, "pennaro-window-in-use.png");
+}
+
+}  // namespace
+}  // namespace pennaro::test
