@@ -64,6 +64,9 @@ class TCustomDVData {
   TDVCPInfo* PendingCheckpoint() const { return pendingCP_.get(); }
   int CheckpointCount() const { return cpCount_; }
 
+  // Whether a loaded form feed may start a new page: yes for a main document, no in table cells.
+  virtual bool AllowsPageBreaks() const { return true; }
+
   bool NewParagraphsAllowed() const { return newParagraphsAllowed_; }
   void SetNewParagraphsAllowed(bool on) { newParagraphsAllowed_ = on; }
 
