@@ -16,11 +16,13 @@ void THotLinkLabel::SetHot(bool hot) {
   QFont f = font();
   f.setUnderline(hot);
   setFont(f);
-  QPalette p = palette();
-  p.setColor(QPalette::WindowText, hot ? QColor(0, 0, 255) : parentWidget() != nullptr
-                                                                 ? parentWidget()->palette().color(QPalette::WindowText)
-                                                                 : QColor(0, 0, 0));
-  setPalette(p);
+  if (hot) {
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    setPalette(p);
+  } else {
+    setPalette(QPalette());  // back to the window's colours
+  }
 }
 
 void THotLinkLabel::enterEvent(QEnterEvent* event) {
