@@ -7,6 +7,7 @@
 #include "app/HotLinkLabel.h"
 #include "app/LookupComboBox.h"
 
+#include <QAction>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -168,6 +169,12 @@ void TForm1::BuildDirectoryGroup() {
   constexpr int buttonWidth = 17;
   ctxDirectoryButton->setGeometry(ctxDirectory->width() - buttonWidth - 2, 2, buttonWidth, kEditHeight - 4);
   ctxDirectory->setTextMargins(0, 0, buttonWidth, 0);
+  // The ellipsis is the box's default button: Ctrl+Enter in the box presses it too.
+  auto* press = new QAction(ctxDirectory);
+  press->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+  press->setShortcutContext(Qt::WidgetShortcut);
+  ctxDirectory->addAction(press);
+  connect(press, &QAction::triggered, ctxDirectoryButton, &QToolButton::click);
   cxButton3 = MakeButton(g, QStringLiteral("Open"), 232, 40, false);
 }
 

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
@@ -251,8 +252,12 @@ TEST(Form, FolderPickerSwitchesOpen) {
   EXPECT_EQ(f.dialogs->DirectoryTitles, QStringList{U("Select a directory")});
   EXPECT_EQ(f->ctxDirectory->text(), U("/srv/articles"));
   EXPECT_TRUE(f->cxButton3->isEnabled());
-  // Cancel empties the box and disables Open.
-  f->ctxDirectoryButton->click();
+  // Cancel empties the box and disables Open; Ctrl+Enter in the box presses its button too.
+  f->show();
+  QApplication::setActiveWindow(f.form.get());
+  f->ctxDirectory->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(f->ctxDirectory, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(f.dialogs->DirectoryTitles.size(), 2);
   EXPECT_EQ(f->ctxDirectory->text(), QString());
   EXPECT_FALSE(f->cxButton3->isEnabled());
   EXPECT_FALSE(f->cxButton2->isEnabled());
