@@ -1,0 +1,384 @@
+// The reader's lexical layer: the input window, the main loop with its text, binary and hex
+// modes, control words and symbols with their parameters, and the dispatch of keywords by kind.
+#include "readers/DVRTFReader.h"
+
+#include <array>
+#include <fstream>
+#include <limits>
+#include <new>
+
+namespace pennaro {
+namespace {
+
+constexpr std::size_t kWindowSize = 4096;
+constexpr std::int64_t kProgressThreshold = 20480;
+constexpr std::size_t kKeptSavedStates = 64;
+
+constexpr bool IsLetter(std::uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+
+int HexValue(std::uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Bytes that may join a run of plain text: everything the main loop or the character path
+// treats specially is excluded.
+constexpr std::array<bool, 256> MakePlainTable() {
+  std::array<bool, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = true;
+  for (int c : {0, 9, 10, 13, int('\\'), int('{'), int('}')}) t[static_cast<std::size_t>(c)] = false;
+  return t;
+}
+constexpr std::array<bool, 256> kPlain = MakePlainTable();
+
+// Rounded a * b / c, as the platform's multiply-divide does.
+std::uint8_t Percent(std::int64_t pos, std::int64_t size) {
+  if (size <= 0) return 0;
+  const std::int64_t v = (pos * 100 + size / 2) / size;
+  return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+}  // namespace
+
+TDVRTFReader::TDVRTFReader() { Clear(); }
+
+TDVRTFReader::~TDVRTFReader() = default;
+
+void TDVRTFReader::Clear() {
+  styleSheet_.Clear();
+  fontTable_.Clear();
+  colorTable_.clear();
+  listTable_.clear();
+  overrideTable_.clear();
+  if (saved_.size() > kKeptSavedStates) saved_.resize(kKeptSavedStates);
+  depth_ = 0;
+  state_.Reset();
+  pending8_.clear();
+  pendingW_.clear();
+  position_ = rtf_pos_ParaBreak;
+  hiddenStart_ = false;
+  picture_.reset();
+  object_.reset();
+  pendingMarker_.reset();
+  codePage_ = DefCodePage;
+  fallback_ = 1;
+  skip_ = 0;
+  binLeft_ = 0;
+  star_ = false;
+  hexHigh_ = 0;
+  hexHaveHigh_ = false;
+  pictureHexHigh_ = false;
+  pictureNibble_ = 0;
+  openTableLevels_ = 0;
+  rowAlignment_ = 0;
+  rowAlignmentSet_ = false;
+  sectNumLevel_ = 0;
+  shppictInserted_ = false;
+  objectInserted_ = false;
+  pushedBack_ = false;
+  last_ = 0;
+  if (PixelsPerInch == 0) PixelsPerInch = 96;
+}
+
+TDVRTFReadResult TDVRTFReader::ParseFile(const std::string& FileName) {
+  std::ifstream file(FileName, std::ios::in | std::ios::binary);
+  if (!file.is_open()) return rtf_rr_CannotOpen;
+  return ParseStream(file);
+}
+
+TDVRTFReadResult TDVRTFReader::ParseStream(std::istream& Stream) {
+  TDVRTFReadResult result = rtf_rr_Exception;
+  progressOn_ = false;
+  try {
+    stream_ = &Stream;
+    Stream.clear();
+    inputSize_ = std::numeric_limits<std::int64_t>::max();
+    const std::istream::pos_type start = Stream.tellg();
+    if (start != std::istream::pos_type(-1)) {
+      Stream.seekg(0, std::ios::end);
+      const std::istream::pos_type end = Stream.tellg();
+      Stream.seekg(start);
+      if (end != std::istream::pos_type(-1)) inputSize_ = static_cast<std::int64_t>(end - start);
+    }
+    Stream.clear();
+    streamPos_ = 0;
+    Clear();
+    window_ = std::make_unique<std::uint8_t[]>(kWindowSize);
+    windowLen_ = kWindowSize;
+    next_ = kWindowSize;
+    progressOn_ = inputSize_ > kProgressThreshold &&
+                  inputSize_ != std::numeric_limits<std::int64_t>::max() && OnProgress;
+    if (progressOn_) OnProgress(*this, rtf_prg_Begin, 0);
+    result = MainLoop();
+  } catch (const std::bad_alloc&) {
+    result = rtf_rr_Exception;
+  } catch (...) {
+    result = rtf_rr_Exception;
+  }
+  window_.reset();
+  windowLen_ = 0;
+  next_ = 0;
+  pushedBack_ = false;
+  stream_ = nullptr;
+  if (progressOn_) {
+    try {
+      OnProgress(*this, rtf_prg_Done, 0);
+    } catch (...) {
+      if (result == rtf_rr_Ok) result = rtf_rr_Exception;
+    }
+  }
+  return result;
+}
+
+bool TDVRTFReader::Refill() {
+  if (progressOn_) OnProgress(*this, rtf_prg_Step, Percent(streamPos_, inputSize_));
+  std::size_t want = kWindowSize;
+  if (inputSize_ - streamPos_ < static_cast<std::int64_t>(kWindowSize))
+    want = static_cast<std::size_t>(inputSize_ - streamPos_);
+  stream_->read(reinterpret_cast<char*>(window_.get()), static_cast<std::streamsize>(want));
+  const std::size_t got = static_cast<std::size_t>(stream_->gcount());
+  streamPos_ += static_cast<std::int64_t>(got);
+  windowLen_ = got;
+  next_ = 0;
+  if (got == 0) {
+    // The stream ended before the size it reported (or never reported one).
+    inputSize_ = streamPos_;
+    return false;
+  }
+  return true;
+}
+
+TDVRTFReadResult TDVRTFReader::MainLoop() {
+  TDVRTFReadResult r = rtf_rr_Ok;
+  while (!AtEnd()) {
+    const std::uint8_t c = Fetch();
+    const TDVRTFInputMode mode = state_.InputMode;
+    if (mode == rtf_im_Binary) {
+      r = CharacterPath(c);
+      if (r != rtf_rr_Ok) return r;
+      continue;
+    }
+    switch (c) {
+      case '\n':
+      case '\r':
+        continue;
+      case '\\':
+        r = ReadKeyword();
+        break;
+      case '{':
+        skip_ = 0;
+        r = OpenGroup();
+        break;
+      case '}':
+        skip_ = 0;
+        r = CloseGroup();
+        if (r != rtf_rr_Ok) return r;
+        if (depth_ == 0) return EndOfLoop();
+        continue;
+      default:
+        if (mode == rtf_im_Text) {
+          if (skip_ > 0) {
+            --skip_;
+            continue;
+          }
+          r = PlainTextRun(c);
+        } else if (mode == rtf_im_Hex) {
+          r = HexDigit(c);
+        } else {
+          return rtf_rr_InternalState;
+        }
+        break;
+    }
+    if (r != rtf_rr_Ok) return r;
+  }
+  return EndOfLoop();
+}
+
+TDVRTFReadResult TDVRTFReader::EndOfLoop() {
+  FireUpdateMarker();
+  for (std::int32_t i = 0; i < openTableLevels_; ++i) {
+    bool processed = true;
+    FireTable(rtf_tbl_CloseAtEnd, processed);
+  }
+  openTableLevels_ = 0;
+  // The placeholder the last ';' of the colour table appended. A table whose last colour lacks
+  // its ';' ends with a real colour, which is kept.
+  if (!colorTable_.empty() && colorTable_.back() == clWindowText) colorTable_.pop_back();
+  if (depth_ > 0) return rtf_rr_UnclosedGroup;
+  return Flush(0);
+}
+
+TDVRTFReadResult TDVRTFReader::PlainTextRun(std::uint8_t first) {
+  if (state_.Destination != dst_Text || !kPlain[first]) return CharacterPath(first);
+  // A run of ordinary bytes in the text destination: one table update and one append, exactly
+  // as adding the bytes one by one would do.
+  UpdateTableLevels(true);
+  if (!pendingW_.empty()) {
+    const TDVRTFReadResult r = Flush(0);
+    if (r != rtf_rr_Ok) return r;
+  }
+  pending8_.push_back(static_cast<char>(first));
+  if (!pushedBack_) {
+    std::size_t end = next_;
+    const std::uint8_t* w = window_.get();
+    while (end < windowLen_ && kPlain[w[end]]) ++end;
+    if (end > next_) {
+      pending8_.append(reinterpret_cast<const char*>(w + next_), end - next_);
+      last_ = w[end - 1];
+      next_ = end;
+    }
+  }
+  return rtf_rr_Ok;
+}
+
+TDVRTFReadResult TDVRTFReader::HexDigit(std::uint8_t c) {
+  const int v = HexValue(c);
+  if (v < 0) return rtf_rr_BadHex;
+  if (!hexHaveHigh_) {
+    hexHigh_ = static_cast<std::uint8_t>(v);
+    hexHaveHigh_ = true;
+    return rtf_rr_Ok;
+  }
+  const auto byte = static_cast<std::uint8_t>(hexHigh_ * 16 + v);
+  hexHaveHigh_ = false;
+  state_.InputMode = rtf_im_Text;
+  if (skip_ > 0) {
+    --skip_;
+    return rtf_rr_Ok;
+  }
+  return CharacterPath(byte);
+}
+
+TDVRTFReadResult TDVRTFReader::ReadKeyword() {
+  keyword_.clear();
+  if (AtEnd()) return rtf_rr_EndInKeyword;
+  std::uint8_t c = Fetch();
+  keyword_.push_back(static_cast<char>(c));
+  if (!IsLetter(c)) return DispatchKeyword(0, false);
+
+  // Letters: straight from the window while it lasts, byte by byte across its end.
+  for (;;) {
+    if (!pushedBack_ && next_ < windowLen_) {
+      const std::uint8_t* w = window_.get();
+      std::size_t end = next_;
+      while (end < windowLen_ && IsLetter(w[end])) ++end;
+      keyword_.append(reinterpret_cast<const char*>(w + next_), end - next_);
+      next_ = end;
+      if (end < windowLen_) break;
+    }
+    if (AtEnd()) return DispatchKeyword(0, false);
+    c = Fetch();
+    if (!IsLetter(c)) {
+      PushBack();
+      break;
+    }
+    keyword_.push_back(static_cast<char>(c));
+  }
+  c = Fetch();
+
+  bool negative = false;
+  if (c == '-') {
+    negative = true;
+    if (AtEnd()) return DispatchKeyword(0, false);
+    c = Fetch();
+  }
+  if (IsDigit(c)) {
+    std::int64_t value = 0;
+    bool overflow = false;
+    bool ended = false;
+    for (;;) {
+      if (!overflow) {
+        value = value * 10 + (c - '0');
+        if (value > std::numeric_limits<std::int32_t>::max()) overflow = true;
+      }
+      if (AtEnd()) {
+        ended = true;
+        break;
+      }
+      c = Fetch();
+      if (!IsDigit(c)) break;
+    }
+    std::int32_t param = overflow ? 0 : static_cast<std::int32_t>(value);
+    if (negative) param = -param;
+    if (!ended && c != ' ') PushBack();
+    return DispatchKeyword(param, true);
+  }
+  if (c != ' ') PushBack();
+  return DispatchKeyword(0, false);
+}
+
+TDVRTFReadResult TDVRTFReader::DispatchKeyword(std::int32_t param, bool hasParam) {
+  if (OnTranslateKeyword) {
+    std::string text;
+    bool doDefault = true;
+    OnTranslateKeyword(*this, keyword_, param, hasParam, text, doDefault);
+    for (const char ch : text) {
+      const TDVRTFReadResult r = CharacterPath(static_cast<std::uint8_t>(ch));
+      if (r != rtf_rr_Ok) return r;
+    }
+    if (!doDefault) return rtf_rr_Ok;
+  }
+
+  const TDVRTFsymbol* sym = FindRTFKeyword(keyword_);
+  if (sym == nullptr) {
+    if (star_) state_.Destination = dst_Skip;
+    star_ = false;
+    return rtf_rr_Ok;
+  }
+  star_ = false;
+
+  switch (sym->kind) {
+    case rtf_kk_Char:
+      if (skip_ > 0) {
+        --skip_;
+        return rtf_rr_Ok;
+      }
+      return CharacterPath(static_cast<std::uint8_t>(sym->index));
+    case rtf_kk_WideChar:
+      if (skip_ > 0) {
+        --skip_;
+        return rtf_rr_Ok;
+      }
+      if (state_.Destination == dst_Text && OnNewUnicodeText)
+        return UnicodePath(static_cast<char16_t>(sym->defaultValue));
+      return CharacterPath(static_cast<std::uint8_t>(sym->index));
+    case rtf_kk_Dest:
+      if (state_.Destination == dst_Skip) return rtf_rr_Ok;
+      return DestinationAction(sym->index, param);
+    case rtf_kk_Prop: {
+      const std::int32_t value = (sym->useDefault || !hasParam) ? sym->defaultValue : param;
+      if (state_.Destination == dst_Text && sym->scope == rtf_sc_Char) {
+        const TDVRTFReadResult r = FlushWithTableOpening();
+        if (r != rtf_rr_Ok) return r;
+      }
+      return PropertyAction(sym->index, value, hasParam);
+    }
+    case rtf_kk_Special:
+      switch (sym->index) {
+        case rtf_sk_Bin:
+          // A run of N >= 1 bytes covers exactly the next N bytes; \bin0 reads none.
+          if (param > 0) {
+            state_.InputMode = rtf_im_Binary;
+            binLeft_ = param;
+          }
+          return rtf_rr_Ok;
+        case rtf_sk_Hex:
+          if (state_.Destination != dst_Skip) {
+            state_.InputMode = rtf_im_Hex;
+            hexHaveHigh_ = false;
+          }
+          return rtf_rr_Ok;
+        case rtf_sk_Star:
+          if (state_.Destination != dst_Skip) star_ = true;
+          return rtf_rr_Ok;
+        default:
+          return rtf_rr_BadKeywordEntry;
+      }
+  }
+  return rtf_rr_BadKeywordEntry;
+}
+
+}  // namespace pennaro

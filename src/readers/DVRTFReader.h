@@ -1,0 +1,238 @@
+#pragma once
+// TDVRTFReader: a one-pass, event-driven RTF reader. It builds no document; it keeps the group
+// state and the document's tables and reports text runs, tables, pictures and the rest through
+// its events. Handlers read RTFState() and the tables while an event runs.
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Graphics.h"
+#include "readers/DVRTFKeywords.h"
+#include "readers/DVRTFLists.h"
+#include "readers/DVRTFPicture.h"
+#include "readers/DVRTFState.h"
+#include "readers/DVRTFTables.h"
+#include "readers/DVRTFTypes.h"
+
+namespace pennaro {
+
+class TDVRTFReader;
+
+// Events. An empty std::function is an unassigned event.
+using TDVRTFNewTextEvent =
+    std::function<void(TDVRTFReader& Sender, const std::string& Text, TDVRTFPosition Position)>;
+using TDVRTFNewUnicodeTextEvent =
+    std::function<void(TDVRTFReader& Sender, const std::u16string& Text, TDVRTFPosition Position)>;
+// RTFPicture is null for a picture without description (linked pictures, kept field graphics).
+// The handler takes the graphic by moving it out of Graphic; a graphic left there is freed by the
+// reader (or kept, for a field graphic that was not inserted).
+using TDVRTFNewPictureEvent = std::function<void(TDVRTFReader& Sender, const TDVRTFPicture* RTFPicture,
+                                                 std::unique_ptr<TGraphic>& Graphic, TDVRTFPosition Position,
+                                                 const std::string& FileName, bool& Inserted)>;
+using TDVRTFNewObjectEvent = std::function<void(TDVRTFReader& Sender, const TDVRTFObject& RTFObject,
+                                                TDVRTFPosition Position, bool& Inserted)>;
+using TDVRTFNotifyEvent = std::function<void(TDVRTFReader& Sender)>;
+using TDVRTFTableEvent =
+    std::function<void(TDVRTFReader& Sender, TDVRTFTableEventKind WhatHappens, bool& Processed)>;
+using TDVRTFHeaderFooterEvent = std::function<void(TDVRTFReader& Sender, TDVRTFHeaderFooterType HFType,
+                                                   bool Starting, bool& Supported)>;
+using TDVRTFNoteEvent =
+    std::function<void(TDVRTFReader& Sender, TDVRTFNoteEventType What, TDVRTFPosition Position)>;
+using TDVRTFImportPictureEvent = std::function<void(TDVRTFReader& Sender, const std::string& Location,
+                                                    std::unique_ptr<TGraphic>& Graphic, bool& Invalid)>;
+using TDVRTFTranslateKeywordEvent =
+    std::function<void(TDVRTFReader& Sender, const std::string& Keyword, std::int32_t Param, bool fParam,
+                       std::string& Text, bool& DoDefault)>;
+using TDVRTFProgressEvent =
+    std::function<void(TDVRTFReader& Sender, TDVRTFProgressStage Stage, std::uint8_t PercentDone)>;
+using TDVBookmarkEvent = std::function<void(TDVRTFReader& Sender, const std::string& BookmarkName)>;
+using TDVRTFNewSeqEvent =
+    std::function<void(TDVRTFReader& Sender, TDVRTFPosition Position, const std::string& SeqName,
+                       TDVRTFSeqType NumberingType, bool Reset, std::int32_t StartFrom)>;
+
+class TDVRTFReader {
+ public:
+  TDVRTFReader();
+  ~TDVRTFReader();
+  TDVRTFReader(const TDVRTFReader&) = delete;
+  TDVRTFReader& operator=(const TDVRTFReader&) = delete;
+
+  // Opens the file read-only and parses it; rtf_rr_CannotOpen when it cannot be opened.
+  TDVRTFReadResult ParseFile(const std::string& FileName);
+  // Parses from the stream's current position to its end. Never throws.
+  TDVRTFReadResult ParseStream(std::istream& Stream);
+  // Empties the tables and the saved states and resets the current and lexical state.
+  void Clear();
+
+  // Settings.
+  std::uint32_t DefCodePage = 0;  // code page each parse starts with; 0 the system 8-bit code page
+  TDVRTFHighlightConvert ConvertHighlight = rtf_hl_FixedColors;
+  bool ExtractMetafileBitmaps = true;
+  int PixelsPerInch = 0;  // 0: the screen's value, taken at Clear
+  std::string BasePath;   // folder for relative linked-picture names
+  bool TabAsSeparateText = false;
+
+  // Events.
+  TDVRTFNewTextEvent OnNewText;
+  TDVRTFNewUnicodeTextEvent OnNewUnicodeText;
+  TDVRTFNewPictureEvent OnNewPicture;
+  TDVRTFNewObjectEvent OnNewObject;
+  TDVRTFNotifyEvent OnUpdateMarker;
+  TDVRTFTableEvent OnTable;
+  TDVRTFNotifyEvent OnRequiredPageBreak;
+  TDVRTFHeaderFooterEvent OnHeaderFooter;
+  TDVRTFNoteEvent OnNote;
+  TDVRTFImportPictureEvent OnImportPicture;
+  TDVRTFTranslateKeywordEvent OnTranslateKeyword;
+  TDVRTFProgressEvent OnProgress;
+  TDVRTFNotifyEvent OnEndParsing;
+  TDVBookmarkEvent OnBookmarkStart;
+  TDVRTFNewSeqEvent OnNewSeq;
+
+  // State and tables, for handlers and after the parse.
+  TDVRTFReaderState& RTFState() { return state_; }
+  const TDVRTFReaderState& RTFState() const { return state_; }
+  const TDVRTFFontList& FontTable() const { return fontTable_; }
+  const TDVRTFColorList& ColorTable() const { return colorTable_; }
+  const TDVRTFStyleSheet& StyleSheet() const { return styleSheet_; }
+  const TDVRTFListTable97& ListTable() const { return listTable_; }
+  const TDVRTFListOverrideTable97& ListOverrideTable() const { return overrideTable_; }
+  std::uint32_t CodePage() const { return codePage_; }
+  std::int32_t OpenTableLevels() const { return openTableLevels_; }
+  std::uint8_t RowAlignment() const { return rowAlignment_; }
+  bool RowAlignmentSet() const { return rowAlignmentSet_; }
+  // Number of groups open.
+  std::int32_t GroupDepth() const { return static_cast<std::int32_t>(depth_); }
+
+ private:
+  enum TableUpdate : std::uint8_t { tu_None, tu_Closing, tu_OpeningOnly };
+
+  // Tokenizer (DVRTFReader.cpp).
+  inline bool AtEnd();
+  inline std::uint8_t Fetch();
+  void PushBack() { pushedBack_ = true; }
+  bool Refill();
+  TDVRTFReadResult MainLoop();
+  TDVRTFReadResult EndOfLoop();
+  TDVRTFReadResult HexDigit(std::uint8_t c);
+  TDVRTFReadResult ReadKeyword();
+  TDVRTFReadResult DispatchKeyword(std::int32_t param, bool hasParam);
+  TDVRTFReadResult PlainTextRun(std::uint8_t first);
+
+  // Groups, destinations and the character path (DVRTFDestinations.cpp).
+  TDVRTFReadResult OpenGroup();
+  TDVRTFReadResult CloseGroup();
+  TDVRTFReadResult EndDestination(TDVRTFDestState dest);
+  TDVRTFReadResult CharacterPath(std::uint8_t c);
+  TDVRTFReadResult DestinationAction(std::int32_t action, std::int32_t value);
+  TDVRTFReadResult UnicodeEscape(std::int32_t value);
+  TDVRTFReadResult UnicodePath(char16_t u);
+  bool MarkerFontIsSymbol() const;
+
+  // Property keywords (DVRTFProperties.cpp).
+  TDVRTFReadResult PropertyAction(std::int32_t action, std::int32_t value, bool hasParam);
+  TDVRTFReadResult GeneralProperty(TDVRTFPropAction action, std::int32_t value, bool hasParam);
+  TDVRTFReadResult StyleEntryProperty(TDVRTFPropAction action, std::int32_t value);
+  TDVRTFReadResult ColorTableProperty(TDVRTFPropAction action, std::int32_t value);
+  TDVRTFReadResult TableProperty(TDVRTFPropAction action, std::int32_t value);
+  TDVRTFBorderSide* AddressedBorderSide();
+  bool ColorRef(std::int32_t index, TColor& color) const;
+  TDVRTFTab& TabBeingBuilt();
+  TDVRTFReadResult SetHidden(bool on);
+
+  // Pictures, objects, lists and old-style numbering (DVRTFPictures.cpp, DVRTFNumbering.cpp).
+  TDVRTFReadResult PictureProperty(TDVRTFPropAction action, std::int32_t value);
+  TDVRTFReadResult ObjectProperty(TDVRTFPropAction action, std::int32_t value);
+  TDVRTFReadResult PictureData(std::uint8_t c);
+  TDVRTFReadResult ObjectData(std::uint8_t c);
+  TDVRTFReadResult EndPicture();
+  TDVRTFReadResult EndObjectData();
+  TDVRTFReadResult NumberingProperty(TDVRTFPropAction action, std::int32_t value);
+  TDVRTFReadResult ListProperty(TDVRTFPropAction action, std::int32_t value);
+  // Fields (DVRTFFields.cpp).
+  TDVRTFReadResult InterpretFieldInstruction();
+  TDVRTFReadResult DeliverFieldGraphic();
+
+  // Text runs, table levels and paragraph preparation (DVRTFText.cpp).
+  TDVRTFReadResult AddChar(std::uint8_t c, TableUpdate update);
+  TDVRTFReadResult Flush(std::uint8_t breakKind);
+  TDVRTFReadResult FlushWithTableUpdate();
+  TDVRTFReadResult FlushWithTableOpening();
+  void UpdateTableLevels(bool allowClose);
+  void FireTable(TDVRTFTableEventKind kind, bool& processed);
+  void FireUpdateMarker();
+  void PrepareParagraph();
+  void ResolveDefFont();
+
+  // Input.
+  std::istream* stream_ = nullptr;
+  std::int64_t inputSize_ = 0;
+  std::int64_t streamPos_ = 0;  // bytes read from the stream in this parse
+  std::unique_ptr<std::uint8_t[]> window_;
+  std::size_t windowLen_ = 0;
+  std::size_t next_ = 0;  // index of the next byte to deliver
+  bool pushedBack_ = false;
+  std::uint8_t last_ = 0;
+  bool progressOn_ = false;
+
+  // Lexical state.
+  std::string keyword_;
+  std::string pending8_;
+  std::u16string pendingW_;
+  std::int32_t fallback_ = 1;
+  std::int32_t skip_ = 0;
+  std::int32_t binLeft_ = 0;
+  bool star_ = false;
+  std::uint8_t hexHigh_ = 0;
+  bool hexHaveHigh_ = false;
+  std::uint32_t codePage_ = 0;
+
+  // Group state.
+  TDVRTFReaderState state_;
+  std::vector<std::unique_ptr<TDVRTFReaderState>> saved_;  // pool; the first depth_ are in use
+  std::size_t depth_ = 0;
+
+  // Reader-level items.
+  TDVRTFPosition position_ = rtf_pos_ParaBreak;
+  bool hiddenStart_ = false;
+  std::int32_t openTableLevels_ = 0;
+  std::uint8_t rowAlignment_ = 0;
+  bool rowAlignmentSet_ = false;
+  std::int32_t sectNumLevel_ = 0;
+  bool shppictInserted_ = false;
+  bool objectInserted_ = false;
+  bool pictureHexHigh_ = false;  // nibble pairing of picture and object data
+  std::uint8_t pictureNibble_ = 0;
+  std::unique_ptr<TDVRTFPicture> picture_;
+  std::unique_ptr<TDVRTFObject> object_;
+  std::unique_ptr<TDVRTFMarkerProperties> pendingMarker_;
+
+  // Tables.
+  TDVRTFFontList fontTable_;
+  TDVRTFColorList colorTable_;
+  TDVRTFStyleSheet styleSheet_;
+  TDVRTFListTable97 listTable_;
+  TDVRTFListOverrideTable97 overrideTable_;
+};
+
+// ---- inline tokenizer helpers ----
+
+inline bool TDVRTFReader::AtEnd() {
+  if (pushedBack_ || next_ < windowLen_) return false;
+  if (streamPos_ >= inputSize_) return true;
+  return !Refill();
+}
+
+inline std::uint8_t TDVRTFReader::Fetch() {
+  if (pushedBack_) {
+    pushedBack_ = false;
+    return last_;
+  }
+  last_ = window_[next_++];
+  return last_;
+}
+
+}  // namespace pennaro

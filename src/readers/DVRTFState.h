@@ -1,0 +1,275 @@
+#pragma once
+// The RTF reader's group state: character, paragraph, section, document, row and cell property
+// records, and the state record that each '{' saves and each '}' restores. Records are deep-copied,
+// never shared; optional parts (borders, markers, tabs, rows, section level markers) are made on
+// first use so that plain groups copy cheaply.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Colors.h"
+#include "platform/Graphics.h"
+#include "readers/DVRTFTypes.h"
+
+namespace pennaro {
+
+// Owning pointer with value semantics: copying copies the pointee (or releases when the source
+// holds none). Assignment reuses an existing pointee, so pooled copies do not allocate.
+template <class T>
+class TDVRTFOwned {
+ public:
+  TDVRTFOwned() = default;
+  TDVRTFOwned(const TDVRTFOwned& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+  TDVRTFOwned(TDVRTFOwned&&) noexcept = default;
+  TDVRTFOwned& operator=(const TDVRTFOwned& o) {
+    if (this == &o) return *this;
+    if (!o.p_)
+      p_.reset();
+    else if (p_)
+      *p_ = *o.p_;
+    else
+      p_ = std::make_unique<T>(*o.p_);
+    return *this;
+  }
+  TDVRTFOwned& operator=(TDVRTFOwned&&) noexcept = default;
+
+  explicit operator bool() const { return p_ != nullptr; }
+  T* get() const { return p_.get(); }
+  T* operator->() const { return p_.get(); }
+  T& operator*() const { return *p_; }
+  // The pointee, made with its default values when absent.
+  T& Ensure() {
+    if (!p_) p_ = std::make_unique<T>();
+    return *p_;
+  }
+  void Release() { p_.reset(); }
+
+ private:
+  std::unique_ptr<T> p_;
+};
+
+struct TDVRTFBorderSide {
+  std::uint8_t Kind = 0;  // border kind 0..27, 0 none
+  std::int32_t Width = 0;  // twips
+  TColor Color = clNone;
+  std::int32_t Space = 0;  // twips
+  bool operator==(const TDVRTFBorderSide&) const = default;
+};
+
+// Four sides indexed 0 left, 1 top, 2 right, 3 bottom, each made on first use.
+struct TDVRTFParaBorder {
+  std::array<std::optional<TDVRTFBorderSide>, 4> Side;
+
+  TDVRTFBorderSide& EnsureSide(int index);
+  // Every existing side back to kind 0, width 0, clNone, space 0.
+  void Reset();
+  bool operator==(const TDVRTFParaBorder&) const = default;
+};
+
+struct TDVRTFTab {
+  std::int32_t Position = 0;  // twips
+  std::uint8_t Align = 0;     // 0 left, 1 right, 2 center, 3 decimal
+  std::uint8_t Leader = 0;    // 0 none, 1 dots, 2 middle dots, 3 hyphens, 4 underline, 5 equal signs
+  bool IsListTab = false;
+  bool operator==(const TDVRTFTab&) const = default;
+};
+
+// Owns its tabs; until the paragraph is prepared its last entry is the tab being built.
+using TDVRTFTabList = std::vector<TDVRTFTab>;
+
+// Base of the two marker kinds (old-style paragraph numbering and list-table levels).
+struct TDVRTFCustomMarkerProperties {
+  std::uint8_t NumberingKind = 0;  // 0 text only, 1 decimal, 2 lower letters, 3 upper letters,
+                                   // 4 lower roman, 5 upper roman, 6 bullet
+  std::int32_t MarkerFont = -1;    // font-table index, -1 none
+  std::int32_t MarkerIndent = 0;
+  std::int32_t MarkerSpace = 0;
+  std::int32_t StartAt = 0;
+  std::uint8_t MarkerStyle = 0;  // rtf_fs_* bits
+  TColor MarkerColor = clWindowText;
+  std::uint8_t Alignment = 0;   // 0 left, 1 right, 2 center
+  std::uint8_t FixedProps = 0;  // rtf_mfp_* bits
+  std::int32_t MarkerSize = 12;
+
+  void ResetMarker() { *this = TDVRTFCustomMarkerProperties(); }
+};
+
+// Old-style paragraph numbering (\pn).
+struct TDVRTFMarkerProperties : TDVRTFCustomMarkerProperties {
+  std::int32_t Level = 0;
+  bool Hanging = false;
+  std::string TextAfter;
+  std::string TextBefore;
+
+  // Plain copy: every field.
+  void AssignPlain(const TDVRTFMarkerProperties& source) { *this = source; }
+  // Copy that keeps Level and takes font, size and colour only where the source does not mark
+  // them fixed.
+  void AssignFixedAware(const TDVRTFMarkerProperties& source);
+};
+
+struct TDVRTFCharProperties {
+  bool Hidden = false;
+  std::int32_t Size = 12;  // points
+  TColor Color = clWindowText;
+  TColor BackColor = clNone;
+  TColor UnderlineColor = clNone;
+  std::int32_t FontNo = 0;       // index into the font table
+  std::uint8_t StyleFlags = 0;   // rtf_fs_* bits
+  std::uint8_t CapsFlags = 0;    // rtf_caps_* bits
+  std::int32_t CharScale = 100;  // percent
+  std::uint8_t SubSuper = 0;     // 0 normal, 1 subscript, 2 superscript
+  std::int32_t VShift = 0;       // half-points, positive is up
+  std::int32_t Spacing = 0;      // twips
+  std::int32_t Language = 0;
+  std::string FontNameOverride;
+  std::uint8_t UnderlineKind = 0;  // 0 single, 1..12 as the underline keywords
+
+  // The values of \plain.
+  void Reset(std::int32_t fontNo, std::int32_t language);
+};
+
+struct TDVRTFParaProperties {
+  std::int32_t LeftIndent = 0;
+  std::int32_t RightIndent = 0;
+  std::int32_t FirstIndent = 0;
+  std::int32_t MarkerTabPos = rtf_NoTabPos;
+  std::int32_t SpaceBefore = 0;
+  std::int32_t SpaceAfter = 0;
+  std::uint8_t Alignment = 0;  // 0 left, 1 right, 2 center, 3 justify
+  TDVRTFOwned<TDVRTFParaBorder> Border;
+  TDVRTFOwned<TDVRTFMarkerProperties> Marker;
+  std::uint8_t BorderSide = 0;
+  std::int32_t LineSpacing = 240;
+  std::uint8_t LineSpacingMult = 1;
+  TColor ShadeColor = clNone;
+  std::int32_t NestingLevel = 1;
+  bool InTable = false;
+  std::int32_t ShadingPercent = 0;  // hundredths of a percent
+  TColor PatternColor = 0;
+  std::int32_t ListOverrideIndex = -1;
+  std::int32_t ListLevel = 0;
+  bool KeepTogether = false;
+  bool KeepWithNext = false;
+  bool KeepTablesOpen = false;
+  TDVRTFOwned<TDVRTFTabList> Tabs;
+  bool TabsFinal = false;
+
+  // The values of \pard (border, marker and tabs released).
+  void Reset() { *this = TDVRTFParaProperties(); }
+  // Table level of the paragraph: NestingLevel when in a table, else 0 (kept to 0..max nesting).
+  std::int32_t TableLevel() const;
+};
+
+struct TDVRTFSectionProperties {
+  std::int32_t Columns = 1;
+  std::uint8_t BreakKind = 4;  // 0 none, 1 column, 2 even page, 3 odd page, 4 page
+  std::int32_t PageNoX = 720;
+  std::int32_t PageNoY = 720;
+  std::uint8_t PageNoFormat = 0;  // 0 decimal, 1 upper roman, 2 lower roman, 3 upper letter, 4 lower letter
+  std::int32_t HeaderDistance = 720;
+  std::int32_t FooterDistance = 720;
+  // Markers of \pnseclvl1..11, made together on first use.
+  TDVRTFOwned<std::vector<TDVRTFMarkerProperties>> LevelMarkers;
+
+  void Reset() { *this = TDVRTFSectionProperties(); }
+  std::vector<TDVRTFMarkerProperties>& EnsureLevelMarkers();
+};
+
+struct TDVRTFDocProperties {
+  std::int32_t PaperWidth = 12240;
+  std::int32_t PaperHeight = 15480;
+  std::int32_t MarginLeft = 1800;
+  std::int32_t MarginTop = 1440;
+  std::int32_t MarginRight = 1800;
+  std::int32_t MarginBottom = 1440;
+  std::int32_t FirstPageNo = 1;
+  bool FacingPages = false;
+  bool MirrorMargins = false;
+  bool Landscape = false;
+  std::int32_t ViewScale = 100;  // percent
+  std::uint8_t ViewZoomKind = 0;
+};
+
+// One cell definition of a row.
+struct TDVRTFCellProperties {
+  std::uint8_t MergeH = 0;  // 0 none, 1 first of a merge, 2 merged into the previous
+  std::uint8_t MergeV = 0;
+  bool WidthInPercent = false;
+  std::int32_t PrefWidth = 0;  // positive twips, negative fiftieths of a percent, 0 automatic
+  TColor BackColor = clNone;
+  std::uint8_t VertAlign = 0;  // 0 top, 1 bottom, 2 center
+  TDVRTFParaBorder Borders;
+  std::uint8_t BorderSide = 0;
+  std::int32_t RightEdge = 0;  // twips from the row's origin
+  TColor PatternColor = 0;
+  std::int32_t ShadingPercent = 0;  // hundredths of a percent
+  std::int32_t PrefHeight = 0;      // twips
+};
+
+using TDVRTFCellPropsList = std::vector<TDVRTFCellProperties>;
+
+// The row being defined.
+struct TDVRTFRowProperties {
+  bool WidthInPercent = false;
+  bool HeaderRow = false;
+  bool LastRow = false;
+  std::int32_t CellGap = 0;
+  std::int32_t LeftPos = 0;
+  std::int32_t Height = 0;
+  std::int32_t Width = 0;  // positive twips, negative fiftieths of a percent, 0 automatic
+  TDVRTFParaBorder Border;
+  std::uint8_t BorderSide = 0;
+  TDVRTFCellPropsList Cells = TDVRTFCellPropsList(1);
+  bool ShadingPending = true;
+  bool CellPlaceholder = true;
+  bool HasBestSizes = false;
+  std::array<std::int32_t, 4> Padding{};  // 0 left, 1 top, 2 right, 3 bottom
+  std::array<std::int32_t, 4> Spacing{};
+  std::array<bool, 4> PaddingInTwips{};
+  std::array<bool, 4> SpacingInTwips{};
+
+  // \trowd: every field back, border sides reset, one new cell.
+  void Reset();
+  // The cell being defined (the last one); made when the list is empty.
+  TDVRTFCellProperties& LastCell();
+};
+
+// Background and pattern colour mixed by weight s (hundredths of a percent), each channel
+// (background * (10000 - s) + pattern * s) div 10000 kept to 8 bits, system colours resolved.
+TColor MixShadingColors(TColor background, TColor pattern, std::int32_t s);
+
+// The state of one group.
+struct TDVRTFReaderState {
+  std::int32_t DefLanguage = 0;
+  TDVRTFCharProperties CharProps;
+  TDVRTFParaProperties ParaProps;
+  TDVRTFSectionProperties SectProps;
+  TDVRTFDocProperties DocProps;
+  TDVRTFOwned<TDVRTFRowProperties> RowProps;
+  bool InNote = false;
+  std::uint8_t BorderTarget = rtf_bt_Para;
+  TDVRTFDestState Destination = dst_Text;
+  TDVRTFInputMode InputMode = rtf_im_Text;
+  std::string FieldInstruction;
+  // Fields below up to HeaderFooter live only in the current state, except SkipFieldResult.
+  std::string BookmarkName;
+  bool FieldPictureDone = false;
+  bool SkipFieldResult = false;
+  std::unique_ptr<TGraphic> FieldGraphic;
+  std::int32_t DefFontNum = 0;
+  std::int32_t DefFontNo = -1;
+  TDVRTFHeaderFooterType HeaderFooter = rtf_hft_None;
+
+  // Full reset (start of a parse).
+  void Reset();
+  // Copies the fields saved with a group from current into this record.
+  void SaveFrom(const TDVRTFReaderState& current);
+  // Gives the saved fields of this record back to current (this record is left unspecified).
+  void RestoreInto(TDVRTFReaderState& current);
+};
+
+}  // namespace pennaro

@@ -1,0 +1,78 @@
+#pragma once
+// The document tables an RTF file declares: fonts, colours and the style sheet. The reader fills
+// them; handlers read them while events fire and after the parse.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Colors.h"
+#include "readers/DVRTFState.h"
+
+namespace pennaro {
+
+struct TDVRTFFont {
+  std::int32_t Num = 0;  // the \f number
+  std::string FaceName;
+  std::uint8_t FamilyKind = 0;   // 0..7 as \fnil .. \fbidi
+  std::uint8_t CharsetCode = 1;  // \fcharset; 1 (default character set) when not given
+};
+
+// Fonts in the order read; addressed by index (FontNo), not by number.
+class TDVRTFFontList {
+ public:
+  std::size_t Count() const { return fonts_.size(); }
+  bool Empty() const { return fonts_.empty(); }
+  const TDVRTFFont& operator[](std::size_t i) const { return fonts_[i]; }
+  TDVRTFFont& operator[](std::size_t i) { return fonts_[i]; }
+  // The last font; throws std::out_of_range when there is none.
+  TDVRTFFont& Last();
+  TDVRTFFont& Add(std::int32_t num);
+  void Clear() { fonts_.clear(); }
+  // Index of the first font numbered num, else -1.
+  int IndexOfNum(std::int32_t num) const;
+  // Index of font number num; else of the font numbered defFontNum; else 0.
+  int Lookup(std::int32_t num, std::int32_t defFontNum) const;
+  // Drops the charset suffix (" Greek", " Tur", " Baltic", " Cyr", " CE") of fonts whose charset
+  // is the matching one.
+  void StripCharsetSuffixes();
+
+ private:
+  std::vector<TDVRTFFont> fonts_;
+};
+
+// Colours in table order; entry 0 is normally the automatic colour (clWindowText).
+using TDVRTFColorList = std::vector<TColor>;
+
+struct TDVRTFStyleSheetEntry {
+  TDVRTFParaProperties ParaProps;
+  TDVRTFCharProperties CharProps;
+  bool Additive = false;
+  bool StyleHidden = false;
+  std::int32_t StyleNum = 0;
+  std::uint8_t StyleKind = 1;  // 0 character, 1 paragraph, 2 section
+  const TDVRTFStyleSheetEntry* BasedOn = nullptr;
+  const TDVRTFStyleSheetEntry* NextStyle = this;
+  std::string StyleName;
+
+  TDVRTFStyleSheetEntry() = default;
+  TDVRTFStyleSheetEntry(const TDVRTFStyleSheetEntry&) = delete;
+  TDVRTFStyleSheetEntry& operator=(const TDVRTFStyleSheetEntry&) = delete;
+};
+
+class TDVRTFStyleSheet {
+ public:
+  std::size_t Count() const { return entries_.size(); }
+  const TDVRTFStyleSheetEntry& operator[](std::size_t i) const { return *entries_[i]; }
+  // The last entry; throws std::out_of_range when there is none.
+  TDVRTFStyleSheetEntry& Last();
+  TDVRTFStyleSheetEntry& Add();
+  void Clear() { entries_.clear(); }
+  // The first entry whose StyleNum is num, or nullptr.
+  const TDVRTFStyleSheetEntry* FindByNum(std::int32_t num) const;
+
+ private:
+  std::vector<std::unique_ptr<TDVRTFStyleSheetEntry>> entries_;
+};
+
+}  // namespace pennaro

@@ -1,0 +1,138 @@
+// Text runs: collecting 8-bit and UTF-16 text, flushing it as runs with their positions, table
+// level changes reported through OnTable, the paragraph preparation before every delivery, and the
+// numbering marker refresh before OnUpdateMarker.
+#include "platform/Colors.h"
+#include "readers/DVRTFReader.h"
+
+namespace pennaro {
+
+TDVRTFReadResult TDVRTFReader::AddChar(std::uint8_t c, TableUpdate update) {
+  if (update != tu_None) UpdateTableLevels(update == tu_Closing);
+  TDVRTFReadResult r = rtf_rr_Ok;
+  if (c == 9 && TabAsSeparateText) {
+    r = Flush(0);
+    if (r != rtf_rr_Ok) return r;
+    pending8_.push_back('\t');
+    return Flush(0);
+  }
+  if (c == 0 || c == 10 || c == 13) {
+    const std::uint8_t kind = c == 0 ? 0 : c == 10 ? rtf_pos_ParaBreak : rtf_pos_LineBreak;
+    r = Flush(kind);
+    if (r != rtf_rr_Ok) return r;
+    if (kind != 0) position_ = static_cast<TDVRTFPosition>(kind);
+    return rtf_rr_Ok;
+  }
+  if (!pendingW_.empty()) {
+    r = Flush(0);
+    if (r != rtf_rr_Ok) return r;
+  }
+  pending8_.push_back(static_cast<char>(c));
+  return rtf_rr_Ok;
+}
+
+TDVRTFReadResult TDVRTFReader::Flush(std::uint8_t breakKind) {
+  if (!pendingW_.empty()) UpdateTableLevels(true);
+  if (pending8_.empty() && pendingW_.empty() && !hiddenStart_) {
+    if (position_ == rtf_pos_SamePara || breakKind == 0) return rtf_rr_Ok;
+    // An empty run: an empty paragraph or line.
+  }
+  PrepareParagraph();
+  try {
+    if (OnNewUnicodeText && !pendingW_.empty()) {
+      OnNewUnicodeText(*this, pendingW_, position_);
+    } else if (OnNewText) {
+      const std::int32_t fontNo = state_.CharProps.FontNo;
+      if (fontNo >= 0 && static_cast<std::size_t>(fontNo) < fontTable_.Count() &&
+          fontTable_[static_cast<std::size_t>(fontNo)].CharsetCode == 254) {
+        std::string oem = pending8_;
+        for (char& ch : oem) {
+          const auto b = static_cast<std::uint8_t>(ch);
+          if (b >= 0x80) ch = static_cast<char>(kRTFOemTable[b - 0x80]);
+        }
+        OnNewText(*this, oem, position_);
+      } else {
+        OnNewText(*this, pending8_, position_);
+      }
+    }
+  } catch (...) {
+    return rtf_rr_HandlerFailed;
+  }
+  pending8_.clear();
+  pendingW_.clear();
+  position_ = breakKind == 0 ? rtf_pos_SamePara : static_cast<TDVRTFPosition>(breakKind);
+  return rtf_rr_Ok;
+}
+
+TDVRTFReadResult TDVRTFReader::FlushWithTableUpdate() {
+  UpdateTableLevels(true);
+  return Flush(0);
+}
+
+TDVRTFReadResult TDVRTFReader::FlushWithTableOpening() {
+  UpdateTableLevels(false);
+  return Flush(0);
+}
+
+void TDVRTFReader::UpdateTableLevels(bool allowClose) {
+  const std::int32_t level = state_.ParaProps.TableLevel();
+  if (openTableLevels_ < level) {
+    for (std::int32_t i = openTableLevels_; i < level; ++i) {
+      rowAlignmentSet_ = false;
+      bool processed = true;
+      FireTable(rtf_tbl_Open, processed);
+    }
+    openTableLevels_ = level;
+  } else if (allowClose && !state_.ParaProps.KeepTablesOpen) {
+    while (openTableLevels_ > level) {
+      bool processed = true;
+      FireTable(rtf_tbl_Close, processed);
+      if (!processed) break;
+      --openTableLevels_;
+    }
+  }
+}
+
+void TDVRTFReader::FireTable(TDVRTFTableEventKind kind, bool& processed) {
+  if (!OnTable) return;
+  FireUpdateMarker();
+  OnTable(*this, kind, processed);
+}
+
+void TDVRTFReader::FireUpdateMarker() {
+  if (!OnUpdateMarker) return;
+  if (TDVRTFMarkerProperties* m = state_.ParaProps.Marker.get()) {
+    const TDVRTFCharProperties& cp = state_.CharProps;
+    if (!(m->FixedProps & rtf_mfp_Color)) m->MarkerColor = cp.Color;
+    if (!(m->FixedProps & rtf_mfp_Font)) m->MarkerFont = cp.FontNo;
+    if (!(m->FixedProps & rtf_mfp_Size)) m->MarkerSize = cp.Size;
+    constexpr std::uint8_t kCopied = rtf_fs_Bold | rtf_fs_Italic | rtf_fs_StrikeOut;
+    m->MarkerStyle = static_cast<std::uint8_t>((m->MarkerStyle & ~kCopied) | (cp.StyleFlags & kCopied));
+  }
+  OnUpdateMarker(*this);
+}
+
+void TDVRTFReader::PrepareParagraph() {
+  TDVRTFParaProperties& pp = state_.ParaProps;
+  if (pp.ShadingPercent != 0) {
+    if (pp.ShadeColor == clNone) pp.ShadeColor = 0xFFFFFF;
+    pp.ShadeColor = MixShadingColors(pp.ShadeColor, pp.PatternColor, pp.ShadingPercent);
+    pp.ShadingPercent = 0;
+  }
+  if (pp.Tabs && !pp.TabsFinal) {
+    TDVRTFTabList& tabs = *pp.Tabs;
+    if (!tabs.empty()) tabs.pop_back();  // the tab being built
+    for (std::size_t i = tabs.size(); i-- > 0;) {
+      if (tabs[i].IsListTab) {
+        pp.MarkerTabPos = tabs[i].Position;
+        tabs.erase(tabs.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    }
+    pp.TabsFinal = true;
+  }
+}
+
+void TDVRTFReader::ResolveDefFont() {
+  if (state_.DefFontNo == -1) state_.DefFontNo = fontTable_.Lookup(state_.DefFontNum, state_.DefFontNum);
+}
+
+}  // namespace pennaro
