@@ -17,6 +17,13 @@ class TDocView {
   const TCustomDVData& Data() const { return data_; }
   void Clear() { data_.ClearItems(); }
 
+  // Layout properties the HTML writer reads; the main window keeps these defaults.
+  TColor Color = clNone;  // background; clNone: the style sheet's Color
+  int LeftMargin = 5;
+  int TopMargin = 5;
+  int RightMargin = 5;
+  int BottomMargin = 5;
+
  private:
   TDVStyle& style_;
   TCustomDVData data_;

@@ -1,0 +1,65 @@
+#include "html/HTMLItemWriter.h"
+
+#include "document/CDVData.h"
+#include "document/DVItem.h"
+#include "document/DVStyle.h"
+#include "html/HTMLNonTextItems.h"
+
+namespace pennaro {
+
+namespace {
+
+struct WriterEntry {
+  int kind;
+  THTMLItemWriter writer;
+};
+
+// One line per item kind that writes HTML of its own. List markers write nothing here: the
+// document writer opens their list items.
+constexpr WriterEntry kItemWriters[] = {
+    {dvikBreak, &SaveBreakItemToHTML},
+    {dvikTab, &SaveTabItemToHTML},
+};
+
+}  // namespace
+
+THTMLItemWriter FindHTMLItemWriter(int kind) {
+  for (const WriterEntry& entry : kItemWriters)
+    if (entry.kind == kind) return entry.writer;
+  return nullptr;
+}
+
+void SaveItemToHTML(THTMLSaveContext& context, const TCustomDVData& document, int itemNo,
+                    const std::string& text, bool useCss) {
+  if (THTMLItemWriter writer = FindHTMLItemWriter(document.GetItem(itemNo).StyleNo))
+    writer(context, document, itemNo, text, useCss);
+}
+
+int ItemTextStyleNo(const TCustomDVData& document, const TCustomDVItemInfo& item) {
+  int styleNo;
+  if (item.StyleNo >= 0) return document.ResolveTextStyleNo(item);
+  if (const auto* tab = dynamic_cast<const TDVTabItemInfo*>(&item))
+    styleNo = tab->TextStyleNo;
+  else if (const auto* label = dynamic_cast<const TDVLabelItemInfo*>(&item))
+    styleNo = label->TextStyleNo;
+  else
+    return -1;
+  if (styleNo != dvikDefaultTextStyle) return styleNo;
+  const TDVStyle* style = document.GetDVStyle();
+  const int def = style ? style->ParaStyles[item.ParaNo].DefStyleNo : -1;
+  return def >= 0 ? def : 0;
+}
+
+bool IsJumpItem(const TCustomDVData& document, const TCustomDVItemInfo& item) {
+  switch (item.StyleNo) {
+    case dvikHotspot:
+    case dvikHotPicture: return true;
+    case dvikTab: return false;
+    default: break;
+  }
+  const int styleNo = ItemTextStyleNo(document, item);
+  const TDVStyle* style = document.GetDVStyle();
+  return styleNo >= 0 && style && style->TextStyles[styleNo].Jump;
+}
+
+}  // namespace pennaro

@@ -1,0 +1,54 @@
+#include "html/HTMLNonTextItems.h"
+
+#include "document/CDVData.h"
+#include "document/DVItem.h"
+#include "document/DVStyle.h"
+#include "html/HTMLItemWriter.h"
+#include "html/HTMLOutput.h"
+#include "html/HTMLSaveContext.h"
+#include "html/HTMLText.h"
+
+namespace pennaro {
+
+void SaveTabItemToHTML(THTMLSaveContext& context, const TCustomDVData& document, int itemNo,
+                       const std::string& /*text*/, bool /*useCss*/) {
+  const auto& tab = dynamic_cast<const TDVTabItemInfo&>(document.GetItem(itemNo));
+  const int n = context.Style.SpacesInTab > 0 ? context.Style.SpacesInTab : 8;
+  std::string unit = " &nbsp;";
+  std::size_t unitLength = 2;
+  if (!tab.Leader.empty()) {
+    std::string scratch;
+    const int styleNo = ItemTextStyleNo(document, tab);
+    unit = EscapeHTMLText(context.DocumentText(tab.Leader, context.Style.GetStyleCodePage(styleNo), scratch));
+    unitLength = tab.Leader.size();
+  }
+  // n divided by the unit's length, rounded up.
+  const std::size_t count = (static_cast<std::size_t>(n) + unitLength - 1) / unitLength;
+  for (std::size_t i = 0; i < count; ++i) context.Out.WriteStr(unit);
+}
+
+void SaveBreakItemToHTML(THTMLSaveContext& context, const TCustomDVData& document, int itemNo,
+                         const std::string& /*text*/, bool /*useCss*/) {
+  const auto& line = dynamic_cast<const TDVBreakItemInfo&>(document.GetItem(itemNo));
+  std::string title;
+  if (!line.Hint.empty()) {
+    std::string scratch;
+    std::string hint(context.DocumentText(line.Hint, context.Style.GetStyleCodePage(-1), scratch));
+    for (char& c : hint)
+      if (c == '"') c = '\'';
+    title = "title=\"" + hint + "\" ";
+  }
+  const std::string width = std::to_string(line.LineWidth);
+  if (line.Color == clNone)
+    context.Out.WriteStr("<hr noshade " + title + "size=" + width + ">");
+  else
+    context.Out.WriteStr("<hr noshade size=" + width + " " + title + "color=" + HTMLColor(line.Color, true) + ">");
+}
+
+void WriteCheckpointAnchor(THTMLSaveContext& context, bool precededByLineBreak) {
+  if (precededByLineBreak) context.Out.WriteLine();
+  context.Out.WriteLine("<a name=DocViewCheckpoint" + std::to_string(context.CheckpointCounter) + "></a>");
+  ++context.CheckpointCounter;
+}
+
+}  // namespace pennaro

@@ -1,0 +1,27 @@
+#include "html/HTMLSaveContext.h"
+
+#include <algorithm>
+
+namespace pennaro {
+
+bool THTMLSaveContext::AsciiUnchanged(CodePage cp) {
+  for (const auto& [page, unchanged] : asciiUnchanged_)
+    if (page == cp) return unchanged;
+  // Not every code page keeps ASCII as it is (symbol fonts, some East Asian ones): ask once.
+  std::string ascii(128, '\0');
+  for (int i = 0; i < 128; ++i) ascii[i] = static_cast<char>(i);
+  const bool unchanged = AnsiToUtf8(ascii, cp) == ascii;
+  asciiUnchanged_.emplace_back(cp, unchanged);
+  return unchanged;
+}
+
+std::string_view THTMLSaveContext::DocumentText(std::string_view text, CodePage cp, std::string& scratch) {
+  if (!UTF8() || text.empty()) return text;
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 128; });
+  if (ascii && AsciiUnchanged(cp)) return text;
+  scratch = AnsiToUtf8(text, cp);
+  return scratch;
+}
+
+}  // namespace pennaro

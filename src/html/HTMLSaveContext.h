@@ -1,0 +1,69 @@
+#pragma once
+// The state of one HTML save, shared by the document writer and the item writers: the output,
+// the picture location settings, the image counter of the whole save and the state of the body
+// being written.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "document/EnumSet.h"
+#include "platform/CodePages.h"
+#include "platform/Colors.h"
+
+namespace pennaro {
+
+class TDVStyle;
+class TDVMarkerItemInfo;
+class THTMLOutput;
+
+enum class TDVSaveOption : std::uint8_t {
+  // Every 8-bit string taken from the document is converted from its code page to UTF-8.
+  dvsoUTF8
+};
+using TDVSaveOptions = EnumSet<TDVSaveOption>;
+
+class THTMLSaveContext {
+ public:
+  THTMLSaveContext(THTMLOutput& out, const TDVStyle& style, std::string path, std::string imagesPrefix,
+                   TColor backgroundColor, int& imageCounter, TDVSaveOptions options)
+      : Out(out),
+        Style(style),
+        Path(std::move(path)),
+        ImagesPrefix(std::move(imagesPrefix)),
+        BackgroundColor(backgroundColor),
+        ImageCounter(imageCounter),
+        Options(options) {}
+
+  // The context of a nested body (table cell, note text): the same output, style sheet, picture
+  // settings, image counter and options; its own background colour and a fresh body state.
+  THTMLSaveContext ForNestedBody(TColor backgroundColor) const {
+    return THTMLSaveContext(Out, Style, Path, ImagesPrefix, backgroundColor, ImageCounter, Options);
+  }
+
+  THTMLOutput& Out;
+  const TDVStyle& Style;
+  const std::string Path;          // directory of the HTML file, with its trailing separator
+  const std::string ImagesPrefix;  // prefix of picture file names
+  const TColor BackgroundColor;
+  int& ImageCounter;  // shared by every body of one save; advanced by picture writers
+  const TDVSaveOptions Options;
+
+  // State of the body being written.
+  int CheckpointCounter = 0;
+  bool ParagraphOpen = false;
+  const TDVMarkerItemInfo* OpenListItem = nullptr;
+
+  bool UTF8() const { return Options.Contains(TDVSaveOption::dvsoUTF8); }
+
+  // 8-bit text from the document as it goes into the file: as it is, or with the UTF-8 option
+  // converted from its code page cp (scratch holds the converted text).
+  std::string_view DocumentText(std::string_view text, CodePage cp, std::string& scratch);
+
+ private:
+  bool AsciiUnchanged(CodePage cp);
+  std::vector<std::pair<CodePage, bool>> asciiUnchanged_;  // per code page met in this body
+};
+
+}  // namespace pennaro

@@ -1,0 +1,179 @@
+// Escaping, colours, font sizes, charset names and font tags.
+#include "html/HTMLText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/DVStyle.h"
+#include "html/HTMLFontTags.h"
+
+namespace pennaro {
+namespace {
+
+using namespace std::string_literals;
+
+struct EscapeCase {
+  std::string text;
+  std::string expected;
+};
+
+class EscapeHTMLTextCases : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeHTMLTextCases, Escapes) { EXPECT_EQ(EscapeHTMLText(GetParam().text), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EscapeHTMLTextCases,
+    ::testing::Values(EscapeCase{"", ""}, EscapeCase{"plain", "plain"}, EscapeCase{"a b", "a b"},
+                      EscapeCase{"a  b", "a&nbsp; b"}, EscapeCase{"a    b", "a&nbsp;&nbsp;&nbsp; b"},
+                      EscapeCase{" ", " "}, EscapeCase{"  ", "&nbsp; "}, EscapeCase{"a ", "a "},
+                      EscapeCase{" a  ", " a&nbsp; "}, EscapeCase{"x&lt;", "x&amp;lt;"},
+                      EscapeCase{"<b>", "&lt;b&gt;"}, EscapeCase{"a&&b", "a&amp;&amp;b"},
+                      EscapeCase{"\"q\" 'a'\t\xE9\x80", "\"q\" 'a'\t\xE9\x80"},
+                      EscapeCase{"& <  >", "&amp; &lt;&nbsp; &gt;"}, EscapeCase{"a\0 b"s, "a\0 b"s}));
+
+TEST(EscapeHTMLText, MillionSpacesInLinearTime) {
+  // Rescanning from the start after each replacement would take hours here.
+  const std::string spaces(1'000'000, ' ');
+  std::string expected;
+  expected.reserve(6 * spaces.size());
+  for (std::size_t i = 1; i < spaces.size(); ++i) expected += "&nbsp;";
+  expected += ' ';
+  EXPECT_EQ(EscapeHTMLText(spaces), expected);
+}
+
+struct UnicodeEscapeCase {
+  std::u16string text;
+  bool htmlCode;
+  std::string expected;
+};
+
+class EscapeHTMLUnicodeTextCases : public ::testing::TestWithParam<UnicodeEscapeCase> {};
+
+TEST_P(EscapeHTMLUnicodeTextCases, Escapes) {
+  EXPECT_EQ(EscapeHTMLUnicodeText(GetParam().text, GetParam().htmlCode), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EscapeHTMLUnicodeTextCases,
+    ::testing::Values(
+        UnicodeEscapeCase{u"", false, ""}, UnicodeEscapeCase{u"abc", false, "abc"},
+        UnicodeEscapeCase{u"a<b>&c", false, "a&lt;b&gt;&amp;c"},
+        // The flag starts set: a leading space is non-breaking; so is a last one.
+        UnicodeEscapeCase{u" a", false, "&nbsp;a"}, UnicodeEscapeCase{u"a ", false, "a&nbsp;"},
+        UnicodeEscapeCase{u"a b", false, "a b"}, UnicodeEscapeCase{u"a  b", false, "a &nbsp;b"},
+        UnicodeEscapeCase{u"a   b", false, "a &nbsp; b"}, UnicodeEscapeCase{u"&  ", false, "&amp; &nbsp;"},
+        UnicodeEscapeCase{u"\u00A0 ", false, "&nbsp;&nbsp;"},
+        UnicodeEscapeCase{u"a\u00A0 b", false, "a&nbsp; b"},
+        UnicodeEscapeCase{u"\u0416\u00E9\u20AC", false, "&#1046;&#233;&#8364;"},
+        UnicodeEscapeCase{u"\u0416 x", false, "&#1046; x"},
+        UnicodeEscapeCase{u"\U0001F600", false, "&#128512;"},
+        UnicodeEscapeCase{u"\xD800x\xDC00"s, false, "&#55296;x&#56320;"},
+        UnicodeEscapeCase{u"<b> \u00A0\u0416</b>", true, "<b> &nbsp;&#1046;</b>"}));
+
+TEST(HTMLColor, ResolvesAndFormats) {
+  EXPECT_EQ(HTMLColor(clNone, false), "");
+  EXPECT_EQ(HTMLColor(clNone, true), "");
+  EXPECT_EQ(HTMLColor(clWindowText, false), "#000000");
+  EXPECT_EQ(HTMLColor(clWindow, true), "\"#ffffff\"");
+  EXPECT_EQ(HTMLColor(clBtnFace, false), "#f0f0f0");
+  EXPECT_EQ(HTMLColor(clHighlight, false), "#0078d7");
+  EXPECT_EQ(HTMLColor(clBlue, true), "\"#0000ff\"");
+  EXPECT_EQ(HTMLColor(0x00123456, false), "#563412");
+  EXPECT_EQ(HTMLColor(0x00ABCDEF, false), "#efcdab");
+}
+
+TEST(HTMLFontSize, ByTable) {
+  const std::pair<int, int> table[] = {{-3, 1}, {0, 1}, {8, 1},  {9, 2},  {10, 2}, {11, 3}, {12, 3}, {13, 4},
+                                       {14, 4}, {15, 5}, {18, 5}, {19, 6}, {24, 6}, {25, 7}, {72, 7}};
+  for (const auto& [points, size] : table) EXPECT_EQ(HTMLFontSize(points), size) << points << " pt";
+}
+
+TEST(HTMLCharsetName, ByTable) {
+  const std::pair<int, const char*> table[] = {
+      {0, "Windows-1252"}, {128, "shift_jis"},    {129, "EUC-KR"},       {130, "CP1361"},
+      {134, "gb2312"},     {136, "big5"},         {161, "Windows-1253"}, {162, "Windows-1254"},
+      {163, "Windows-1258"}, {177, "Windows-1255"}, {178, "Windows-1256"}, {186, "Windows-1257"},
+      {204, "Windows-1251"}, {222, "Windows-874"},  {238, "Windows-1250"}, {255, "ascii"},
+      {1, ""},             {2, ""},               {77, ""},              {200, ""}};
+  for (const auto& [charset, name] : table) EXPECT_EQ(HTMLCharsetName(charset), name) << charset;
+}
+
+class FontTagsTest : public ::testing::Test {
+ protected:
+  // A text style that starts as a copy of style 0.
+  TFontInfo& Add() { return style_->TextStyles.Add(style_->TextStyles[0]); }
+  std::string Open(int no, THTMLFontTagMode mode) { return GetFontOpenTags(*style_, no, mode); }
+  std::string Close(int no, THTMLFontTagMode mode) { return GetFontCloseTags(*style_, no, mode); }
+  std::unique_ptr<TDVStyle> style_ = CreateInitialStyleSheet();
+  static constexpr auto kAbs = THTMLFontTagMode::Absolute;
+  static constexpr auto kRel = THTMLFontTagMode::RelativeToBase;
+};
+
+TEST_F(FontTagsTest, AbsoluteModeWritesEverything) {
+  EXPECT_EQ(Open(0, kAbs), "<font size=2 color=\"#000000\" face=\"Arial\">");
+  EXPECT_EQ(Close(0, kAbs), "</font>");
+  EXPECT_EQ(Open(1, kAbs), "<font size=2 color=\"#0000ff\" face=\"Arial\"><b>");
+  EXPECT_EQ(Close(1, kAbs), "</b></font>");
+  TFontInfo& all = Add();
+  all.Style = {TFontStyle::fsStrikeOut, TFontStyle::fsBold, TFontStyle::fsUnderline, TFontStyle::fsItalic};
+  all.SubSuperScriptType = TDVSubSuperScriptType::dvsssSuperScript;
+  all.Size = 30;
+  all.FontName = "Times New Roman";
+  EXPECT_EQ(Open(6, kAbs), "<font size=7 color=\"#000000\" face=\"Times New Roman\"><b><i><u><s><sup>");
+  EXPECT_EQ(Close(6, kAbs), "</sup></s></u></i></b></font>");
+}
+
+TEST_F(FontTagsTest, RelativeModeWritesOnlyDifferences) {
+  Add();  // 6: same as style 0
+  EXPECT_EQ(Open(6, kRel), "");
+  EXPECT_EQ(Close(6, kRel), "");
+
+  Add().FontName = "ARIAL";  // 7: the face differs only in case
+  EXPECT_EQ(Open(7, kRel), "");
+
+  TFontInfo& face = Add();  // 8
+  face.FontName = "Courier New";
+  EXPECT_EQ(Open(8, kRel), "<font face=\"Courier New\">");
+  EXPECT_EQ(Close(8, kRel), "</font>");
+
+  TFontInfo& mixed = Add();  // 9
+  mixed.Size = 12;
+  mixed.Style = {TFontStyle::fsItalic};
+  mixed.SubSuperScriptType = TDVSubSuperScriptType::dvsssSubscript;
+  EXPECT_EQ(Open(9, kRel) + "text" + Close(9, kRel), "<font size=3><i><sub>text</sub></i></font>");
+
+  // Size 9 and 10 both give HTML size 2, but the point sizes differ.
+  Add().Size = 9;  // 10
+  EXPECT_EQ(Open(10, kRel), "<font size=2>");
+  EXPECT_EQ(Close(10, kRel), "</font>");
+
+  TFontInfo& shifted = Add();  // 11
+  shifted.VShift = -20;
+  EXPECT_EQ(Open(11, kRel) + Close(11, kRel), "<sub></sub>");
+  shifted.VShift = 20;
+  EXPECT_EQ(Open(11, kRel) + Close(11, kRel), "<sup></sup>");
+}
+
+TEST_F(FontTagsTest, RelativeModeUndoesTheBaseStyles) {
+  TFontInfo& base = style_->TextStyles[0];
+  base.Style = {TFontStyle::fsBold, TFontStyle::fsUnderline};
+  TFontInfo& italic = Add();  // 6
+  italic.Style = {TFontStyle::fsItalic, TFontStyle::fsBold};
+  EXPECT_EQ(Open(6, kRel) + "x" + Close(6, kRel), "</u><i>x</i><u>");
+  Add().Style = {};  // 7
+  EXPECT_EQ(Open(7, kRel) + "x" + Close(7, kRel), "</u></b>x<b><u>");
+}
+
+TEST_F(FontTagsTest, FaceNameConvertedToUtf8OnRequest) {
+  TFontInfo& face = Add();
+  face.FontName = "Caf\xE9";
+  EXPECT_EQ(GetFontOpenTags(*style_, 6, kRel, false), "<font face=\"Caf\xE9\">");
+  EXPECT_EQ(GetFontOpenTags(*style_, 6, kRel, true), "<font face=\"Caf\xC3\xA9\">");
+  face.Charset = 204;
+  face.FontName = "\xC0";
+  EXPECT_EQ(GetFontOpenTags(*style_, 6, kAbs, true), "<font size=2 color=\"#000000\" face=\"\xD0\x90\">");
+}
+
+}  // namespace
+}  // namespace pennaro
