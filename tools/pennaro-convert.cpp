@@ -1,15 +1,26 @@
 // pennaro-convert: command-line front on the engine.
+//   pennaro-convert INPUT OUTPUT.html [--utf8]
 //   pennaro-convert --trace [--unicode] [--objects] [--headers] [--progress] [--tables] INPUT.rtf
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "RtfTrace.h"
+#include "document/DVStyle.h"
+#include "document/DocView.h"
+#include "html/HTMLWriter.h"
+#include "readers/TextLoader.h"
 
 namespace {
 
 int Usage() {
-  std::cerr << "usage: pennaro-convert --trace [--unicode] [--objects] [--headers] [--progress] [--tables] "
+  std::cerr << "usage: pennaro-convert INPUT OUTPUT.html [--utf8]\n"
+               "       pennaro-convert --trace [--unicode] [--objects] [--headers] [--progress] [--tables] "
                "INPUT.rtf\n";
   return 2;
 }
@@ -38,9 +49,59 @@ int TraceMain(int argc, char** argv) {
   return pennaro::RunRtfTrace(input, options, std::cout);
 }
 
+// The last three letters of a file name in upper case: the import run's choice of reader.
+std::string Kind(const std::string& fileName) {
+  std::string kind = fileName.size() >= 3 ? fileName.substr(fileName.size() - 3) : fileName;
+  for (char& c : kind)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return kind;
+}
+
+int Fail(const std::string& message) {
+  std::cerr << "pennaro-convert: " << message << "\n";
+  return 1;
+}
+
+// INPUT into a fresh document over the window's initial style sheet, loaded as the import run
+// loads an article, then SaveHTML with an empty title and image prefix (pictures beside OUTPUT).
+// --utf8 turns on the UTF-8 option the import run uses.
+int ConvertMain(int argc, char** argv) {
+  std::vector<std::string> files;
+  pennaro::TDVSaveOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--utf8")
+      options.Include(pennaro::TDVSaveOption::dvsoUTF8);
+    else if (arg.rfind("--", 0) == 0)
+      return Usage();
+    else
+      files.push_back(arg);
+  }
+  if (files.size() != 2) return Usage();
+  const std::string& input = files[0];
+  const std::string& output = files[1];
+
+  std::error_code ec;
+  if (std::filesystem::is_directory(input, ec)) return Fail("cannot read " + input + ": is a directory");
+  if (!std::ifstream(input, std::ios::binary).is_open())
+    return Fail("cannot read " + input + ": " + std::strerror(errno));
+
+  auto style = pennaro::CreateInitialStyleSheet();
+  pennaro::TDocView docView(*style);
+  const std::string kind = Kind(input);
+  if (kind == "TXT") {
+    if (!pennaro::LoadText(docView.Data(), input, 0, 0, false)) return Fail("cannot read " + input);
+  } else if (kind == "RTF") {
+    // The RTF document builder is not part of the engine yet.
+    std::cerr << "pennaro-convert: RTF articles are not converted yet; " << input << " gives an empty document\n";
+  }
+  if (!pennaro::SaveHTML(docView, output, "", "", options)) return Fail("cannot write " + output);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--trace") == 0) return TraceMain(argc, argv);
-  return Usage();
+  return ConvertMain(argc, argv);
 }

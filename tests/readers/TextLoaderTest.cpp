@@ -67,6 +67,8 @@ struct SplitCase {
   std::string expected;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+
 class TextSplitCases : public TextLoaderTest, public ::testing::WithParamInterface<SplitCase> {};
 
 TEST_P(TextSplitCases, GiveTheseItems) {
