@@ -5,7 +5,9 @@
 #include "app/FolderScan.h"
 #include "app/HandlerGuard.h"
 #include "app/HotLinkLabel.h"
+#include "app/ImportRun.h"
 #include "app/LookupComboBox.h"
+#include "app/WaitCursor.h"
 
 #include <QAction>
 #include <QFile>
@@ -282,9 +284,27 @@ void TForm1::cxButton1Click() {
   });
 }
 
+QString TForm1::GetTempDirectory() { return QFile::decodeName(QByteArray::fromStdString(tempDirectory_.Path())); }
+
+TImportFields TForm1::ImportFields() const {
+  return {ctxState->text(), ctxSectionid->Value(), ctxMask->text(), ctxCatid->Value(), ctxCreatedby->Value()};
+}
+
+bool TForm1::CheckFields() {
+  if (const std::optional<QString> message = MissingFieldMessage(ImportFields())) {
+    dialogs_->ShowError(*message);
+    Abort();
+  }
+  return true;
+}
+
 void TForm1::cxButton2Click() {
-  // The import run is not part of this window yet: the button does nothing so far.
-  RunGuarded(*dialogs_, [] {});
+  RunGuarded(*dialogs_, [this] {
+    CheckFields();
+    const TWaitCursor hourglass;
+    TImportRun(MyConnection1, *DocView1, tempDirectory_).Execute(cdsArticleFiles, ImportFields());
+    dialogs_->ShowInformation(QStringLiteral("Articles imported"));
+  });
 }
 
 void TForm1::ctxDirectoryPropertiesButtonClick() {

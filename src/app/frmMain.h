@@ -5,6 +5,7 @@
 #include "app/ArticleCatalogue.h"
 #include "app/DatabaseConnection.h"
 #include "app/Dialogs.h"
+#include "app/ImportRun.h"
 #include "app/LookupTable.h"
 #include "document/DVStyle.h"
 #include "document/DocView.h"
@@ -101,6 +102,12 @@ class TForm1 : public QWidget {
   void GetAllSubFolders(const QString& path);
   static QString MakeTitle(const QString& fileName);
   static QString MakeAlias(const QString& title);
+  // The private directory of the import run's temporary files, with its trailing "/"; made at
+  // the first import and kept while the window lives.
+  QString GetTempDirectory();
+  // True when the Joomla settings allow an import; otherwise shows the first missing one and
+  // ends the handler silently.
+  bool CheckFields();
 
  public slots:
   void cxButton1Click();
@@ -123,8 +130,10 @@ class TForm1 : public QWidget {
   void SetConnectionState(const QString& text);
   void OpenLookup(TLookupTable& table, TLookupComboBox& box);
   void AddFile(const std::string& basePath, const std::string& name);
+  TImportFields ImportFields() const;
 
   std::unique_ptr<TDialogs> dialogs_;
+  TImportTempDirectory tempDirectory_;
   bool placed_ = false;
 };
 

@@ -1,0 +1,151 @@
+// The import run over 1000 small plain-text articles into the throwaway MariaDB of
+// scripts/mariadb (PENNARO_DB_* in the environment). Reports articles per second and the share
+// of the run spent outside the database calls (loading, saving, reading the temporary file,
+// binding), which should stay small: the insert round trip is the real cost.
+#include "app/ArticleCatalogue.h"
+#include "app/DatabaseConnection.h"
+#include "app/ImportRun.h"
+#include "document/DVStyle.h"
+#include "document/DocView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace pennaro;
+
+constexpr int kArticles = 1000;
+
+struct TServer {
+  QString Host, Database, User, Password;
+  int Port = 0;
+};
+
+TServer gServer;
+QString gScratch;  // the benchmark's own database, a copy of the schema
+
+bool ReadServer(std::string& missing) {
+  const char* names[] = {"PENNARO_DB_HOST", "PENNARO_DB_PORT", "PENNARO_DB_NAME", "PENNARO_DB_USER",
+                         "PENNARO_DB_PASSWORD"};
+  QString values[5];
+  for (int i = 0; i < 5; ++i) {
+    const char* v = std::getenv(names[i]);
+    if (v == nullptr || *v == '\0') missing += std::string(missing.empty() ? "" : ", ") + names[i];
+    else values[i] = QString::fromLocal8Bit(v);
+  }
+  if (!missing.empty()) return false;
+  gServer = {values[0], values[2], values[3], values[4], values[1].toInt()};
+  return true;
+}
+
+QSqlDatabase Admin() {
+  const QString name = QStringLiteral("pennaro_bench_admin");
+  if (QSqlDatabase::contains(name)) return QSqlDatabase::database(name);
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+  db.setHostName(gServer.Host);
+  db.setPort(gServer.Port);
+  db.setDatabaseName(gServer.Database);
+  db.setUserName(gServer.User);
+  db.setPassword(gServer.Password);
+  if (!db.open()) throw std::runtime_error("cannot connect: " + db.lastError().text().toStdString());
+  return db;
+}
+
+void Exec(const QString& sql) {
+  QSqlQuery q(Admin());
+  if (!q.exec(sql)) throw std::runtime_error(sql.toStdString() + ": " + q.lastError().text().toStdString());
+}
+
+// Small articles of a few paragraphs, with tabs and Windows-1252 letters.
+std::string WriteArticles() {
+  std::string pattern = (fs::temp_directory_path() / "pennaro-import-bench-XXXXXX").native();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  const std::string dir = pattern + "/";
+  for (int i = 0; i < kArticles; ++i) {
+    std::ofstream out(dir + "Article " + std::to_string(i) + ".txt", std::ios::binary);
+    out << "Article " << i << " \x96 caf\xe9 news\r\n\r\n";
+    for (int p = 0; p < 4; ++p)
+      out << "Paragraph " << p << "\tof a short article: the quick brown fox jumps over the lazy dog, "
+          << "\x93quoted\x94 and r\xe9sum\xe9 text that goes on for a line.\r\n";
+  }
+  return dir;
+}
+
+void BM_ImportRun(benchmark::State& state) {
+  TDatabaseConnection connection;
+  connection.SetServer(gServer.Host + QLatin1Char(':') + QString::number(gServer.Port));
+  connection.SetDatabase(gScratch);
+  connection.SetUserName(gServer.User);
+  connection.SetPassword(gServer.Password);
+  connection.Connect();
+
+  const std::string dir = WriteArticles();
+  TArticleCatalogue catalogue;
+  CatalogueDirectory(dir, catalogue, [](const std::string& m) { throw std::runtime_error(m); });
+  const std::unique_ptr<TDVStyle> style = CreateInitialStyleSheet();
+  TDocView doc(*style);
+  TImportTempDirectory temp;
+  const TImportFields fields{QStringLiteral("1"), QVariant(1), QStringLiteral("0"), QVariant(1), QVariant(62)};
+
+  TImportTimings timings;
+  for (auto _ : state) {
+    TImportRun(connection, doc, temp).Execute(catalogue, fields, {}, &timings);
+    state.PauseTiming();
+    Exec(QStringLiteral("TRUNCATE TABLE `%1`.`jos_content`").arg(gScratch));
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(catalogue.RecordCount()));
+  const double total = static_cast<double>(timings.Total.count());
+  state.counters["outside_db_share"] = total > 0 ? (total - static_cast<double>(timings.Database.count())) / total : 0;
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_ImportRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string missing;
+  if (!ReadServer(missing)) {
+    std::cerr << "pennaro_import_bench: no test database: " << missing
+              << " not set. Start the throwaway MariaDB first:\n"
+                 "  set -a; eval \"$(scripts/mariadb start)\"; set +a\n"
+                 "then run this program again, and `scripts/mariadb stop` afterwards.\n";
+    return 2;
+  }
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  int rc = 0;
+  try {
+    gScratch = QStringLiteral("pennaro_bench_%1").arg(QCoreApplication::applicationPid());
+    Exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8").arg(gScratch));
+    Exec(QStringLiteral("CREATE TABLE `%1`.`jos_content` LIKE `%2`.`jos_content`").arg(gScratch, gServer.Database));
+    benchmark::RunSpecifiedBenchmarks();
+  } catch (const std::exception& e) {
+    std::cerr << "pennaro_import_bench: " << e.what() << '\n';
+    rc = 1;
+  }
+  try {
+    if (!gScratch.isEmpty()) Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(gScratch));
+  } catch (const std::exception& e) {
+    std::cerr << "pennaro_import_bench: " << e.what() << '\n';
+    rc = 1;
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("pennaro_bench_admin"));
+  benchmark::Shutdown();
+  return rc;
+}

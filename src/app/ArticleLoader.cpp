@@ -1,0 +1,40 @@
+#include "app/ArticleLoader.h"
+
+#include "document/DocView.h"
+#include "readers/TextLoader.h"
+
+namespace pennaro {
+
+namespace {
+
+std::string UpperLastThree(const std::string& fileName) {
+  std::string last = fileName.size() > 3 ? fileName.substr(fileName.size() - 3) : fileName;
+  for (char& c : last)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return last;
+}
+
+}  // namespace
+
+TArticleReader ArticleReaderFor(const std::string& fileName) {
+  const std::string last = UpperLastThree(fileName);
+  if (last == "RTF") return TArticleReader::RTF;
+  if (last == "TXT") return TArticleReader::Text;
+  return TArticleReader::None;
+}
+
+void LoadArticle(TDocView& docView, const std::string& fileName) {
+  switch (ArticleReaderFor(fileName)) {
+    case TArticleReader::RTF:
+      // The RTF document builder is not there yet: an RTF article is saved as an empty document
+      // until LoadRTF plugs in here.
+      break;
+    case TArticleReader::Text:
+      LoadText(docView.Data(), fileName, 0, 0, false);
+      break;
+    case TArticleReader::None:
+      break;
+  }
+}
+
+}  // namespace pennaro

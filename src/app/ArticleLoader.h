@@ -1,0 +1,21 @@
+#pragma once
+// Which reader fills the document for an article file, and the load itself: the one place that
+// picks it, by the last three letters of the file name in any letter case.
+#include <string>
+
+namespace pennaro {
+
+class TDocView;
+
+enum class TArticleReader { RTF, Text, None };
+
+// "RTF" or "TXT" as the upper-cased (ASCII only) last three characters of fileName, or the
+// whole name when shorter; no full stop needed ("reportrtf" is RTF). Anything else: None.
+TArticleReader ArticleReaderFor(const std::string& fileName);
+
+// Loads fileName into docView's document with its reader; a file of another kind leaves the
+// document as it is. The reader's result is not consulted: a file that cannot be read leaves
+// whatever the reader appended, and the run goes on.
+void LoadArticle(TDocView& docView, const std::string& fileName);
+
+}  // namespace pennaro

@@ -1,0 +1,109 @@
+#pragma once
+// The import run without widgets: every catalogue row becomes one new row of jos_content, its
+// intro text the HTML of the loaded article. The window calls it behind its checks and the
+// hourglass; pennaro-import calls it from the command line.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace pennaro {
+
+class TArticleCatalogue;
+class TDatabaseConnection;
+class TDocView;
+struct TArticleFile;
+
+// An error that ends a run; the message is shown as it stands.
+class EImportError : public std::runtime_error {
+ public:
+  explicit EImportError(const QString& message);
+};
+
+// The private directory of the run's temporary files: made with mkdtemp (mode 0700) under the
+// system's temporary directory on first use and kept while this object lives, so that no other
+// user can plant a file or link under the name the run writes. Removed at the end when it holds
+// nothing but the temporary HTML file: pictures written beside the HTML stay.
+class TImportTempDirectory {
+ public:
+  TImportTempDirectory() = default;
+  TImportTempDirectory(const TImportTempDirectory&) = delete;
+  TImportTempDirectory& operator=(const TImportTempDirectory&) = delete;
+  ~TImportTempDirectory();
+
+  // The directory with its trailing "/"; raises EImportError when it cannot be made.
+  const std::string& Path();
+  bool Made() const { return !path_.empty(); }
+
+ private:
+  std::string path_;
+};
+
+inline constexpr const char* TempHTMLFileName = "jos_content.html";
+
+// The Joomla settings as the window holds them.
+struct TImportFields {
+  QString State;
+  QVariant Sectionid;  // a jos_sections id, or null
+  QString Mask;
+  QVariant Catid;      // a jos_categories id, or null
+  QVariant Createdby;  // a jos_users id, or null
+};
+
+// The message of the first required setting that is missing, checked in the window's order:
+// state, section, mask, category, author. None when the run may start. Spaces count as text.
+std::optional<QString> MissingFieldMessage(const TImportFields& fields);
+
+// The insert as the query holds it: four lines, joined by line breaks.
+QStringList InsertStatementLines();
+QString InsertStatement();
+
+// The fixed texts of every row.
+QString AttribsText();   // 234 characters
+QString MetadataText();  // 15 characters
+QString ZeroDateText();  // "0000-00-00 00:00:00"
+
+// Time of a run spent in the database calls (prepare and execute) and in the whole run.
+struct TImportTimings {
+  std::chrono::nanoseconds Database{0};
+  std::chrono::nanoseconds Total{0};
+};
+
+// Told after each insert: the row and the id the database gave it.
+using TArticleImported = std::function<void(const TArticleFile& file, const QVariant& id)>;
+
+class TImportRun {
+ public:
+  TImportRun(TDatabaseConnection& connection, TDocView& docView, TImportTempDirectory& tempDirectory);
+
+  // One insert per row with a file name, in catalogue order, no transaction; then the temporary
+  // HTML file is deleted. The first error ends the run (EDatabaseError, EImportError, or the
+  // file system's): rows inserted before stay, and the temporary file is left as it is.
+  void Execute(const TArticleCatalogue& catalogue, const TImportFields& fields,
+               const TArticleImported& onImported = {}, TImportTimings* timings = nullptr);
+
+  // The temporary HTML file: the directory, then TempHTMLFileName.
+  std::string TempHTMLPath();
+
+ private:
+  TDatabaseConnection& connection_;
+  TDocView& docView_;
+  TImportTempDirectory& tempDirectory_;
+};
+
+// Lists the files below directory into the catalogue as the window's Open does (the memo
+// aside): FILENAME the whole native path, NAME the title without extension, ALIAS made from it.
+// An error while one level is listed goes to onLevelError, and the walk goes on above it.
+void CatalogueDirectory(const std::string& directory, TArticleCatalogue& catalogue,
+                        const std::function<void(const std::string& message)>& onLevelError);
+
+// Whether the lookup table (jos_sections, jos_categories, jos_users) has a row with this id.
+// Raises EDatabaseError when the query fails.
+bool LookupIdExists(TDatabaseConnection& connection, const QString& table, qulonglong id);
+
+}  // namespace pennaro

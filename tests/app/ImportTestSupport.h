@@ -1,0 +1,101 @@
+#pragma once
+// Shared pieces of the import tests: the application object, a window whose boxes are recorded
+// together with the cursor they were shown under, scratch folders and reading jos_content back.
+#include "TestDatabase.h"
+
+#include "app/Dialogs.h"
+#include "app/RecordingDialogs.h"
+#include "app/frmMain.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pennaro::test {
+
+// Every box with the override cursor that was set while it was shown (none: the default).
+class TCursorDialogs final : public TDialogs {
+ public:
+  struct TShown {
+    TDialogKind Kind;
+    QString Text;
+    std::optional<Qt::CursorShape> Cursor;
+  };
+
+  void ShowException(const QString& message) override { Record(TDialogKind::Exception, message); }
+  void ShowError(const QString& message) override { Record(TDialogKind::Error, message); }
+  void ShowInformation(const QString& message) override { Record(TDialogKind::Information, message); }
+  void ShowMessage(const QString& message) override { Record(TDialogKind::Message, message); }
+  QString SelectDirectory(const QString& title) override;
+  void OpenUrl(const QString&) override {}
+
+  std::vector<TShown> Shown;
+  std::deque<QString> DirectoryAnswers;
+
+  std::string Texts() const;
+
+ private:
+  void Record(TDialogKind kind, const QString& text);
+};
+
+// A real TForm1 with recorded boxes.
+struct ImportForm {
+  ImportForm();
+  TCursorDialogs* dialogs;  // owned by the form
+  std::unique_ptr<TForm1> form;
+  TForm1* operator->() const { return form.get(); }
+
+  // Connect to the given database of the test server through the boxes.
+  void Connect(const TestDatabase& server, const QString& database);
+  // Choose rows of the three lookup boxes by position.
+  void Choose(int section, int category, int author);
+  // The folder picker answers `directory`, then Open is pressed.
+  void Open(const std::string& directory);
+  void Import();
+  // The temporary HTML file of the window's runs.
+  std::string TempHTMLPath();
+};
+
+// A fresh folder under the system's temporary directory, removed with its content at the end.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& Path() const { return path_; }  // with trailing "/"
+  // Writes name (relative, parent folders made) with these bytes; returns the full path.
+  std::string Write(const std::string& name, const std::string& bytes) const;
+
+ private:
+  std::string path_;
+};
+
+// One row of jos_content as the database holds it: every column as text, introtext as bytes.
+struct ContentRow {
+  std::map<std::string, QVariant> Columns;
+  QByteArray Introtext;
+  QString Text(const char* column) const { return Columns.at(column).toString(); }
+  qlonglong Number(const char* column) const { return Columns.at(column).toLongLong(); }
+};
+
+// Every row of jos_content of a database, in id order; datetimes as "YYYY-MM-DD hh:mm:ss".
+std::vector<ContentRow> ReadContent(const QSqlDatabase& db, const QString& database);
+long long CountContent(const QSqlDatabase& db, const QString& database);
+
+// The HTML the run should insert for a text file, made on a fresh document; an empty document
+// for fileName empty.
+QByteArray ExpectedTextHTML(const std::string& fileName);
+QByteArray EmptyDocumentHTML();
+
+QString U(const char* utf8);
+
+}  // namespace pennaro::test

@@ -1,0 +1,435 @@
+// The Import button against the throwaway MariaDB: every column of every row, the hourglass,
+// the checks in order, repeated and empty runs, strict sessions, odd file names, and a run that
+// fails in the middle.
+#include "ImportTestSupport.h"
+#include "TestDatabase.h"
+
+#include "app/LookupComboBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QSqlQuery>
+
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace pennaro::test {
+namespace {
+
+// The attribs text of every row, spelled out key by key: single spaces except the two after
+// show_create_date=, show_modify_date= and show_print_icon=.
+const QString kAttribs = QStringLiteral(
+    "show_title= link_titles= show_intro= show_section= link_section= show_category= "
+    "link_category= show_vote= show_author= show_create_date=" "  " "show_modify_date=" "  "
+    "show_pdf_icon= show_print_icon=" "  " "show_email_icon= language= keyref= readmore=");
+
+QString Now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+class ImportWindow : public DatabaseTest {
+ protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    ASSERT_TRUE(admin_.open(server(), server().database)) << admin_.lastError().toStdString();
+    scratch_ = std::make_unique<ScratchDatabase>(server(), admin_.db());
+    ASSERT_TRUE(scratch_->ready());
+  }
+
+  QSqlDatabase Admin() const { return admin_.db(); }
+  const QString& Scratch() const { return scratch_->name(); }
+
+  // A connected window with section 2, category 3 and author 63 chosen.
+  void Ready(ImportForm& f) {
+    ASSERT_NO_FATAL_FAILURE(f.Connect(server(), Scratch()));
+    f.Choose(1, 2, 1);
+    ASSERT_EQ(f->ctxSectionid->Value().toLongLong(), 2);
+    ASSERT_EQ(f->ctxCatid->Value().toLongLong(), 3);
+    ASSERT_EQ(f->ctxCreatedby->Value().toLongLong(), 63);
+  }
+
+  // The one box a successful run shows: "Articles imported" under the hourglass.
+  static void ExpectImported(const ImportForm& f) {
+    ASSERT_EQ(f.dialogs->Shown.size(), 1u) << f.dialogs->Texts();
+    EXPECT_EQ(f.dialogs->Shown[0].Kind, TDialogKind::Information);
+    EXPECT_EQ(f.dialogs->Shown[0].Text, U("Articles imported"));
+    EXPECT_EQ(f.dialogs->Shown[0].Cursor, Qt::WaitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+
+  // The fixed columns of a row from the window with the choices of Ready.
+  static void ExpectFixedColumns(const ContentRow& row) {
+    EXPECT_EQ(row.Text("title_alias"), QString());
+    EXPECT_EQ(row.Text("fulltext"), QString());
+    EXPECT_EQ(row.Number("state"), 1);
+    EXPECT_EQ(row.Number("sectionid"), 2);
+    EXPECT_EQ(row.Number("mask"), 0);
+    EXPECT_EQ(row.Number("catid"), 3);
+    EXPECT_EQ(row.Number("created_by"), 63);
+    EXPECT_EQ(row.Text("created_by_alias"), QString());
+    for (const char* zero : {"modified", "checked_out_time", "publish_up", "publish_down"})
+      EXPECT_EQ(row.Text(zero), U("0000-00-00 00:00:00")) << zero;
+    EXPECT_EQ(row.Number("modified_by"), 0);
+    EXPECT_EQ(row.Number("checked_out"), 0);
+    EXPECT_EQ(row.Text("images"), QString());
+    EXPECT_EQ(row.Text("urls"), QString());
+    EXPECT_EQ(row.Text("attribs"), kAttribs);
+    EXPECT_EQ(row.Text("attribs").size(), 234);
+    EXPECT_EQ(row.Number("version"), 1);
+    EXPECT_EQ(row.Number("parentid"), 0);
+    EXPECT_EQ(row.Number("ordering"), 0);
+    EXPECT_EQ(row.Text("metakey"), QString());
+    EXPECT_EQ(row.Text("metadesc"), QString());
+    EXPECT_EQ(row.Number("access"), 0);
+    EXPECT_EQ(row.Number("hits"), 0);
+    EXPECT_EQ(row.Text("metadata"), U("robots= author="));
+    EXPECT_EQ(row.Text("metadata").size(), 15);
+    for (const auto& [column, value] : row.Columns) EXPECT_FALSE(value.isNull()) << column;
+  }
+
+  // Rows by title; a title met twice fails.
+  static std::map<QString, ContentRow> ByTitle(const std::vector<ContentRow>& rows) {
+    std::map<QString, ContentRow> byTitle;
+    for (const ContentRow& row : rows) EXPECT_TRUE(byTitle.emplace(row.Text("title"), row).second) << row.Text("title").toStdString();
+    return byTitle;
+  }
+
+  ScopedConnection admin_;
+  std::unique_ptr<ScratchDatabase> scratch_;
+};
+
+TEST_F(ImportWindow, EveryFileBecomesOneRowWithEveryColumnAsTheWindowSets) {
+  ScratchFolder folder;
+  struct File {
+    const char* name;
+    std::string bytes;
+    const char* title;
+    const char* alias;
+    bool text;                 // loaded as plain text
+    const char* mustContain;   // UTF-8 bytes the intro text holds
+  };
+  const File files[] = {
+      {"UK-Windows 1252.txt", "Caf\xe9 cr\xe8me \x80 5, \x93quoted\x94 na\xefve", "Windows 1252", "windows-1252", true,
+       "Caf\xc3\xa9 cr\xc3\xa8me \xe2\x82\xac 5, \xe2\x80\x9cquoted\xe2\x80\x9d na\xc3\xafve"},
+      {"utf8 (fits).txt", "\xef\xbb\xbf" "Se\xc3\xb1or \xe2\x80\x93 \xc3\xa9t\xc3\xa9\r\nline two", "Utf8 (fits)", "utf8-fits",
+       true, "Se\xc3\xb1or \xe2\x80\x93 \xc3\xa9t\xc3\xa9"},
+      {"Greek.TXT", "\xce\xb1\xce\xb2\xce\xb3 \xce\xa9 and ascii", "Greek", "greek", true, " and ascii"},
+      {"tabs and feeds.txt", "a\tb\t\tc\fnext page\r\n\fform feed first\nlast\t", "Tabs and feeds", "tabs-and-feeds",
+       true, "next page"},
+      {"memotxt", "no full stop, still text", "Memotxt", "memotxt", true, "no full stop, still text"},
+      {"photo.jpg", std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11), "Photo", "photo", false, nullptr},
+      {"README", "not an article kind", "Readme", "readme", false, nullptr},
+  };
+  for (const File& file : files) folder.Write(file.name, file.bytes);
+
+  ImportForm f;
+  ASSERT_NO_FATAL_FAILURE(Ready(f));
+  f->ctxState->setText(U("0"));  // the boxes' texts never reach the rows
+  f->ctxMask->setText(U("7"));
+  ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
+  ASSERT_EQ(f->cdsArticleFiles.RecordCount(), std::size(files));
+  const long long before = CountContent(Admin(), Scratch());
+  const QString start = Now();
+  f.Import();
+  const QString end = Now();
+  ExpectImported(f);
+
+  const std::vector<ContentRow> all = ReadContent(Admin(), Scratch());
+  ASSERT_EQ(static_cast<long long>(all.size()), before + static_cast<long long>(std::size(files)));
+  const std::map<QString, ContentRow> rows = ByTitle(std::vector<ContentRow>(all.begin() + before, all.end()));
+  const QByteArray emptyHTML = EmptyDocumentHTML();
+  for (const File& file : files) {
+    SCOPED_TRACE(file.name);
+    const auto it = rows.find(U(file.title));
+    ASSERT_NE(it, rows.end());
+    const ContentRow& row = it->second;
+    EXPECT_EQ(row.Text("alias"), U(file.alias));
+    const QByteArray expected = file.text ? ExpectedTextHTML(folder.Path() + file.name) : emptyHTML;
+    EXPECT_EQ(row.Introtext, expected);
+    if (file.mustContain != nullptr) {
+      EXPECT_TRUE(row.Introtext.contains(file.mustContain)) << row.Introtext.toStdString();
+    }
+    EXPECT_GE(row.Text("created"), start);
+    EXPECT_LE(row.Text("created"), end);
+    ExpectFixedColumns(row);
+  }
+  // Characters outside the text style's code page arrive as entities, not as question marks.
+  EXPECT_FALSE(rows.at(U("Greek")).Introtext.contains('?'));
+  EXPECT_NE(rows.at(U("Tabs and feeds")).Introtext, emptyHTML);
+  // The temporary file is gone; its private directory stays for the next run.
+  EXPECT_FALSE(fs::exists(f.TempHTMLPath()));
+  EXPECT_TRUE(fs::is_directory(f->GetTempDirectory().toStdString()));
+}
+
+TEST_F(ImportWindow, ImportingTwiceInsertsEveryArticleAgainWithNewIds) {
+  ScratchFolder folder;
+  folder.Write("one.txt", "first");
+  folder.Write("two.txt", "second");
+  folder.Write("sub/three.txt", "third");
+  ImportForm f;
+  ASSERT_NO_FATAL_FAILURE(Ready(f));
+  ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
+  const long long before = CountContent(Admin(), Scratch());
+  f.Import();
+  ExpectImported(f);
+  f.dialogs->Shown.clear();
+  f.Import();
+  ExpectImported(f);
+
+  const std::vector<ContentRow> all = ReadContent(Admin(), Scratch());
+  ASSERT_EQ(static_cast<long long>(all.size()), before + 6);
+  std::set<qlonglong> ids;
+  std::map<QString, std::vector<qlonglong>> idsByTitle;
+  for (auto it = all.begin() + before; it != all.end(); ++it) {
+    ids.insert(it->Number("id"));
+    idsByTitle[it->Text("title")].push_back(it->Number("id"));
+    ExpectFixedColumns(*it);
+  }
+  EXPECT_EQ(ids.size(), 6u);
+  ASSERT_EQ(idsByTitle.size(), 3u);
+  for (const auto& [title, titleIds] : idsByTitle) {
+    SCOPED_TRACE(title.toStdString());
+    ASSERT_EQ(titleIds.size(), 2u);
+    EXPECT_LT(titleIds[0], titleIds[1]);
+  }
+  // The catalogue stays as Open left it.
+  EXPECT_EQ(f->cdsArticleFiles.RecordCount(), 3u);
+}
+
+TEST_F(ImportWindow, EmptyCatalogueInsertsNothingAndStillSaysImported) {
+  ScratchFolder folder;
+  ImportForm f;
+  ASSERT_NO_FATAL_FAILURE(Ready(f));
+  ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
+  ASSERT_EQ(f->cdsArticleFiles.RecordCount(), 0u);
+  const long long before = CountContent(Admin(), Scratch());
+  f.Import();
+  ExpectImported(f);
+  EXPECT_EQ(CountContent(Admin(), Scratch()), before);
+}
+
+TEST_F(ImportWindow, CheckFieldsStopsAtTheFirstMissingSettingInOrder) {
+  ScratchFolder folder;
+  folder.Write("a.txt", "a");
+  struct Case {
+    const char* state;
+    int section;
+    const char* mask;
+    int category;
+    int author;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"", -1, "", -1, -1, "Field state is required!"},
+      {"", 0, "0", 0, 0, "Field state is required!"},
+      {" ", -1, "", -1, -1, "Field section is required!"},  // spaces count as text
+      {"1", 0, "", -1, -1, "Field mask is required!"},
+      {"1", 0, " ", -1, -1, "Field catid is required!"},
+      {"1", 2, "0", 4, -1, "Field created by is required!"},
+  };
+  ImportForm f;
+  ASSERT_NO_FATAL_FAILURE(f.Connect(server(), Scratch()));
+  ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
+  const long long before = CountContent(Admin(), Scratch());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    f.dialogs->Shown.clear();
+    f->ctxState->setText(U(c.state));
+    f->ctxMask->setText(U(c.mask));
+    f.Choose(c.section, c.category, c.author);
+    f.Import();
+    ASSERT_EQ(f.dialogs->Shown.size(), 1u) << f.dialogs->Texts();
+    EXPECT_EQ(f.dialogs->Shown[0].Kind, TDialogKind::Error);
+    EXPECT_EQ(f.dialogs->Shown[0].Text, U(c.message));
+    EXPECT_EQ(f.dialogs->Shown[0].Cursor, std::nullopt);  // the hourglass never came
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+  EXPECT_EQ(CountContent(Admin(), Scratch()), before);
+  EXPECT_FALSE(f->GetTempDirectory().isEmpty());
+}
+
+TEST_F(ImportWindow, WithoutConnectionTheRunStopsAtTheSection) {
+  ScratchFolder folder;
+  folder.Write("a.txt", "a");
+  ImportForm f;
+  ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
+  f.Import();
+  ASSERT_EQ(f.dialogs->Shown.size(), 1u) << f.dialogs->Texts();
+  EXPECT_EQ(f.dialogs->Shown[0].Kind, TDialogKind::Error);
+  EXPECT_EQ(f.dialogs->Shown[0].Text, U("Field section is required!"));
+}
+
+// Sets the server's global sql_mode for the sessions that start meanwhile, and back.
+class GlobalSqlMode {
+ public:
+  GlobalSqlMode(const QSqlDatabase& admin, const QString& mode) : admin_(admin) {
+    QSqlQuery q(admin_);
+    if (q.exec(QStringLiteral("SELECT @@GLOBAL.sql_mode")) && q.next()) saved_ = q.value(0).toString();
+    else ADD_FAILURE() << q.lastError().text().toStdString();
+    QSqlQuery set(admin_);
+    set.prepare(QStringLiteral("SET GLOBAL sql_mode = ?"));
+    set.addBindValue(mode);
+    set_ = set.exec();
+    EXPECT_TRUE(set_) << set.lastError().text().toStdString();
+  }
+  ~GlobalSqlMode() { Restore(); }
+  void Restore() {
+    if (!set_) return;
+    set_ = false;
+    QSqlQuery set(admin_);
+    set.prepare(QStringLiteral("SET GLOBAL sql_mode = ?"));
+    set.addBindValue(saved_);
+    EXPECT_TRUE(set.exec()) << set.lastError().text().toStdString();
+  }
+
+ private:
+  QSqlDatabase admin_;
+  QString saved_;
+  bool set_ = false;
+};
+
+TEST_F(ImportWindow, StrictSessionOfMySql8StillTakesTheZeroDates) {
+  ScratchFolder folder;
+  folder.Write("strict.txt", "zero dates");
+  ImportForm f;
+  {
+    // Only for as long as the window connects: other tests share the server.
+    GlobalSqlMode strict(Admin(), QStringLiteral("ONLY_FULL_GROUP_BY,STRICT_TRANS_TABLES,NO_ZERO_IN_DATE,"
+                                                 "NO_ZERO_DATE,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION"));
+    ASSERT_NO_FATAL_FAILURE(f.Connect(server(), Scratch()));
+  }
+  QSqlQuery mode(f->MyConnection1.Handle());
+  ASSERT_TRUE(mode.exec(QStringLiteral("SELECT @@SESSION.sql_mode")) && mode.next());
+  const QStringList flags = mode.value(0).toString().split(QLatin1Char(','));
+  EXPECT_TRUE(flags.contains(U("STRICT_TRANS_TABLES"))) << mode.value(0).toString().toStdString();
+  EXPECT_TRUE(flags.contains(U("ONLY_FULL_GROUP_BY")));
+  EXPECT_FALSE(flags.contains(U("NO_ZERO_DATE")));
+  EXPECT_FALSE(flags.contains(U("NO_ZERO_IN_DATE")));
+
+  f.Choose(1, 2, 1);
+  ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
+  const long long before = CountContent(Admin(), Scratch());
+  f.Import();
+  ExpectImported(f);
+  const std::vector<ContentRow> rows = ReadContent(Admin(), Scratch());
+  ASSERT_EQ(static_cast<long long>(rows.size()), before + 1);
+  EXPECT_EQ(rows.back().Text("title"), U("Strict"));
+  ExpectFixedColumns(rows.back());
+}
+
+TEST_F(ImportWindow, FileNameThatIsNotUtf8IsOpenedAndImported) {
+  ScratchFolder folder;
+  const std::string path = folder.Write("caf\xe9 menu.txt", "menu of the day");
+  ImportForm f;
+  ASSERT_NO_FATAL_FAILURE(Ready(f));
+  ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
+  ASSERT_EQ(f->cdsArticleFiles.RecordCount(), 1u);
+  ASSERT_EQ(f->cdsArticleFiles.Rows()[0].FILENAME, path);
+  const long long before = CountContent(Admin(), Scratch());
+  f.Import();
+  ExpectImported(f);
+  const std::vector<ContentRow> rows = ReadContent(Admin(), Scratch());
+  ASSERT_EQ(static_cast<long long>(rows.size()), before + 1);
+  EXPECT_EQ(rows.back().Text("title"), U("Caf\xef\xbf\xbd menu"));
+  EXPECT_EQ(rows.back().Text("alias"), U("caf\xef\xbf\xbd-menu"));
+  EXPECT_EQ(rows.back().Introtext, ExpectedTextHTML(path));
+  EXPECT_TRUE(rows.back().Introtext.contains("menu of the day"));
+}
+
+TEST_F(ImportWindow, ArticleThatCannotBeReadIsInsertedAsAnEmptyDocument) {
+  ScratchFolder folder;
+  ImportForm f;
+  ASSERT_NO_FATAL_FAILURE(Ready(f));
+  ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
+  f->cdsArticleFiles.Append(folder.Path() + "gone.txt", U("Gone"), U("gone"));
+  f->cdsArticleFiles.Append(std::string(), U("No file"), U("no-file"));  // skipped
+  const long long before = CountContent(Admin(), Scratch());
+  f.Import();
+  ExpectImported(f);
+  const std::vector<ContentRow> rows = ReadContent(Admin(), Scratch());
+  ASSERT_EQ(static_cast<long long>(rows.size()), before + 1);
+  EXPECT_EQ(rows.back().Text("title"), U("Gone"));
+  EXPECT_EQ(rows.back().Introtext, EmptyDocumentHTML());
+}
+
+TEST_F(ImportWindow, InsertErrorMidRunKeepsEarlierRowsAndSaysNothingImported) {
+  ScratchFolder folder;
+  ImportForm f;
+  ASSERT_NO_FATAL_FAILURE(Ready(f));
+  ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
+  for (const char* name : {"First", "Second", "Third"})
+    f->cdsArticleFiles.Append(folder.Write(std::string(name) + ".txt", name), U(name), U(name).toLower());
+  ASSERT_TRUE(execSql(Admin(), QStringLiteral("CREATE TRIGGER `%1`.`refuse_second` BEFORE INSERT ON `%1`.`jos_content` "
+                                              "FOR EACH ROW BEGIN IF NEW.title = 'Second' THEN SIGNAL SQLSTATE '45000' "
+                                              "SET MESSAGE_TEXT = 'second article refused'; END IF; END")
+                                   .arg(Scratch())));
+  const long long before = CountContent(Admin(), Scratch());
+  f.Import();
+  ASSERT_EQ(f.dialogs->Shown.size(), 1u) << f.dialogs->Texts();
+  EXPECT_EQ(f.dialogs->Shown[0].Kind, TDialogKind::Exception);
+  EXPECT_TRUE(f.dialogs->Shown[0].Text.contains(U("second article refused"))) << f.dialogs->Texts();
+  // The hourglass is gone before the error is shown.
+  EXPECT_EQ(f.dialogs->Shown[0].Cursor, std::nullopt);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  const std::vector<ContentRow> rows = ReadContent(Admin(), Scratch());
+  ASSERT_EQ(static_cast<long long>(rows.size()), before + 1);
+  EXPECT_EQ(rows.back().Text("title"), U("First"));
+  // The run did not complete, so the temporary file was not deleted.
+  EXPECT_TRUE(fs::exists(f.TempHTMLPath()));
+
+  // The window stays usable: once the trigger is gone the same catalogue imports whole.
+  ASSERT_TRUE(execSql(Admin(), QStringLiteral("DROP TRIGGER `%1`.`refuse_second`").arg(Scratch())));
+  f.dialogs->Shown.clear();
+  f.Import();
+  ExpectImported(f);
+  EXPECT_EQ(CountContent(Admin(), Scratch()), before + 4);
+}
+
+TEST_F(ImportWindow, FailedSaveEndsTheRunNamingTheArticleFile) {
+  ScratchFolder folder;
+  const std::string article = folder.Write("blocked article.txt", "never inserted");
+  ImportForm f;
+  ASSERT_NO_FATAL_FAILURE(Ready(f));
+  ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
+  // A directory where the HTML file goes: it can be neither deleted nor written.
+  fs::create_directories(f.TempHTMLPath() + "/occupied");
+  const long long before = CountContent(Admin(), Scratch());
+  f.Import();
+  ASSERT_EQ(f.dialogs->Shown.size(), 1u) << f.dialogs->Texts();
+  EXPECT_EQ(f.dialogs->Shown[0].Kind, TDialogKind::Exception);
+  EXPECT_TRUE(f.dialogs->Shown[0].Text.contains(QString::fromStdString(article))) << f.dialogs->Texts();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(CountContent(Admin(), Scratch()), before);
+  fs::remove_all(f.TempHTMLPath());
+}
+
+TEST_F(ImportWindow, SampleArticlesOfTheDemoImport) {
+  ImportForm f;
+  ASSERT_NO_FATAL_FAILURE(Ready(f));
+  ASSERT_NO_FATAL_FAILURE(f.Open(PENNARO_EXAMPLES_DIR));
+  const std::size_t count = f->cdsArticleFiles.RecordCount();
+  ASSERT_GE(count, 5u);
+  const long long before = CountContent(Admin(), Scratch());
+  f.Import();
+  ExpectImported(f);
+  const std::vector<ContentRow> all = ReadContent(Admin(), Scratch());
+  ASSERT_EQ(static_cast<long long>(all.size()), before + static_cast<long long>(count));
+  std::map<QString, ContentRow> rows = ByTitle(std::vector<ContentRow>(all.begin() + before, all.end()));
+  for (const TArticleFile& file : f->cdsArticleFiles.Rows()) {
+    SCOPED_TRACE(file.FILENAME);
+    ASSERT_EQ(rows.count(file.NAME), 1u);
+    const ContentRow& row = rows.at(file.NAME);
+    EXPECT_EQ(row.Text("alias"), file.ALIAS);
+    ExpectFixedColumns(row);
+    // Until the RTF reader arrives, an RTF article is an empty document.
+    const bool rtf = QString::fromStdString(file.FILENAME).endsWith(U(".rtf"), Qt::CaseInsensitive);
+    EXPECT_EQ(row.Introtext, rtf ? EmptyDocumentHTML() : ExpectedTextHTML(file.FILENAME));
+  }
+  ASSERT_EQ(rows.count(U("\xc3\x89t\xc3\xa9 2009")), 1u);  // from Travel/ÉTÉ 2009.txt
+}
+
+}  // namespace
+}  // namespace pennaro::test
