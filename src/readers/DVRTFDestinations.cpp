@@ -276,6 +276,11 @@ TDVRTFReadResult TDVRTFReader::DestinationAction(std::int32_t action, std::int32
         st.Destination = dst_Skip;
         return rtf_rr_Ok;
       }
+      {
+        // Text before the note belongs to the main text, not to the note.
+        const TDVRTFReadResult r = FlushWithTableUpdate();
+        if (r != rtf_rr_Ok) return r;
+      }
       OnNote(*this, rtf_nk_TextStart, position_);
       st.Destination = dst_Text;
       st.ParaProps.InTable = false;

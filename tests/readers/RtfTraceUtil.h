@@ -1,0 +1,37 @@
+#pragma once
+// Runs the RTF event trace on an in-memory input and returns its lines. Text lines whose
+// formatting is all default are shortened to `text POS "TEXT"`.
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "RtfTrace.h"
+
+namespace pennaro::test {
+
+inline constexpr std::string_view kDefaultTextSuffix =
+    " f=0 fs=12 b=0 i=0 u=0 s=0 cf=auto hidden=0 al=0 tbl=0";
+
+struct TraceRun {
+  bool markers = false;  // keep the "updatemarker" lines
+  RtfTraceOptions options;
+};
+
+inline std::vector<std::string> TraceLines(const std::string& rtf, const TraceRun& run = {}) {
+  std::istringstream in(rtf);
+  std::ostringstream out;
+  RunRtfTraceStream(in, "", run.options, out);
+  std::vector<std::string> lines;
+  std::istringstream text(out.str());
+  for (std::string line; std::getline(text, line);) {
+    if (!run.markers && line == "updatemarker") continue;
+    if (line.rfind("text ", 0) == 0 && line.size() > kDefaultTextSuffix.size() &&
+        line.compare(line.size() - kDefaultTextSuffix.size(), kDefaultTextSuffix.size(), kDefaultTextSuffix) == 0)
+      line.resize(line.size() - kDefaultTextSuffix.size());
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace pennaro::test
