@@ -3,12 +3,19 @@
 // metafile and icon. Decoders and encoders live beside them in their own files.
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace pennaro {
 
 enum class TGraphicKind { Bitmap, JPEGImage, Metafile, Icon };
+
+// Raised when picture data cannot be made into a graphic ("Invalid metafile" and the like).
+class EInvalidGraphic : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class TGraphic {
  public:

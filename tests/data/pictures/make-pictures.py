@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Writes the small picture fixtures of the tests into this folder (standard library only).
+
+tiny.jpg       16 x 8 baseline colour JPEG, one flat colour
+rgb24.bmp      3 x 2 bitmap, 24 bits per pixel, bottom-up
+pal8.bmp       5 x 3 bitmap, 8 bits per pixel, 4-entry palette, bottom-up
+onebitmap.wmf  Windows metafile: set-up records and one stretch-DIB record (2 x 2, 24 bits)
+onebitmap.emf  enhanced metafile: set-up records and one stretch-DIB-bits record (3 x 2, 8 bits, top-down)
+vector.wmf     Windows metafile that only draws a line
+vector.emf     enhanced metafile that only draws a line
+tiny.png       2 x 2 PNG
+
+The pixel values are repeated in the tests that read these files.
+"""
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def write(name, data):
+    with open(os.path.join(HERE, name), "wb") as f:
+        f.write(data)
+
+
+# --- JPEG: every block of a component has the same value, so each block is its DC difference
+# followed by end-of-block; the DC table codes the 12 categories with 4 bits each.
+def jpeg(width, height, ycc):
+    def segment(marker, payload):
+        return struct.pack(">BBH", 0xFF, marker, len(payload) + 2) + payload
+
+    out = b"\xFF\xD8"
+    out += segment(0xE0, b"JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00")
+    out += segment(0xDB, b"\x00" + bytes([8] * 64))
+    comps = b"".join(bytes([i + 1, 0x11, 0]) for i in range(3))
+    out += segment(0xC0, struct.pack(">BHHB", 8, height, width, 3) + comps)
+    dc_bits = [0, 0, 0, 12] + [0] * 12
+    ac_bits = [1] + [0] * 15
+    out += segment(0xC4, b"\x00" + bytes(dc_bits) + bytes(range(12)) + b"\x10" + bytes(ac_bits) + b"\x00")
+    out += segment(0xDA, bytes([3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 63, 0]))
+
+    bits = []
+    pred = [0, 0, 0]
+    for _ in range(((width + 7) // 8) * ((height + 7) // 8)):
+        for c in range(3):
+            dc = ycc[c] - 128  # 8 x (sample - 128) quantised by 8
+            diff, pred[c] = dc - pred[c], dc
+            cat = abs(diff).bit_length()
+            bits += [int(b) for b in format(cat, "04b")]
+            if cat:
+                v = diff if diff > 0 else diff + (1 << cat) - 1
+                bits += [int(b) for b in format(v, "0%db" % cat)]
+            bits.append(0)  # end of block
+    while len(bits) % 8:
+        bits.append(1)
+    data = bytearray()
+    for i in range(0, len(bits), 8):
+        byte = int("".join(map(str, bits[i:i + 8])), 2)
+        data.append(byte)
+        if byte == 0xFF:
+            data.append(0)
+    return out + bytes(data) + b"\xFF\xD9"
+
+
+# --- DIBs. Pixels are given top row first as 0xRRGGBB (24 bits) or palette indexes (8 bits).
+def dib_info(width, height, bpp, colors):
+    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bpp, 0, 0, 2835, 2835, len(colors), 0)
+    table = b"".join(struct.pack("<BBBB", c & 0xFF, (c >> 8) & 0xFF, c >> 16, 0) for c in colors)
+    return header + table
+
+
+def dib_bits(rows, bpp, bottom_up=True):
+    out = b""
+    for row in (reversed(rows) if bottom_up else rows):
+        if bpp == 24:
+            line = b"".join(struct.pack("<BBB", p & 0xFF, (p >> 8) & 0xFF, p >> 16) for p in row)
+        else:
+            line = bytes(row)
+        out += line + b"\x00" * (-len(line) % 4)
+    return out
+
+
+def bmp_file(info, bits):
+    return b"BM" + struct.pack("<IHHI", 14 + len(info) + len(bits), 0, 0, 14 + len(info)) + info + bits
+
+
+RGB24 = [[0xFF0000, 0x00FF00, 0x0000FF], [0xFFFFFF, 0x000000, 0x123456]]
+PAL8_COLORS = [0x000000, 0xFF8000, 0x0080FF, 0xFFFFFF]
+PAL8 = [[0, 1, 2, 3, 0], [1, 1, 1, 1, 1], [3, 2, 1, 0, 3]]
+WMF_DIB = [[0xFF0000, 0x00FF00], [0x0000FF, 0xFFFFFF]]
+EMF_COLORS = [0x102030, 0xA0B0C0, 0xFFFF00]
+EMF_DIB = [[0, 1, 2], [2, 1, 0]]
+
+
+# --- Windows metafiles: records are (function, payload), sizes in 16-bit words.
+def wmf(records):
+    body = b""
+    max_words = 3
+    for function, payload in records + [(0x0000, b"")]:
+        assert len(payload) % 2 == 0
+        words = 3 + len(payload) // 2
+        max_words = max(max_words, words)
+        body += struct.pack("<IH", words, function) + payload
+    total = (18 + len(body)) // 2
+    return struct.pack("<HHHIHIH", 1, 9, 0x0300, total, 1, max_words, 0) + body
+
+
+def wmf_with_bitmap():
+    info = dib_info(2, 2, 24, [])
+    bits = dib_bits(WMF_DIB, 24)
+    stretch = struct.pack("<IH8h", 0x00CC0020, 0, 2, 2, 0, 0, 2, 2, 0, 0) + info + bits
+    return wmf([
+        (0x0103, struct.pack("<h", 8)),            # SETMAPMODE anisotropic
+        (0x020B, struct.pack("<hh", 0, 0)),        # SETWINDOWORG
+        (0x020C, struct.pack("<hh", 2, 2)),        # SETWINDOWEXT
+        (0x0F43, stretch),                         # STRETCHDIB
+    ])
+
+
+def wmf_vector():
+    return wmf([
+        (0x02FA, struct.pack("<HhhI", 0, 1, 0, 0x000000FF)),  # CREATEPENINDIRECT
+        (0x012D, struct.pack("<H", 0)),                        # SELECTOBJECT
+        (0x0214, struct.pack("<hh", 0, 0)),                    # MOVETO
+        (0x0213, struct.pack("<hh", 100, 100)),                # LINETO
+        (0x01F0, struct.pack("<H", 0)),                        # DELETEOBJECT
+    ])
+
+
+# --- Enhanced metafiles: records are (type, payload).
+def emf(records, frame):
+    body = b""
+    for rtype, payload in records:
+        body += struct.pack("<II", rtype, 8 + len(payload)) + payload
+    body += struct.pack("<IIIII", 14, 20, 0, 16, 20)  # EOF
+    n_records = len(records) + 2
+    total = 88 + len(body)
+    header = struct.pack("<II4i4iIIIIHHIIIiiii", 1, 88, 0, 0, 99, 99, *frame, 0x464D4520, 0x10000,
+                         total, n_records, 1, 0, 0, 0, 0, 1024, 768, 320, 240)
+    assert len(header) == 88
+    return header + body
+
+
+def emf_with_bitmap():
+    info = dib_info(3, -2, 8, EMF_COLORS)
+    bits = dib_bits(EMF_DIB, 8, bottom_up=False)
+    fixed = struct.pack("<4i6i", 0, 0, 2, 1, 0, 0, 0, 0, 3, 2)
+    off_bmi = 80
+    fixed += struct.pack("<IIIIIIii", off_bmi, len(info), off_bmi + len(info), len(bits), 0, 0x00CC0020, 3, 2)
+    assert len(fixed) + 8 == 80
+    return emf([(17, struct.pack("<I", 8)), (81, fixed + info + bits)], (0, 0, 2540, 1270))
+
+
+def emf_vector():
+    return emf([(27, struct.pack("<ii", 0, 0)), (54, struct.pack("<ii", 50, 50))], (0, 0, 1270, 1270))
+
+
+def png(rows):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    raw = b"".join(b"\x00" + b"".join(struct.pack(">I", p)[1:] for p in row) for row in rows)
+    ihdr = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+
+
+write("tiny.jpg", jpeg(16, 8, (150, 100, 180)))
+write("rgb24.bmp", bmp_file(dib_info(3, 2, 24, []), dib_bits(RGB24, 24)))
+write("pal8.bmp", bmp_file(dib_info(5, 3, 8, PAL8_COLORS), dib_bits(PAL8, 8)))
+write("onebitmap.wmf", wmf_with_bitmap())
+write("onebitmap.emf", emf_with_bitmap())
+write("vector.wmf", wmf_vector())
+write("vector.emf", emf_vector())
+write("tiny.png", png([[0xFF0000, 0x00FF00], [0x0000FF, 0xFFFFFF]]))

@@ -1,0 +1,90 @@
+#include "platform/PictureLoader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "PictureData.h"
+
+namespace pennaro {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::PictureFixture;
+
+class PictureLoader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("pennaro-loader-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Put(const std::string& name, const std::string& bytes) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(PictureLoader, JpegFilesKeepTheirBytesByExtension) {
+  const std::string jpeg = PictureFixture("tiny.jpg");
+  ASSERT_FALSE(jpeg.empty());
+  for (const char* name : {"a.jpg", "b.jpeg", "C.JPG", "d.JpEg"}) {
+    SCOPED_TRACE(name);
+    auto g = LoadPictureFile(Put(name, jpeg));
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->Kind(), TGraphicKind::JPEGImage);
+    EXPECT_EQ(static_cast<const TJPEGImage&>(*g).Bytes(), jpeg);
+    EXPECT_EQ(g->Width(), 16);
+    EXPECT_EQ(g->Height(), 8);
+  }
+}
+
+TEST_F(PictureLoader, BitmapFilesAreDecoded) {
+  auto g = LoadPictureFile(Put("x.BMP", PictureFixture("rgb24.bmp")));
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(g->Kind(), TGraphicKind::Bitmap);
+  const auto& b = static_cast<const TBitmap&>(*g);
+  EXPECT_EQ(b.Width(), 3);
+  EXPECT_EQ(b.Height(), 2);
+  EXPECT_EQ(b.Pixel(0, 0), 0xFF0000u);
+  EXPECT_EQ(b.Pixel(2, 1), 0x123456u);
+}
+
+TEST_F(PictureLoader, EverythingElseIsNotLoadable) {
+  EXPECT_EQ(LoadPictureFile(Put("p.png", PictureFixture("tiny.png"))), nullptr);
+  EXPECT_EQ(LoadPictureFile(Put("m.wmf", PictureFixture("vector.wmf"))), nullptr);
+  EXPECT_EQ(LoadPictureFile(Put("e.emf", PictureFixture("vector.emf"))), nullptr);
+  EXPECT_EQ(LoadPictureFile(Put("noextension", PictureFixture("tiny.jpg"))), nullptr);
+  // The dot of a folder name is no extension.
+  fs::create_directories(dir_ / "pics.jpg");
+  EXPECT_EQ(LoadPictureFile(Put("pics.jpg/file", PictureFixture("tiny.jpg"))), nullptr);
+  EXPECT_EQ(LoadPictureFile((dir_ / "missing.jpg").string()), nullptr);
+  EXPECT_EQ(LoadPictureFile(""), nullptr);
+  // Data that does not load under its extension.
+  EXPECT_EQ(LoadPictureFile(Put("text.jpg", "not a jpeg")), nullptr);
+  EXPECT_EQ(LoadPictureFile(Put("png.bmp", PictureFixture("tiny.png"))), nullptr);
+  EXPECT_EQ(LoadPictureFile(Put("empty.bmp", "")), nullptr);
+}
+
+TEST_F(PictureLoader, OnlyRegularFilesAreRead) {
+  // A folder, and a FIFO that would block a reader forever.
+  fs::create_directories(dir_ / "folder.jpg");
+  EXPECT_EQ(LoadPictureFile((dir_ / "folder.jpg").string()), nullptr);
+  const std::string fifo = (dir_ / "pipe.jpg").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(LoadPictureFile(fifo), nullptr);
+  // A link to a regular file is followed.
+  const std::string target = Put("real.jpg", PictureFixture("tiny.jpg"));
+  fs::create_symlink(target, dir_ / "link.jpg");
+  EXPECT_NE(LoadPictureFile((dir_ / "link.jpg").string()), nullptr);
+}
+
+}  // namespace
+}  // namespace pennaro
