@@ -50,16 +50,13 @@ int ItemTextStyleNo(const TCustomDVData& document, const TCustomDVItemInfo& item
   return def >= 0 ? def : 0;
 }
 
-bool IsJumpItem(const TCustomDVData& document, const TCustomDVItemInfo& item) {
+bool IsJumpItem(const TDVStyle& style, const TCustomDVItemInfo& item, int textStyleNo) {
   switch (item.StyleNo) {
     case dvikHotspot:
     case dvikHotPicture: return true;
     case dvikTab: return false;
-    default: break;
+    default: return textStyleNo >= 0 && style.TextStyles[textStyleNo].Jump;
   }
-  const int styleNo = ItemTextStyleNo(document, item);
-  const TDVStyle* style = document.GetDVStyle();
-  return styleNo >= 0 && style && style->TextStyles[styleNo].Jump;
 }
 
 }  // namespace pennaro

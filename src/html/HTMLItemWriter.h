@@ -8,6 +8,7 @@ namespace pennaro {
 
 class TCustomDVData;
 class TCustomDVItemInfo;
+class TDVStyle;
 class THTMLSaveContext;
 
 // useCss is false in the writing mode of this system.
@@ -28,6 +29,7 @@ void SaveItemToHTML(THTMLSaveContext& context, const TCustomDVData& document, in
 int ItemTextStyleNo(const TCustomDVData& document, const TCustomDVItemInfo& item);
 
 // Text items, labels, sequences and notes in a link style, hotspots and pictures in links.
-bool IsJumpItem(const TCustomDVData& document, const TCustomDVItemInfo& item);
+// textStyleNo is ItemTextStyleNo of the item.
+bool IsJumpItem(const TDVStyle& style, const TCustomDVItemInfo& item, int textStyleNo);
 
 }  // namespace pennaro

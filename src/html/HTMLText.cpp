@@ -1,18 +1,13 @@
 #include "html/HTMLText.h"
 
-#include <array>
+#include <bit>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 namespace pennaro {
 
 namespace {
-
-constexpr std::array<bool, 256> MakeSpecialTable() {
-  std::array<bool, 256> t{};
-  t['&'] = t['<'] = t['>'] = t[' '] = true;
-  return t;
-}
-constexpr std::array<bool, 256> kSpecial = MakeSpecialTable();
 
 void AppendDecimal(std::string& out, long value) {
   char buf[24];
@@ -20,31 +15,64 @@ void AppendDecimal(std::string& out, long value) {
   out.append(buf, r.ptr);
 }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7FULL;
+
+// 0x80 in every byte of v that is zero, nothing elsewhere (no borrows between bytes).
+constexpr std::uint64_t ZeroBytes(std::uint64_t v) { return ~(((v & kLows) + kLows) | v | kLows); }
+
+std::uint64_t Load8(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+bool NeedsEscape(const char* p, std::size_t i, std::size_t n) {
+  const char c = p[i];
+  return c == '&' || c == '<' || c == '>' || (c == ' ' && i + 1 < n && p[i + 1] == ' ');
+}
+
+// The first position from i on that needs escaping ("&", "<", ">", or a space followed by a
+// space), or n. Eight bytes at a time.
+std::size_t NextEscape(const char* p, std::size_t i, std::size_t n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 9 <= n; i += 8) {
+      const std::uint64_t x = Load8(p + i), next = Load8(p + i + 1);
+      const std::uint64_t hits = ZeroBytes(x ^ ('&' * kOnes)) | ZeroBytes(x ^ ('<' * kOnes)) |
+                                 ZeroBytes(x ^ ('>' * kOnes)) |
+                                 (ZeroBytes(x ^ (' ' * kOnes)) & ZeroBytes(next ^ (' ' * kOnes)));
+      if (hits) return i + static_cast<std::size_t>(std::countr_zero(hits) >> 3);
+    }
+  }
+  while (i < n && !NeedsEscape(p, i, n)) ++i;
+  return i;
+}
+
 }  // namespace
 
 void AppendEscapedHTMLText(std::string& out, std::string_view text) {
+  const char* const p = text.data();
   const std::size_t n = text.size();
+  std::size_t run = 0;  // start of the bytes not yet written
   std::size_t i = 0;
-  while (i < n) {
-    std::size_t j = i;
-    while (j < n && !kSpecial[static_cast<unsigned char>(text[j])]) ++j;
-    out.append(text.data() + i, j - i);
-    if (j == n) break;
-    switch (text[j]) {
-      case '&': out.append("&amp;"); ++j; break;
-      case '<': out.append("&lt;"); ++j; break;
-      case '>': out.append("&gt;"); ++j; break;
+  while ((i = NextEscape(p, i, n)) < n) {
+    out.append(p + run, i - run);
+    switch (p[i]) {
+      case '&': out.append("&amp;", 5); ++i; break;
+      case '<': out.append("&lt;", 4); ++i; break;
+      case '>': out.append("&gt;", 4); ++i; break;
       default: {  // a run of spaces: all but the last become non-breaking
-        std::size_t k = j;
-        while (k < n && text[k] == ' ') ++k;
-        for (std::size_t s = j + 1; s < k; ++s) out.append("&nbsp;");
+        std::size_t k = i;
+        while (k < n && p[k] == ' ') ++k;
+        for (; i + 1 < k; ++i) out.append("&nbsp;", 6);
         out.push_back(' ');
-        j = k;
+        i = k;
         break;
       }
     }
-    i = j;
+    run = i;
   }
+  out.append(p + run, n - run);
 }
 
 std::string EscapeHTMLText(std::string_view text) {

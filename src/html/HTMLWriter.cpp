@@ -87,29 +87,31 @@ class BodyWriter {
     if (item.Checkpoint) WriteCheckpointAnchor(ctx_, true);
 
     const int textStyleNo = ItemTextStyleNo(doc_, item);
+    const StyleFacts* facts = textStyleNo >= 0 ? &Facts(textStyleNo) : nullptr;
     std::string hintAttribute;
     bool anchorWritten = false;
-    if (IsJumpItem(doc_, item)) {
+    if (!item.Hint.empty()) hintAttribute = HintAttribute(item, textStyleNo);
+    if (IsJumpItem(style_, item, textStyleNo)) {
       // No hyperlink targets here: the anchor carries the hint, if any.
-      const std::string anchor = AnchorStartTag(std::string(), HintAttribute(item, textStyleNo));
+      const std::string anchor = AnchorStartTag(std::string(), hintAttribute);
       if (!anchor.empty()) {
         out_.WriteStr(anchor);
         anchorWritten = true;
+        hintAttribute.clear();
       }
     }
-    if (!anchorWritten) hintAttribute = HintAttribute(item, textStyleNo);
 
-    if (item.StyleNo < 0 && textStyleNo < 0) {
+    if (!facts) {
       SaveItemToHTML(ctx_, doc_, i, text);
       if (item.StyleNo == dvikBreak) out_.WriteLine();
-    } else if (!ExcludedFromHTML(style_.TextStyles[textStyleNo])) {
+    } else if (!facts->excluded) {
       if (!hintAttribute.empty()) out_.WriteStr("<span " + hintAttribute + ">");
-      if (textStyleNo != 0) out_.WriteStr(FontTags(textStyleNo).open);
+      if (textStyleNo != 0) out_.WriteStr(facts->open);
       if (item.StyleNo >= 0)
-        WriteText(i, item, text, textStyleNo);
+        WriteText(i, item, text, *facts);
       else
         SaveItemToHTML(ctx_, doc_, i, text);
-      if (textStyleNo != 0) out_.WriteStr(FontTags(textStyleNo).close);
+      if (textStyleNo != 0) out_.WriteStr(facts->close);
       if (!hintAttribute.empty()) out_.WriteStr("</span>");
     }
 
@@ -137,7 +139,7 @@ class BodyWriter {
       CloseAllLists(ctx_, *ctx_.OpenListItem);
       ctx_.OpenListItem = nullptr;
     }
-    out_.WriteStr(ParagraphStartTag(style_.ParaStyles[item.ParaNo]));
+    out_.WriteStr(ParagraphTag(item.ParaNo));
     ctx_.ParagraphOpen = true;
   }
 
@@ -151,19 +153,45 @@ class BodyWriter {
     return "title=\"" + hint + "\"";
   }
 
-  void WriteText(int i, const TCustomDVItemInfo& item, const std::string& text, int textStyleNo) {
+  // What the writer needs of a text style, worked out once per style and body.
+  struct StyleFacts {
+    bool made = false;
+    bool excluded = false;  // raw RTF: nothing of it goes into the HTML
+    bool htmlCode = false;  // raw HTML: written unescaped
+    CodePage codePage = CP_ACP;
+    std::string open, close;  // font tags relative to text style 0
+  };
+
+  const StyleFacts& Facts(int textStyleNo) {
+    StyleFacts* facts = &substituteFacts_;  // every bad number reads the one substitute style
+    if (style_.TextStyles.IsValidIndex(textStyleNo)) {
+      if (textStyleNo >= static_cast<int>(facts_.size())) facts_.resize(static_cast<std::size_t>(style_.TextStyles.Count()));
+      facts = &facts_[static_cast<std::size_t>(textStyleNo)];
+    }
+    if (!facts->made) {
+      const TFontInfo& f = style_.TextStyles[textStyleNo];
+      facts->excluded = ExcludedFromHTML(f);
+      facts->htmlCode = f.Options.Contains(TDVTextOption::dvteoHTMLCode);
+      facts->codePage = style_.GetStyleCodePage(textStyleNo);
+      facts->open = GetFontOpenTags(style_, textStyleNo, THTMLFontTagMode::RelativeToBase, ctx_.UTF8());
+      facts->close = GetFontCloseTags(style_, textStyleNo, THTMLFontTagMode::RelativeToBase);
+      facts->made = true;
+    }
+    return *facts;
+  }
+
+  void WriteText(int i, const TCustomDVItemInfo& item, const std::string& text, const StyleFacts& facts) {
     // An empty line is written as a line break so that the paragraph keeps its height.
     if (text.empty() && !item.ContinuesPara() &&
         (i + 1 == doc_.ItemCount() || doc_.GetItem(i + 1).StartsParagraph())) {
       out_.WriteStr("<br>");
       return;
     }
-    const bool htmlCode = style_.TextStyles[textStyleNo].Options.Contains(TDVTextOption::dvteoHTMLCode);
     if (item.UnicodeText()) {
-      AppendEscapedHTMLUnicodeText(out_.Buffer(), UnpackUtf16LE(text), htmlCode);
+      AppendEscapedHTMLUnicodeText(out_.Buffer(), UnpackUtf16LE(text), facts.htmlCode);
     } else {
-      const std::string_view bytes = ctx_.DocumentText(text, style_.GetStyleCodePage(textStyleNo), scratch_);
-      if (htmlCode)
+      const std::string_view bytes = ctx_.DocumentText(text, facts.codePage, scratch_);
+      if (facts.htmlCode)
         out_.Buffer().append(bytes);
       else
         AppendEscapedHTMLText(out_.Buffer(), bytes);
@@ -171,35 +199,26 @@ class BodyWriter {
     out_.FlushIfFull();
   }
 
-  struct Tags {
-    bool made = false;
-    std::string open, close;
-  };
-  // Font tags relative to text style 0, made once per style and body.
-  const Tags& FontTags(int textStyleNo) {
-    if (textStyleNo >= static_cast<int>(fontTags_.size())) {
-      if (textStyleNo >= style_.TextStyles.Count()) {  // a bad number reads the substitute style
-        invalidTags_ = {true, GetFontOpenTags(style_, textStyleNo, THTMLFontTagMode::RelativeToBase, ctx_.UTF8()),
-                        GetFontCloseTags(style_, textStyleNo, THTMLFontTagMode::RelativeToBase)};
-        return invalidTags_;
-      }
-      fontTags_.resize(static_cast<std::size_t>(style_.TextStyles.Count()));
+  // The paragraph start tag of each paragraph style, made once per body.
+  const std::string& ParagraphTag(int paraNo) {
+    if (!style_.ParaStyles.IsValidIndex(paraNo)) {
+      substituteParaTag_ = ParagraphStartTag(style_.ParaStyles[paraNo]);
+      return substituteParaTag_;
     }
-    Tags& t = fontTags_[static_cast<std::size_t>(textStyleNo)];
-    if (!t.made) {
-      t.open = GetFontOpenTags(style_, textStyleNo, THTMLFontTagMode::RelativeToBase, ctx_.UTF8());
-      t.close = GetFontCloseTags(style_, textStyleNo, THTMLFontTagMode::RelativeToBase);
-      t.made = true;
-    }
-    return t;
+    if (paraNo >= static_cast<int>(paraTags_.size())) paraTags_.resize(static_cast<std::size_t>(style_.ParaStyles.Count()));
+    std::string& tag = paraTags_[static_cast<std::size_t>(paraNo)];
+    if (tag.empty()) tag = ParagraphStartTag(style_.ParaStyles[paraNo]);
+    return tag;
   }
 
   const TCustomDVData& doc_;
   THTMLSaveContext& ctx_;
   THTMLOutput& out_;
   const TDVStyle& style_;
-  std::vector<Tags> fontTags_;
-  Tags invalidTags_;
+  std::vector<StyleFacts> facts_;
+  StyleFacts substituteFacts_;
+  std::vector<std::string> paraTags_;
+  std::string substituteParaTag_;
   std::string scratch_;
 };
 
@@ -259,7 +278,9 @@ bool SaveHTMLToStream(const TDocView& docView, std::ostream& stream, const std::
 bool SaveHTML(const TDocView& docView, const std::string& fileName, const std::string& title,
               const std::string& imagesPrefix, TDVSaveOptions options) {
   try {
-    std::ofstream file(fileName, std::ios::out | std::ios::binary | std::ios::trunc);
+    std::ofstream file;
+    file.rdbuf()->pubsetbuf(nullptr, 0);  // THTMLOutput buffers already
+    file.open(fileName, std::ios::out | std::ios::binary | std::ios::trunc);
     if (!file.is_open()) return false;
     const bool written = SaveHTMLToStream(docView, file, DirectoryOfFileName(fileName), title, imagesPrefix, options);
     file.close();

@@ -1,8 +1,16 @@
 #include "readers/TextLoader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "document/CDVData.h"
 #include "document/DVItem.h"
@@ -50,22 +58,24 @@ class Splitter {
   void Run() {
     constexpr Ch kTab = 9, kLF = 10, kFF = 12, kCR = 13;
     const std::size_t n = text_.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    while ((i = NextControl(i)) < n) {
       const Ch c = text_[i];
-      if (hasSkip_) {
-        hasSkip_ = false;
-        if (c == skip_) {
-          segStart_ = i + 1;
-          continue;
-        }
+      if (c != kLF && c != kFF && c != kCR && (c != kTab || !tabsAsItems_)) {
+        ++i;  // vertical tab and the other control characters are text
+        continue;
       }
-      if (c > kCR || (c != kLF && c != kFF && c != kCR && (c != kTab || !tabsAsItems_))) continue;
       Flush(i);
-      segStart_ = i + 1;
+      segStart_ = ++i;
       switch (c) {
         case kTab: AppendTab(); break;
-        case kLF: StartParagraph(kCR); break;
-        case kCR: StartParagraph(kLF); break;
+        case kLF:
+        case kCR:
+          paraPending_ = true;
+          paraNo_ = otherParaNo_;
+          // CR LF and LF CR are one line end: the other one right after is swallowed.
+          if (i < n && text_[i] == (c == kLF ? kCR : kLF)) segStart_ = ++i;
+          break;
         default:  // form feed
           pageBreakPending_ = data_.AllowsPageBreaks();
           paraPending_ = true;
@@ -77,11 +87,23 @@ class Splitter {
   }
 
  private:
-  void StartParagraph(Ch skip) {
-    paraPending_ = true;
-    paraNo_ = otherParaNo_;
-    skip_ = skip;
-    hasSkip_ = true;
+  // The first position from i on that holds a code unit below 14 (the splitter's control
+  // characters are all there), or the end. Eight bytes at a time for 8-bit text.
+  std::size_t NextControl(std::size_t i) const {
+    const std::size_t n = text_.size();
+    if constexpr (sizeof(Ch) == 1 && std::endian::native == std::endian::little) {
+      const char* p = text_.data();
+      constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+      for (; i + 8 <= n; i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, p + i, 8);
+        // Flags bytes below 14; the lowest flag is always a true one.
+        const std::uint64_t below = (x - 14 * kOnes) & ~x & kHighs;
+        if (below) return i + static_cast<std::size_t>(std::countr_zero(below) >> 3);
+      }
+    }
+    while (i < n && static_cast<std::make_unsigned_t<Ch>>(text_[i]) > 13) ++i;
+    return i;
   }
 
   void AppendTab() {
@@ -131,8 +153,6 @@ class Splitter {
   bool paraPending_;
   int paraNo_;
   bool pageBreakPending_ = false;
-  bool hasSkip_ = false;
-  Ch skip_ = 0;
   bool firstParagraph_ = true;
 };
 
@@ -162,7 +182,69 @@ int ResolveRequestedStyle(const TCustomDVData& data, int styleNo, int paraNo) {
 }
 
 bool HasBytesAbove127(std::string_view bytes) {
-  return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) > 127; });
+  // Blocks of 64 bytes OR-ed together vectorise; the exit test runs once per block.
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t n = bytes.size();
+  for (; n >= 64; p += 64, n -= 64) {
+    unsigned char acc = 0;
+    for (int i = 0; i < 64; ++i) acc |= p[i];
+    if (acc & 0x80) return true;
+  }
+  unsigned char acc = 0;
+  for (std::size_t i = 0; i < n; ++i) acc |= p[i];
+  return (acc & 0x80) != 0;
+}
+
+void ReplaceZeroBytes(char* p, std::size_t size) {
+  char* const end = p + size;
+  while ((p = static_cast<char*>(std::memchr(p, 0, static_cast<std::size_t>(end - p)))) != nullptr) *p++ = '?';
+}
+
+// A file descriptor closed on every way out.
+class FileHandle {
+ public:
+  explicit FileHandle(int fd) : fd_(fd) {}
+  ~FileHandle() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// read() with EINTR retried; -1 on an error.
+ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+// The whole file in one piece; false when it cannot be opened or read. One heap block on purpose:
+// taking it makes the allocator first merge the many small blocks that the last clear of the
+// document freed, so that the new items are laid out one after another instead of being
+// scattered over the old ones (reading and freeing them later is then several times faster).
+bool ReadFile(const std::string& fileName, std::string& bytes) {
+  FileHandle file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.Get() < 0) return false;
+  struct stat info {};
+  if (::fstat(file.Get(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  // The size is a hint: files that grow or report none (pipes, /proc) are read to their end. One
+  // byte more than the size lets the end show without growing.
+  bytes.resize(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) + 1);
+  std::size_t size = 0;
+  for (;;) {
+    if (size == bytes.size()) bytes.resize(2 * size);
+    const ssize_t got = ReadSome(file.Get(), bytes.data() + size, bytes.size() - size);
+    if (got < 0) return false;
+    if (got == 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  bytes.resize(size);
+  return true;
 }
 
 // Reads everything from the stream's position on. False on a read error.
@@ -230,31 +312,42 @@ bool SplitText(TCustomDVData& data, std::u16string_view text, int styleNo, int f
                                asSingleParagraph, false, tag);
 }
 
-bool LoadTextFromStream(TCustomDVData& data, std::istream& stream, int styleNo, int paraNo,
-                        bool asSingleParagraph) {
-  std::string bytes;
-  try {
-    if (!ReadRest(stream, bytes)) return false;
-    if (bytes.empty()) return true;
-    std::replace(bytes.begin(), bytes.end(), '\0', '?');
+namespace {
 
-    std::string_view body = bytes;
+bool LoadBytes(TCustomDVData& data, char* bytes, std::size_t size, int styleNo, int paraNo,
+               bool asSingleParagraph) {
+  try {
+    if (size == 0) return true;
+    ReplaceZeroBytes(bytes, size);
+
+    std::string_view body(bytes, size);
     const bool bom = body.starts_with("\xEF\xBB\xBF");
     if (bom) body.remove_prefix(3);
     if (body.empty()) return true;  // a byte order mark alone is an empty file
+    std::string converted;
     if (HasBytesAbove127(body) && (bom || IsValidUtf8(body))) {
       const std::u16string unicode = Utf8ToUtf16(body);
       const int resolved = ResolveRequestedStyle(data, styleNo, paraNo);
       const CodePage cp = data.GetStyleCodePage(resolved);
-      if (!data.GetDVStyle() || CanEncode(unicode, cp)) {
-        bytes = UnicodeToAnsi(unicode, cp);
-        body = bytes;
-      } else {
-        return SplitText(data, std::u16string_view(unicode), styleNo, paraNo, paraNo,
-                         asSingleParagraph, 0);
-      }
+      if (data.GetDVStyle() && !CanEncode(unicode, cp))
+        return SplitText(data, std::u16string_view(unicode), styleNo, paraNo, paraNo, asSingleParagraph, 0);
+      converted = UnicodeToAnsi(unicode, cp);
+      body = converted;
     }
     return SplitText(data, body, styleNo, paraNo, paraNo, asSingleParagraph, true, 0);
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool LoadTextFromStream(TCustomDVData& data, std::istream& stream, int styleNo, int paraNo,
+                        bool asSingleParagraph) {
+  try {
+    std::string bytes;
+    if (!ReadRest(stream, bytes)) return false;
+    return LoadBytes(data, bytes.data(), bytes.size(), styleNo, paraNo, asSingleParagraph);
   } catch (...) {
     return false;
   }
@@ -263,9 +356,9 @@ bool LoadTextFromStream(TCustomDVData& data, std::istream& stream, int styleNo, 
 bool LoadText(TCustomDVData& data, const std::string& fileName, int styleNo, int paraNo,
               bool asSingleParagraph) {
   try {
-    std::ifstream file(fileName, std::ios::in | std::ios::binary);
-    if (!file.is_open()) return false;
-    return LoadTextFromStream(data, file, styleNo, paraNo, asSingleParagraph);
+    std::string bytes;
+    if (!ReadFile(fileName, bytes)) return false;
+    return LoadBytes(data, bytes.data(), bytes.size(), styleNo, paraNo, asSingleParagraph);
   } catch (...) {
     return false;
   }

@@ -18,6 +18,8 @@ struct EscapeCase {
   std::string expected;
 };
 
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.text); }
+
 class EscapeHTMLTextCases : public ::testing::TestWithParam<EscapeCase> {};
 
 TEST_P(EscapeHTMLTextCases, Escapes) { EXPECT_EQ(EscapeHTMLText(GetParam().text), GetParam().expected); }
@@ -30,7 +32,35 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{" a  ", " a&nbsp; "}, EscapeCase{"x&lt;", "x&amp;lt;"},
                       EscapeCase{"<b>", "&lt;b&gt;"}, EscapeCase{"a&&b", "a&amp;&amp;b"},
                       EscapeCase{"\"q\" 'a'\t\xE9\x80", "\"q\" 'a'\t\xE9\x80"},
-                      EscapeCase{"& <  >", "&amp; &lt;&nbsp; &gt;"}, EscapeCase{"a\0 b"s, "a\0 b"s}));
+                      EscapeCase{"& <  >", "&amp; &lt;&nbsp; &gt;"}, EscapeCase{"a\0 b"s, "a\0 b"s},
+                      EscapeCase{"a longer line, no markup", "a longer line, no markup"},
+                      EscapeCase{"1234567  90 <tag> & more", "1234567&nbsp; 90 &lt;tag&gt; &amp; more"},
+                      EscapeCase{"12345678 " "  end", "12345678&nbsp;&nbsp; end"}));
+
+// The escaping rules applied literally, one replacement pass after the other.
+std::string EscapeLiterally(std::string s) {
+  auto replaceAll = [&s](const std::string& from, const std::string& to) {
+    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+      s.replace(at, from.size(), to);
+  };
+  replaceAll("&", "&amp;");
+  replaceAll(">", "&gt;");
+  replaceAll("<", "&lt;");
+  for (std::size_t at = s.find("  "); at != std::string::npos; at = s.find("  ")) s.replace(at, 2, "&nbsp; ");
+  return s;
+}
+
+TEST(EscapeHTMLText, AgreesWithTheRulesAppliedOneByOne) {
+  // Random texts over the characters that matter, long enough for the eight-byte steps.
+  unsigned seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  const char alphabet[] = {'a', ' ', ' ', ' ', '&', '<', '>', '\xE9'};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(next() % 40, ' ');
+    for (char& c : text) c = alphabet[next() % sizeof alphabet];
+    ASSERT_EQ(EscapeHTMLText(text), EscapeLiterally(text)) << '"' << text << '"';
+  }
+}
 
 TEST(EscapeHTMLText, MillionSpacesInLinearTime) {
   // Rescanning from the start after each replacement would take hours here.
@@ -47,6 +77,8 @@ struct UnicodeEscapeCase {
   bool htmlCode;
   std::string expected;
 };
+
+void PrintTo(const UnicodeEscapeCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.expected); }
 
 class EscapeHTMLUnicodeTextCases : public ::testing::TestWithParam<UnicodeEscapeCase> {};
 

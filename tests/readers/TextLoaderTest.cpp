@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "document/CDVData.h"
 #include "document/DVItem.h"
@@ -108,6 +109,60 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"Utf8BomAlone", "\xEF\xBB\xBF", ""},
         SplitCase{"Utf8BomDropped", "\xEF\xBB\xBFhi\r\nyo", "P0'hi' P0'yo'"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The splitter's rules applied literally, one byte at a time, as Describe would show the result
+// (tabs as items, style 0, paragraph 0, nothing in the document before).
+std::string SplitLiterally(const std::string& text) {
+  if (text.empty()) return "";  // an empty file adds nothing, not even an empty paragraph
+  std::vector<std::string> items;
+  std::size_t segStart = 0;
+  bool paraPending = true, pageBreakPending = false;
+  int skip = -1;
+  auto flush = [&](std::size_t end) {
+    const std::string segment = text.substr(segStart, end - segStart);
+    if (segment.empty() && !paraPending) return;
+    items.push_back((paraPending || pageBreakPending ? (pageBreakPending ? "PB0" : "P0") : "+") + ("'" + segment + "'"));
+    paraPending = pageBreakPending = false;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (skip >= 0 && c == skip) {
+      segStart = i + 1;
+      skip = -1;
+      continue;
+    }
+    skip = -1;
+    if (c != '\n' && c != '\f' && c != '\r' && c != '\t') continue;
+    flush(i);
+    segStart = i + 1;
+    if (c == '\t') {
+      items.push_back(paraPending ? "P0TAB" : "+TAB");
+      paraPending = false;
+    } else {
+      paraPending = true;
+      if (c == '\f') pageBreakPending = true;
+      else skip = c == '\n' ? '\r' : '\n';
+    }
+  }
+  flush(text.size());
+  std::string joined;
+  for (const std::string& item : items) joined += (joined.empty() ? "" : " ") + item;
+  return joined;
+}
+
+TEST_F(TextLoaderTest, AgreesWithTheRulesAppliedByteByByte) {
+  // Random texts over the characters that matter, long enough for the eight-byte steps.
+  unsigned seed = 4242;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  const char alphabet[] = {'a', 'b', 'c', 'd', '\r', '\n', '\t', '\f', '\v', ' '};
+  for (int round = 0; round < 2000; ++round) {
+    std::string text(next() % 48, ' ');
+    for (char& c : text) c = alphabet[next() % sizeof alphabet];
+    data_.ClearItems();
+    ASSERT_TRUE(Load(text));
+    ASSERT_EQ(Describe(data_), SplitLiterally(text)) << ::testing::PrintToString(text);
+  }
+}
 
 TEST_F(TextLoaderTest, ItemsTakeTheGivenStyles) {
   ASSERT_TRUE(Load("a\tb\r\nc", 3, 1));
@@ -339,6 +394,23 @@ TEST_F(TextFileTest, LoadsTheFixtureArticle) {
   ASSERT_TRUE(LoadText(data_, PENNARO_TEST_DATA_DIR "/text/article.txt", 0, 0, false));
   EXPECT_EQ(Describe(data_),
             "P0'Caf\xE9 notes' P0'' P0'Price:' +TAB +'5 \x80' P0'Next page' PB0'The end.' P0''");
+}
+
+TEST_F(TextFileTest, FileWithoutASizeIsReadToItsEnd) {
+  // Files under /proc report size 0 and still have content.
+  ASSERT_TRUE(LoadText(data_, "/proc/self/comm", 0, 0, false));
+  ASSERT_EQ(data_.ItemCount(), 2);
+  EXPECT_FALSE(data_.GetItemText(0).empty());
+  EXPECT_EQ(data_.GetItemText(1), "");
+}
+
+TEST_F(TextFileTest, LargeFileInOnePiece) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + "\tcell\r\n";
+  ASSERT_TRUE(LoadText(data_, Write("large.txt", text), 0, 0, false));
+  ASSERT_EQ(data_.ItemCount(), 20000 * 3 + 1);
+  EXPECT_EQ(data_.GetItemText(3 * 19999), "line 19999");
+  EXPECT_EQ(data_.GetItemText(3 * 19999 + 2), "cell");
 }
 
 TEST_F(TextFileTest, EmptyFileGivesTrueAndNoItems) {
