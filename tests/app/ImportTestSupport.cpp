@@ -1,6 +1,7 @@
 #include "ImportTestSupport.h"
 
 #include "app/LookupComboBox.h"
+#include "app/RecordingDialogs.h"
 #include "document/DVStyle.h"
 #include "document/DocView.h"
 #include "html/HTMLWriter.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -183,5 +185,74 @@ QByteArray ExpectedTextHTML(const std::string& fileName) {
 }
 
 QByteArray EmptyDocumentHTML() { return ExpectedTextHTML(std::string()); }
+
+QString NowText() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+QString ExpectedAttribs() {
+  // Single spaces except the two after show_create_date=, show_modify_date= and show_print_icon=.
+  return QStringLiteral(
+      "show_title= link_titles= show_intro= show_section= link_section= show_category= "
+      "link_category= show_vote= show_author= show_create_date=" "  " "show_modify_date=" "  "
+      "show_pdf_icon= show_print_icon=" "  " "show_email_icon= language= keyref= readmore=");
+}
+
+void ImportWindowFixture::SetUp() {
+  DatabaseTest::SetUp();
+  ASSERT_TRUE(admin_.open(server(), server().database)) << admin_.lastError().toStdString();
+  scratch_ = std::make_unique<ScratchDatabase>(server(), admin_.db());
+  ASSERT_TRUE(scratch_->ready());
+}
+
+void ImportWindowFixture::Ready(ImportForm& f) {
+  ASSERT_NO_FATAL_FAILURE(f.Connect(server(), Scratch()));
+  f.Choose(1, 2, 1);
+  ASSERT_EQ(f->ctxSectionid->Value().toLongLong(), 2);
+  ASSERT_EQ(f->ctxCatid->Value().toLongLong(), 3);
+  ASSERT_EQ(f->ctxCreatedby->Value().toLongLong(), 63);
+}
+
+void ImportWindowFixture::ExpectImported(const ImportForm& f) {
+  ASSERT_EQ(f.dialogs->Shown.size(), 1u) << f.dialogs->Texts();
+  EXPECT_EQ(f.dialogs->Shown[0].Kind, TDialogKind::Information);
+  EXPECT_EQ(f.dialogs->Shown[0].Text, U("Articles imported"));
+  EXPECT_EQ(f.dialogs->Shown[0].Cursor, Qt::WaitCursor);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+void ImportWindowFixture::ExpectFixedColumns(const ContentRow& row) {
+  EXPECT_EQ(row.Text("title_alias"), QString());
+  EXPECT_EQ(row.Text("fulltext"), QString());
+  EXPECT_EQ(row.Number("state"), 1);
+  EXPECT_EQ(row.Number("sectionid"), 2);
+  EXPECT_EQ(row.Number("mask"), 0);
+  EXPECT_EQ(row.Number("catid"), 3);
+  EXPECT_EQ(row.Number("created_by"), 63);
+  EXPECT_EQ(row.Text("created_by_alias"), QString());
+  for (const char* zero : {"modified", "checked_out_time", "publish_up", "publish_down"})
+    EXPECT_EQ(row.Text(zero), U("0000-00-00 00:00:00")) << zero;
+  EXPECT_EQ(row.Number("modified_by"), 0);
+  EXPECT_EQ(row.Number("checked_out"), 0);
+  EXPECT_EQ(row.Text("images"), QString());
+  EXPECT_EQ(row.Text("urls"), QString());
+  EXPECT_EQ(row.Text("attribs"), ExpectedAttribs());
+  EXPECT_EQ(row.Text("attribs").size(), 234);
+  EXPECT_EQ(row.Number("version"), 1);
+  EXPECT_EQ(row.Number("parentid"), 0);
+  EXPECT_EQ(row.Number("ordering"), 0);
+  EXPECT_EQ(row.Text("metakey"), QString());
+  EXPECT_EQ(row.Text("metadesc"), QString());
+  EXPECT_EQ(row.Number("access"), 0);
+  EXPECT_EQ(row.Number("hits"), 0);
+  EXPECT_EQ(row.Text("metadata"), U("robots= author="));
+  EXPECT_EQ(row.Text("metadata").size(), 15);
+  for (const auto& [column, value] : row.Columns) EXPECT_FALSE(value.isNull()) << column;
+}
+
+std::map<QString, ContentRow> ImportWindowFixture::ByTitle(const std::vector<ContentRow>& rows) {
+  std::map<QString, ContentRow> byTitle;
+  for (const ContentRow& row : rows)
+    EXPECT_TRUE(byTitle.emplace(row.Text("title"), row).second) << row.Text("title").toStdString();
+  return byTitle;
+}
 
 }  // namespace pennaro::test

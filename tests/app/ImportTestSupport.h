@@ -7,6 +7,8 @@
 #include "app/RecordingDialogs.h"
 #include "app/frmMain.h"
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
@@ -97,5 +99,33 @@ QByteArray ExpectedTextHTML(const std::string& fileName);
 QByteArray EmptyDocumentHTML();
 
 QString U(const char* utf8);
+
+// The local time as the database writes a datetime.
+QString NowText();
+
+// The attribs text of every row, spelled out key by key.
+QString ExpectedAttribs();
+
+// A scratch copy of the demo database and an admin connection to the server, for tests that
+// drive the window's Import.
+class ImportWindowFixture : public DatabaseTest {
+ protected:
+  void SetUp() override;
+
+  QSqlDatabase Admin() const { return admin_.db(); }
+  const QString& Scratch() const { return scratch_->name(); }
+
+  // A connected window with section 2, category 3 and author 63 chosen.
+  void Ready(ImportForm& f);
+  // The one box a successful run shows: "Articles imported" under the hourglass.
+  static void ExpectImported(const ImportForm& f);
+  // The columns every row from the window with the choices of Ready has alike.
+  static void ExpectFixedColumns(const ContentRow& row);
+  // Rows by title; a title met twice fails.
+  static std::map<QString, ContentRow> ByTitle(const std::vector<ContentRow>& rows);
+
+  ScopedConnection admin_;
+  std::unique_ptr<ScratchDatabase> scratch_;
+};
 
 }  // namespace pennaro::test

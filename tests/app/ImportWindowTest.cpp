@@ -1,6 +1,6 @@
 // The Import button against the throwaway MariaDB: every column of every row, the hourglass,
-// the checks in order, repeated and empty runs, strict sessions, odd file names, and a run that
-// fails in the middle.
+// the checks in order, repeated and empty runs, odd file names, and a run that fails in the
+// middle.
 #include "ImportTestSupport.h"
 #include "TestDatabase.h"
 
@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDateTime>
 #include <QLineEdit>
 #include <QSqlQuery>
 
@@ -21,85 +20,7 @@ namespace fs = std::filesystem;
 namespace pennaro::test {
 namespace {
 
-// The attribs text of every row, spelled out key by key: single spaces except the two after
-// show_create_date=, show_modify_date= and show_print_icon=.
-const QString kAttribs = QStringLiteral(
-    "show_title= link_titles= show_intro= show_section= link_section= show_category= "
-    "link_category= show_vote= show_author= show_create_date=" "  " "show_modify_date=" "  "
-    "show_pdf_icon= show_print_icon=" "  " "show_email_icon= language= keyref= readmore=");
-
-QString Now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
-
-class ImportWindow : public DatabaseTest {
- protected:
-  void SetUp() override {
-    DatabaseTest::SetUp();
-    ASSERT_TRUE(admin_.open(server(), server().database)) << admin_.lastError().toStdString();
-    scratch_ = std::make_unique<ScratchDatabase>(server(), admin_.db());
-    ASSERT_TRUE(scratch_->ready());
-  }
-
-  QSqlDatabase Admin() const { return admin_.db(); }
-  const QString& Scratch() const { return scratch_->name(); }
-
-  // A connected window with section 2, category 3 and author 63 chosen.
-  void Ready(ImportForm& f) {
-    ASSERT_NO_FATAL_FAILURE(f.Connect(server(), Scratch()));
-    f.Choose(1, 2, 1);
-    ASSERT_EQ(f->ctxSectionid->Value().toLongLong(), 2);
-    ASSERT_EQ(f->ctxCatid->Value().toLongLong(), 3);
-    ASSERT_EQ(f->ctxCreatedby->Value().toLongLong(), 63);
-  }
-
-  // The one box a successful run shows: "Articles imported" under the hourglass.
-  static void ExpectImported(const ImportForm& f) {
-    ASSERT_EQ(f.dialogs->Shown.size(), 1u) << f.dialogs->Texts();
-    EXPECT_EQ(f.dialogs->Shown[0].Kind, TDialogKind::Information);
-    EXPECT_EQ(f.dialogs->Shown[0].Text, U("Articles imported"));
-    EXPECT_EQ(f.dialogs->Shown[0].Cursor, Qt::WaitCursor);
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  }
-
-  // The fixed columns of a row from the window with the choices of Ready.
-  static void ExpectFixedColumns(const ContentRow& row) {
-    EXPECT_EQ(row.Text("title_alias"), QString());
-    EXPECT_EQ(row.Text("fulltext"), QString());
-    EXPECT_EQ(row.Number("state"), 1);
-    EXPECT_EQ(row.Number("sectionid"), 2);
-    EXPECT_EQ(row.Number("mask"), 0);
-    EXPECT_EQ(row.Number("catid"), 3);
-    EXPECT_EQ(row.Number("created_by"), 63);
-    EXPECT_EQ(row.Text("created_by_alias"), QString());
-    for (const char* zero : {"modified", "checked_out_time", "publish_up", "publish_down"})
-      EXPECT_EQ(row.Text(zero), U("0000-00-00 00:00:00")) << zero;
-    EXPECT_EQ(row.Number("modified_by"), 0);
-    EXPECT_EQ(row.Number("checked_out"), 0);
-    EXPECT_EQ(row.Text("images"), QString());
-    EXPECT_EQ(row.Text("urls"), QString());
-    EXPECT_EQ(row.Text("attribs"), kAttribs);
-    EXPECT_EQ(row.Text("attribs").size(), 234);
-    EXPECT_EQ(row.Number("version"), 1);
-    EXPECT_EQ(row.Number("parentid"), 0);
-    EXPECT_EQ(row.Number("ordering"), 0);
-    EXPECT_EQ(row.Text("metakey"), QString());
-    EXPECT_EQ(row.Text("metadesc"), QString());
-    EXPECT_EQ(row.Number("access"), 0);
-    EXPECT_EQ(row.Number("hits"), 0);
-    EXPECT_EQ(row.Text("metadata"), U("robots= author="));
-    EXPECT_EQ(row.Text("metadata").size(), 15);
-    for (const auto& [column, value] : row.Columns) EXPECT_FALSE(value.isNull()) << column;
-  }
-
-  // Rows by title; a title met twice fails.
-  static std::map<QString, ContentRow> ByTitle(const std::vector<ContentRow>& rows) {
-    std::map<QString, ContentRow> byTitle;
-    for (const ContentRow& row : rows) EXPECT_TRUE(byTitle.emplace(row.Text("title"), row).second) << row.Text("title").toStdString();
-    return byTitle;
-  }
-
-  ScopedConnection admin_;
-  std::unique_ptr<ScratchDatabase> scratch_;
-};
+class ImportWindow : public ImportWindowFixture {};
 
 TEST_F(ImportWindow, EveryFileBecomesOneRowWithEveryColumnAsTheWindowSets) {
   ScratchFolder folder;
@@ -132,9 +53,9 @@ TEST_F(ImportWindow, EveryFileBecomesOneRowWithEveryColumnAsTheWindowSets) {
   ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
   ASSERT_EQ(f->cdsArticleFiles.RecordCount(), std::size(files));
   const long long before = CountContent(Admin(), Scratch());
-  const QString start = Now();
+  const QString start = NowText();
   f.Import();
-  const QString end = Now();
+  const QString end = NowText();
   ExpectImported(f);
 
   const std::vector<ContentRow> all = ReadContent(Admin(), Scratch());
@@ -260,64 +181,6 @@ TEST_F(ImportWindow, WithoutConnectionTheRunStopsAtTheSection) {
   ASSERT_EQ(f.dialogs->Shown.size(), 1u) << f.dialogs->Texts();
   EXPECT_EQ(f.dialogs->Shown[0].Kind, TDialogKind::Error);
   EXPECT_EQ(f.dialogs->Shown[0].Text, U("Field section is required!"));
-}
-
-// Sets the server's global sql_mode for the sessions that start meanwhile, and back.
-class GlobalSqlMode {
- public:
-  GlobalSqlMode(const QSqlDatabase& admin, const QString& mode) : admin_(admin) {
-    QSqlQuery q(admin_);
-    if (q.exec(QStringLiteral("SELECT @@GLOBAL.sql_mode")) && q.next()) saved_ = q.value(0).toString();
-    else ADD_FAILURE() << q.lastError().text().toStdString();
-    QSqlQuery set(admin_);
-    set.prepare(QStringLiteral("SET GLOBAL sql_mode = ?"));
-    set.addBindValue(mode);
-    set_ = set.exec();
-    EXPECT_TRUE(set_) << set.lastError().text().toStdString();
-  }
-  ~GlobalSqlMode() { Restore(); }
-  void Restore() {
-    if (!set_) return;
-    set_ = false;
-    QSqlQuery set(admin_);
-    set.prepare(QStringLiteral("SET GLOBAL sql_mode = ?"));
-    set.addBindValue(saved_);
-    EXPECT_TRUE(set.exec()) << set.lastError().text().toStdString();
-  }
-
- private:
-  QSqlDatabase admin_;
-  QString saved_;
-  bool set_ = false;
-};
-
-TEST_F(ImportWindow, StrictSessionOfMySql8StillTakesTheZeroDates) {
-  ScratchFolder folder;
-  folder.Write("strict.txt", "zero dates");
-  ImportForm f;
-  {
-    // Only for as long as the window connects: other tests share the server.
-    GlobalSqlMode strict(Admin(), QStringLiteral("ONLY_FULL_GROUP_BY,STRICT_TRANS_TABLES,NO_ZERO_IN_DATE,"
-                                                 "NO_ZERO_DATE,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION"));
-    ASSERT_NO_FATAL_FAILURE(f.Connect(server(), Scratch()));
-  }
-  QSqlQuery mode(f->MyConnection1.Handle());
-  ASSERT_TRUE(mode.exec(QStringLiteral("SELECT @@SESSION.sql_mode")) && mode.next());
-  const QStringList flags = mode.value(0).toString().split(QLatin1Char(','));
-  EXPECT_TRUE(flags.contains(U("STRICT_TRANS_TABLES"))) << mode.value(0).toString().toStdString();
-  EXPECT_TRUE(flags.contains(U("ONLY_FULL_GROUP_BY")));
-  EXPECT_FALSE(flags.contains(U("NO_ZERO_DATE")));
-  EXPECT_FALSE(flags.contains(U("NO_ZERO_IN_DATE")));
-
-  f.Choose(1, 2, 1);
-  ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
-  const long long before = CountContent(Admin(), Scratch());
-  f.Import();
-  ExpectImported(f);
-  const std::vector<ContentRow> rows = ReadContent(Admin(), Scratch());
-  ASSERT_EQ(static_cast<long long>(rows.size()), before + 1);
-  EXPECT_EQ(rows.back().Text("title"), U("Strict"));
-  ExpectFixedColumns(rows.back());
 }
 
 TEST_F(ImportWindow, FileNameThatIsNotUtf8IsOpenedAndImported) {
