@@ -251,15 +251,37 @@ constexpr bool AllRecordsFilled() {
 }
 static_assert(AllRecordsFilled(), "the table must hold exactly rtf_KeywordCount records");
 
-const std::array<TDVRTFsymbol, rtf_KeywordCount>& SortedTable() {
-  // Function-local static: sorted once, thread-safe.
-  static const std::array<TDVRTFsymbol, rtf_KeywordCount> sorted = [] {
-    auto t = kKeywords;
-    std::stable_sort(t.begin(), t.end(),
-                     [](const TDVRTFsymbol& a, const TDVRTFsymbol& b) { return a.keyword < b.keyword; });
-    return t;
-  }();
-  return sorted;
+struct SortedKeywords {
+  std::array<TDVRTFsymbol, rtf_KeywordCount> table;
+  std::array<std::uint64_t, rtf_KeywordCount> prefix;
+  // Range [first[b], first[b + 1]) of the records whose keyword starts with byte b.
+  std::array<std::uint16_t, 257> first;
+};
+
+// The table sorted by plain byte order of the keywords, with the lookup aids; made once, by the
+// compiler.
+constexpr SortedKeywords MakeSorted() {
+  SortedKeywords s{kKeywords, {}, {}};
+  std::sort(s.table.begin(), s.table.end(),
+            [](const TDVRTFsymbol& a, const TDVRTFsymbol& b) { return a.keyword < b.keyword; });
+  for (std::size_t i = 0; i < s.table.size(); ++i) s.prefix[i] = RTFKeywordPrefix(s.table[i].keyword);
+  std::size_t i = 0;
+  for (int b = 0; b <= 256; ++b) {
+    while (i < s.table.size() && static_cast<unsigned char>(s.table[i].keyword[0]) < b) ++i;
+    s.first[static_cast<std::size_t>(b)] = static_cast<std::uint16_t>(i);
+  }
+  return s;
+}
+
+constexpr SortedKeywords kSorted = MakeSorted();
+
+// Plain byte order of two keywords whose prefixes (first eight bytes) are equal.
+inline int CompareAfterPrefix(std::string_view a, std::string_view b) {
+  if (a.size() > 8 && b.size() > 8) {
+    const int c = a.substr(8).compare(b.substr(8));
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 }  // namespace
@@ -279,19 +301,33 @@ const std::uint8_t kRTFOemTable[128] = {
 
 std::span<const TDVRTFsymbol> RTFKeywordsInSourceOrder() { return kKeywords; }
 
-std::span<const TDVRTFsymbol> RTFKeywordsSorted() { return SortedTable(); }
+std::span<const TDVRTFsymbol> RTFKeywordsSorted() { return kSorted.table; }
 
 const TDVRTFsymbol* FindRTFKeyword(std::string_view keyword) {
-  const auto& t = SortedTable();
-  std::size_t lo = 0, hi = t.size();
-  while (lo < hi) {
-    const std::size_t mid = (lo + hi) / 2;
-    const int c = t[mid].keyword.compare(keyword);
-    if (c == 0) return &t[mid];
-    if (c < 0)
-      lo = mid + 1;
-    else
-      hi = mid;
+  return FindRTFKeyword(keyword, RTFKeywordPrefix(keyword));
+}
+
+const TDVRTFsymbol* FindRTFKeyword(std::string_view keyword, std::uint64_t key) {
+  if (keyword.empty()) return nullptr;
+  // Binary search, over the records that share the keyword's first byte, for the first record
+  // whose prefix number is not below the key; then the records with an equal prefix decide.
+  const SortedKeywords& s = kSorted;
+  const auto b = static_cast<unsigned char>(keyword[0]);
+  const std::size_t lo = s.first[b];
+  std::size_t n = s.first[b + 1u] - lo;
+  if (n == 0) return nullptr;
+  const std::uint64_t* base = s.prefix.data() + lo;
+  while (n > 1) {
+    const std::size_t half = n / 2;
+    base = base[half - 1] < key ? base + half : base;
+    n -= half;
+  }
+  std::size_t i = static_cast<std::size_t>(base - s.prefix.data());
+  if (*base < key) ++i;
+  for (; i < s.table.size() && s.prefix[i] == key; ++i) {
+    const int c = CompareAfterPrefix(s.table[i].keyword, keyword);
+    if (c == 0) return &s.table[i];
+    if (c > 0) break;
   }
   return nullptr;
 }

@@ -255,11 +255,22 @@ inline constexpr std::size_t rtf_KeywordCount = 372;
 // The table as written in source (grouped by subject).
 std::span<const TDVRTFsymbol> RTFKeywordsInSourceOrder();
 
-// The same records sorted by plain byte comparison of the keyword; built once per process.
+// The same records sorted by plain byte comparison of the keyword (sorted once, at compile time).
 std::span<const TDVRTFsymbol> RTFKeywordsSorted();
+
+// The first eight bytes of a keyword as a big-endian number, zero-padded: comparing two such
+// numbers compares the keywords' first eight bytes in plain byte order.
+constexpr std::uint64_t RTFKeywordPrefix(std::string_view k) {
+  std::uint64_t v = 0;
+  const std::size_t n = k.size() < 8 ? k.size() : 8;
+  for (std::size_t i = 0; i < n; ++i) v |= std::uint64_t{static_cast<unsigned char>(k[i])} << (56 - 8 * i);
+  return v;
+}
 
 // Case-sensitive exact lookup by binary search over the sorted table; nullptr when unknown.
 const TDVRTFsymbol* FindRTFKeyword(std::string_view keyword);
+// The same with the keyword's prefix number already computed.
+const TDVRTFsymbol* FindRTFKeyword(std::string_view keyword, std::uint64_t prefix);
 
 // The 128 replacements for bytes 0x80..0xFF of text in a font of charset 254 (OEM text).
 extern const std::uint8_t kRTFOemTable[128];

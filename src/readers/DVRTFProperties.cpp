@@ -1,6 +1,7 @@
 // Property keywords: their dispatch by destination and their effects on the current state
 // (character, paragraph, section, document, font and colour tables, style sheet, rows and cells).
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <limits>
 
@@ -9,17 +10,35 @@
 namespace pennaro {
 namespace {
 
-constexpr bool Between(TDVRTFPropAction a, TDVRTFPropAction lo, TDVRTFPropAction hi) { return a >= lo && a <= hi; }
-constexpr bool IsColorTableAction(TDVRTFPropAction a) { return Between(a, rtf_pa_Red, rtf_pa_Blue); }
-constexpr bool IsStyleEntryAction(TDVRTFPropAction a) {
-  return Between(a, rtf_pa_StyleParagraph, rtf_pa_StyleHidden);
+// Where a property keyword acts: the destinations that accept it.
+enum ActionGroup : std::uint8_t {
+  ag_General,      // every destination without a property handler of its own
+  ag_Table,        // rows and cells, in the same destinations as ag_General
+  ag_SectLevel,    // \pnseclvl: opens its destination from the text
+  ag_ColorTable,   // dst_ColorTable only
+  ag_StyleEntry,   // dst_StyleEntry only
+  ag_Picture,      // dst_Picture only
+  ag_Object,       // dst_Object only
+  ag_Numbering,    // dst_OldNumbering and dst_SectNumLevel only
+  ag_List,         // the list destinations only
+};
+
+constexpr std::array<ActionGroup, rtf_pa_Count> MakeGroups() {
+  std::array<ActionGroup, rtf_pa_Count> g{};
+  auto range = [&g](TDVRTFPropAction lo, TDVRTFPropAction hi, ActionGroup group) {
+    for (int a = lo; a <= hi; ++a) g[static_cast<std::size_t>(a)] = group;
+  };
+  range(rtf_pa_Red, rtf_pa_Blue, ag_ColorTable);
+  range(rtf_pa_StyleParagraph, rtf_pa_StyleHidden, ag_StyleEntry);
+  range(rtf_pa_Row, rtf_pa_RowBestWidth, ag_Table);
+  range(rtf_pa_PicWidth, rtf_pa_PicHasBitmap, ag_Picture);
+  range(rtf_pa_ObjKind, rtf_pa_ObjHeight, ag_Object);
+  range(rtf_pa_PnSectLevel, rtf_pa_PnSectLevel, ag_SectLevel);
+  range(rtf_pa_PnLevel, rtf_pa_PnStart, ag_Numbering);
+  range(rtf_pa_ListId, rtf_pa_ListOverrideStartAt, ag_List);
+  return g;
 }
-constexpr bool IsPictureAction(TDVRTFPropAction a) { return Between(a, rtf_pa_PicWidth, rtf_pa_PicHasBitmap); }
-constexpr bool IsObjectAction(TDVRTFPropAction a) { return Between(a, rtf_pa_ObjKind, rtf_pa_ObjHeight); }
-// The old-style numbering keywords but \pnseclvl, which opens its destination from the text.
-constexpr bool IsNumberingAction(TDVRTFPropAction a) { return Between(a, rtf_pa_PnLevel, rtf_pa_PnStart); }
-constexpr bool IsListAction(TDVRTFPropAction a) { return Between(a, rtf_pa_ListId, rtf_pa_ListOverrideStartAt); }
-constexpr bool IsTableAction(TDVRTFPropAction a) { return Between(a, rtf_pa_Row, rtf_pa_RowBestWidth); }
+constexpr std::array<ActionGroup, rtf_pa_Count> kGroups = MakeGroups();
 
 // N / 2 rounded half to even.
 std::int32_t HalfRoundedEven(std::int32_t n) {
@@ -48,20 +67,21 @@ void SetFlag(std::uint8_t& flags, std::uint8_t bit, bool on) {
 TDVRTFReadResult TDVRTFReader::PropertyAction(std::int32_t action, std::int32_t value, bool hasParam) {
   if (action < 0 || action >= rtf_pa_Count) return rtf_rr_BadKeywordEntry;
   const auto a = static_cast<TDVRTFPropAction>(action);
+  const ActionGroup group = kGroups[static_cast<std::size_t>(action)];
   switch (state_.Destination) {
     case dst_Skip:
       return rtf_rr_Ok;
     case dst_ColorTable:
-      return IsColorTableAction(a) ? ColorTableProperty(a, value) : rtf_rr_Ok;
+      return group == ag_ColorTable ? ColorTableProperty(a, value) : rtf_rr_Ok;
     case dst_StyleEntry:
-      return IsStyleEntryAction(a) ? StyleEntryProperty(a, value) : rtf_rr_Ok;
+      return group == ag_StyleEntry ? StyleEntryProperty(a, value) : rtf_rr_Ok;
     case dst_Picture:
-      return IsPictureAction(a) ? PictureProperty(a, value) : rtf_rr_Ok;
+      return group == ag_Picture ? PictureProperty(a, value) : rtf_rr_Ok;
     case dst_Object:
-      return IsObjectAction(a) ? ObjectProperty(a, value) : rtf_rr_Ok;
+      return group == ag_Object ? ObjectProperty(a, value) : rtf_rr_Ok;
     case dst_OldNumbering:
     case dst_SectNumLevel:
-      return IsNumberingAction(a) ? NumberingProperty(a, value) : rtf_rr_Ok;
+      return group == ag_Numbering ? NumberingProperty(a, value) : rtf_rr_Ok;
     case dst_List:
     case dst_ListLevel:
     case dst_Override:
@@ -70,13 +90,12 @@ TDVRTFReadResult TDVRTFReader::PropertyAction(std::int32_t action, std::int32_t 
     default:
       break;
   }
-  // Keywords that act only inside their own destinations do nothing elsewhere.
-  if (IsColorTableAction(a) || IsStyleEntryAction(a) || IsPictureAction(a) || IsObjectAction(a) ||
-      IsNumberingAction(a) || IsListAction(a))
-    return rtf_rr_Ok;
-  if (a == rtf_pa_PnSectLevel) return DestinationAction(rtf_da_SectNumLevel, value);
-  if (IsTableAction(a)) return TableProperty(a, value);
-  return GeneralProperty(a, value, hasParam);
+  switch (group) {
+    case ag_General: return GeneralProperty(a, value, hasParam);
+    case ag_Table: return TableProperty(a, value);
+    case ag_SectLevel: return DestinationAction(rtf_da_SectNumLevel, value);
+    default: return rtf_rr_Ok;  // acts only inside its own destinations
+  }
 }
 
 bool TDVRTFReader::ColorRef(std::int32_t index, TColor& color) const {

@@ -3,6 +3,8 @@
 #include "readers/DVRTFReader.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <new>
@@ -13,8 +15,20 @@ namespace {
 constexpr std::size_t kWindowSize = 4096;
 constexpr std::int64_t kProgressThreshold = 20480;
 constexpr std::size_t kKeptSavedStates = 64;
+constexpr std::size_t kFastKeywordSpan = 64;
 
 constexpr bool IsLetter(std::uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr std::array<bool, 256> MakeLetterTable() {
+  std::array<bool, 256> t{};
+  for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = IsLetter(static_cast<std::uint8_t>(i));
+  return t;
+}
+constexpr std::array<bool, 256> kLetter = MakeLetterTable();
+
+inline std::uint64_t ToBigEndian(std::uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(v);
+  return v;
+}
 constexpr bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
 int HexValue(std::uint8_t c) {
@@ -33,6 +47,18 @@ constexpr std::array<bool, 256> MakePlainTable() {
   return t;
 }
 constexpr std::array<bool, 256> kPlain = MakePlainTable();
+
+// True when one of the eight bytes may be one that ends a plain run: below 14 (covers 0, 9, 10,
+// 13) or '\\', '{', '}'. False positives only cost the byte-by-byte check.
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+constexpr std::uint64_t ZeroByteMarks(std::uint64_t v) { return (v - kOnes) & ~v & kHighs; }
+// High bits of the bytes of x (little-endian order) that may end a plain run; the lowest mark is
+// exact for its criterion, marks above it may be false.
+constexpr std::uint64_t SpecialByteMarks(std::uint64_t x) {
+  return ((x - kOnes * 14) & ~x & kHighs) | ZeroByteMarks(x ^ (kOnes * '\\')) | ZeroByteMarks(x ^ (kOnes * '{')) |
+         ZeroByteMarks(x ^ (kOnes * '}'));
+}
 
 // Rounded a * b / c, as the platform's multiply-divide does.
 std::uint8_t Percent(std::int64_t pos, std::int64_t size) {
@@ -214,23 +240,29 @@ TDVRTFReadResult TDVRTFReader::EndOfLoop() {
 TDVRTFReadResult TDVRTFReader::PlainTextRun(std::uint8_t first) {
   if (state_.Destination != dst_Text || !kPlain[first]) return CharacterPath(first);
   // A run of ordinary bytes in the text destination: one table update and one append, exactly
-  // as adding the bytes one by one would do.
+  // as adding the bytes one by one would do. The run starts at the byte just fetched.
   UpdateTableLevels(true);
   if (!pendingW_.empty()) {
     const TDVRTFReadResult r = Flush(0);
     if (r != rtf_rr_Ok) return r;
   }
-  pending8_.push_back(static_cast<char>(first));
-  if (!pushedBack_) {
-    std::size_t end = next_;
-    const std::uint8_t* w = window_.get();
-    while (end < windowLen_ && kPlain[w[end]]) ++end;
-    if (end > next_) {
-      pending8_.append(reinterpret_cast<const char*>(w + next_), end - next_);
-      last_ = w[end - 1];
-      next_ = end;
+  const std::uint8_t* w = window_.get();
+  std::size_t end = next_;
+  while (end + 8 <= windowLen_) {
+    std::uint64_t x;
+    std::memcpy(&x, w + end, 8);
+    const std::uint64_t special = SpecialByteMarks(x);
+    if (special != 0) {
+      end += static_cast<std::size_t>(std::countr_zero(special)) / 8;
+      break;
     }
+    end += 8;
   }
+  while (end < windowLen_ && kPlain[w[end]]) ++end;
+  pending8_.append(reinterpret_cast<const char*>(w + next_ - 1), end - next_ + 1);
+  last_ = w[end - 1];
+  next_ = end;
+  pushedBack_ = false;
   return rtf_rr_Ok;
 }
 
@@ -253,12 +285,56 @@ TDVRTFReadResult TDVRTFReader::HexDigit(std::uint8_t c) {
 }
 
 TDVRTFReadResult TDVRTFReader::ReadKeyword() {
-  keyword_.clear();
   if (AtEnd()) return rtf_rr_EndInKeyword;
   std::uint8_t c = Fetch();
-  keyword_.push_back(static_cast<char>(c));
-  if (!IsLetter(c)) return DispatchKeyword(0, false);
+  if (!IsLetter(c)) {
+    shortKeyword_[0] = static_cast<char>(c);
+    return DispatchKeyword(std::string_view(shortKeyword_, 1), 0, false);
+  }
 
+  // Common case: the word, its parameter and its delimiter all lie well inside the window. (The
+  // byte just fetched is always window_[next_ - 1], pushed back or not.)
+  const std::size_t start = next_ - 1;
+  if (windowLen_ - start > kFastKeywordSpan) {
+    const std::uint8_t* w = window_.get();
+    const std::uint8_t* p = w + start + 1;
+    const std::uint8_t* const limit = w + start + kFastKeywordSpan;
+    while (p < limit && kLetter[*p]) ++p;
+    const auto length = static_cast<std::size_t>(p - (w + start));
+    if (p < limit) {
+      // A fixed-size copy (the window holds kFastKeywordSpan bytes from start); bytes past the
+      // word are ignored.
+      std::memcpy(shortKeyword_, w + start, kFastKeywordSpan);
+      std::uint64_t prefix;
+      std::memcpy(&prefix, shortKeyword_, 8);
+      prefix = ToBigEndian(prefix);
+      if (length < 8) prefix &= ~std::uint64_t{0} << (64 - 8 * length);
+      bool negative = false;
+      if (*p == '-') {
+        negative = true;
+        ++p;
+      }
+      std::int64_t value = 0;
+      bool hasParam = false;
+      while (p < limit && IsDigit(*p)) {
+        hasParam = true;
+        if (value <= std::numeric_limits<std::int32_t>::max()) value = value * 10 + (*p - '0');
+        ++p;
+      }
+      if (p < limit) {
+        if (*p == ' ') ++p;  // the delimiter; any other byte is read next
+        next_ = static_cast<std::size_t>(p - w);
+        last_ = p[-1];
+        pushedBack_ = false;
+        std::int32_t param = 0;
+        if (hasParam && value <= std::numeric_limits<std::int32_t>::max()) param = static_cast<std::int32_t>(value);
+        return DispatchKeyword(std::string_view(shortKeyword_, length), prefix, negative ? -param : param,
+                               hasParam);
+      }
+    }
+  }
+
+  keyword_.assign(1, static_cast<char>(c));
   // Letters: straight from the window while it lasts, byte by byte across its end.
   for (;;) {
     if (!pushedBack_ && next_ < windowLen_) {
@@ -269,7 +345,7 @@ TDVRTFReadResult TDVRTFReader::ReadKeyword() {
       next_ = end;
       if (end < windowLen_) break;
     }
-    if (AtEnd()) return DispatchKeyword(0, false);
+    if (AtEnd()) return DispatchKeyword(keyword_, 0, false);
     c = Fetch();
     if (!IsLetter(c)) {
       PushBack();
@@ -282,7 +358,7 @@ TDVRTFReadResult TDVRTFReader::ReadKeyword() {
   bool negative = false;
   if (c == '-') {
     negative = true;
-    if (AtEnd()) return DispatchKeyword(0, false);
+    if (AtEnd()) return DispatchKeyword(keyword_, 0, false);
     c = Fetch();
   }
   if (IsDigit(c)) {
@@ -304,25 +380,29 @@ TDVRTFReadResult TDVRTFReader::ReadKeyword() {
     std::int32_t param = overflow ? 0 : static_cast<std::int32_t>(value);
     if (negative) param = -param;
     if (!ended && c != ' ') PushBack();
-    return DispatchKeyword(param, true);
+    return DispatchKeyword(keyword_, param, true);
   }
   if (c != ' ') PushBack();
-  return DispatchKeyword(0, false);
+  return DispatchKeyword(keyword_, 0, false);
 }
 
-TDVRTFReadResult TDVRTFReader::DispatchKeyword(std::int32_t param, bool hasParam) {
+TDVRTFReadResult TDVRTFReader::DispatchKeyword(std::string_view keyword, std::uint64_t prefix, std::int32_t param,
+                                               bool hasParam) {
   if (OnTranslateKeyword) {
-    std::string text;
+    translated_.clear();
     bool doDefault = true;
-    OnTranslateKeyword(*this, keyword_, param, hasParam, text, doDefault);
-    for (const char ch : text) {
-      const TDVRTFReadResult r = CharacterPath(static_cast<std::uint8_t>(ch));
-      if (r != rtf_rr_Ok) return r;
+    OnTranslateKeyword(*this, keyword, param, hasParam, translated_, doDefault);
+    if (!translated_.empty()) {
+      const std::string text = translated_;  // the character path may call the hook again
+      for (const char ch : text) {
+        const TDVRTFReadResult r = CharacterPath(static_cast<std::uint8_t>(ch));
+        if (r != rtf_rr_Ok) return r;
+      }
     }
     if (!doDefault) return rtf_rr_Ok;
   }
 
-  const TDVRTFsymbol* sym = FindRTFKeyword(keyword_);
+  const TDVRTFsymbol* sym = FindRTFKeyword(keyword, prefix);
   if (sym == nullptr) {
     if (star_) state_.Destination = dst_Skip;
     star_ = false;

@@ -7,6 +7,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Graphics.h"
@@ -44,7 +45,7 @@ using TDVRTFNoteEvent =
 using TDVRTFImportPictureEvent = std::function<void(TDVRTFReader& Sender, const std::string& Location,
                                                     std::unique_ptr<TGraphic>& Graphic, bool& Invalid)>;
 using TDVRTFTranslateKeywordEvent =
-    std::function<void(TDVRTFReader& Sender, const std::string& Keyword, std::int32_t Param, bool fParam,
+    std::function<void(TDVRTFReader& Sender, std::string_view Keyword, std::int32_t Param, bool fParam,
                        std::string& Text, bool& DoDefault)>;
 using TDVRTFProgressEvent =
     std::function<void(TDVRTFReader& Sender, TDVRTFProgressStage Stage, std::uint8_t PercentDone)>;
@@ -119,7 +120,11 @@ class TDVRTFReader {
   TDVRTFReadResult EndOfLoop();
   TDVRTFReadResult HexDigit(std::uint8_t c);
   TDVRTFReadResult ReadKeyword();
-  TDVRTFReadResult DispatchKeyword(std::int32_t param, bool hasParam);
+  TDVRTFReadResult DispatchKeyword(std::string_view keyword, std::int32_t param, bool hasParam) {
+    return DispatchKeyword(keyword, RTFKeywordPrefix(keyword), param, hasParam);
+  }
+  TDVRTFReadResult DispatchKeyword(std::string_view keyword, std::uint64_t prefix, std::int32_t param,
+                                   bool hasParam);
   TDVRTFReadResult PlainTextRun(std::uint8_t first);
 
   // Groups, destinations and the character path (DVRTFDestinations.cpp).
@@ -158,13 +163,34 @@ class TDVRTFReader {
 
   // Text runs, table levels and paragraph preparation (DVRTFText.cpp).
   TDVRTFReadResult AddChar(std::uint8_t c, TableUpdate update);
-  TDVRTFReadResult Flush(std::uint8_t breakKind);
-  TDVRTFReadResult FlushWithTableUpdate();
-  TDVRTFReadResult FlushWithTableOpening();
-  void UpdateTableLevels(bool allowClose);
+  // Delivers pending text as a run; breakKind 0 plain, 1 line break, 2 paragraph break.
+  TDVRTFReadResult Flush(std::uint8_t breakKind) {
+    if (pending8_.empty() && pendingW_.empty() && !hiddenStart_ &&
+        (position_ == rtf_pos_SamePara || breakKind == 0))
+      return rtf_rr_Ok;  // nothing to deliver
+    return DeliverRun(breakKind);
+  }
+  TDVRTFReadResult DeliverRun(std::uint8_t breakKind);
+  TDVRTFReadResult FlushWithTableUpdate() {
+    UpdateTableLevels(true);
+    return Flush(0);
+  }
+  TDVRTFReadResult FlushWithTableOpening() {
+    UpdateTableLevels(false);
+    return Flush(0);
+  }
+  void UpdateTableLevels(bool allowClose) {
+    const std::int32_t level = state_.ParaProps.TableLevel();
+    if (level != openTableLevels_) ChangeTableLevels(level, allowClose);
+  }
+  void ChangeTableLevels(std::int32_t level, bool allowClose);
   void FireTable(TDVRTFTableEventKind kind, bool& processed);
   void FireUpdateMarker();
-  void PrepareParagraph();
+  void PrepareParagraph() {
+    const TDVRTFParaProperties& pp = state_.ParaProps;
+    if (pp.ShadingPercent != 0 || (pp.Tabs && !pp.TabsFinal)) CompleteParagraph();
+  }
+  void CompleteParagraph();
   void ResolveDefFont();
 
   // Input.
@@ -179,7 +205,9 @@ class TDVRTFReader {
   bool progressOn_ = false;
 
   // Lexical state.
-  std::string keyword_;
+  std::string keyword_;      // a control word read across the end of the window
+  char shortKeyword_[64] = {};  // a control word read inside the window
+  std::string translated_;      // text returned by OnTranslateKeyword
   std::string pending8_;
   std::u16string pendingW_;
   std::int32_t fallback_ = 1;

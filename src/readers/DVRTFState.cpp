@@ -46,11 +46,6 @@ void TDVRTFCharProperties::Reset(std::int32_t fontNo, std::int32_t language) {
   UnderlineKind = 0;
 }
 
-std::int32_t TDVRTFParaProperties::TableLevel() const {
-  if (!InTable) return 0;
-  return std::clamp(NestingLevel, 0, rtf_MaxTableNesting);
-}
-
 std::vector<TDVRTFMarkerProperties>& TDVRTFSectionProperties::EnsureLevelMarkers() {
   auto& markers = LevelMarkers.Ensure();
   if (markers.size() != 11) markers.resize(11);
@@ -107,35 +102,48 @@ void TDVRTFReaderState::Reset() {
 }
 
 void TDVRTFReaderState::SaveFrom(const TDVRTFReaderState& c) {
+  // Scalar blocks are copied whole; strings and owned records only when there is something to copy.
   DefLanguage = c.DefLanguage;
-  CharProps = c.CharProps;
-  ParaProps = c.ParaProps;
-  SectProps = c.SectProps;
+  static_cast<TDVRTFCharScalars&>(CharProps) = c.CharProps;
+  if (!c.CharProps.FontNameOverride.empty() || !CharProps.FontNameOverride.empty())
+    CharProps.FontNameOverride = c.CharProps.FontNameOverride;
+  static_cast<TDVRTFParaScalars&>(ParaProps) = c.ParaProps;
+  ParaProps.Border = c.ParaProps.Border;
+  ParaProps.Marker = c.ParaProps.Marker;
+  ParaProps.Tabs = c.ParaProps.Tabs;
+  static_cast<TDVRTFSectionScalars&>(SectProps) = c.SectProps;
+  SectProps.LevelMarkers = c.SectProps.LevelMarkers;
   DocProps = c.DocProps;
   RowProps = c.RowProps;
   InNote = c.InNote;
   BorderTarget = c.BorderTarget;
   Destination = c.Destination;
   InputMode = c.InputMode;
-  FieldInstruction = c.FieldInstruction;
+  if (!c.FieldInstruction.empty() || !FieldInstruction.empty()) FieldInstruction = c.FieldInstruction;
   SkipFieldResult = c.SkipFieldResult;
   HeaderFooter = c.HeaderFooter;
 }
 
 void TDVRTFReaderState::RestoreInto(TDVRTFReaderState& c) {
-  // Swapping hands the saved values back without copying; this record gets the group's old
-  // values, which the next save overwrites (keeping their storage).
+  // Owned records and strings are swapped back rather than copied; this record gets the group's
+  // old values, which the next save overwrites (keeping their storage).
   c.DefLanguage = DefLanguage;
-  std::swap(c.CharProps, CharProps);
-  std::swap(c.ParaProps, ParaProps);
-  std::swap(c.SectProps, SectProps);
+  static_cast<TDVRTFCharScalars&>(c.CharProps) = CharProps;
+  if (!c.CharProps.FontNameOverride.empty() || !CharProps.FontNameOverride.empty())
+    c.CharProps.FontNameOverride.swap(CharProps.FontNameOverride);
+  static_cast<TDVRTFParaScalars&>(c.ParaProps) = ParaProps;
+  c.ParaProps.Border.Swap(ParaProps.Border);
+  c.ParaProps.Marker.Swap(ParaProps.Marker);
+  c.ParaProps.Tabs.Swap(ParaProps.Tabs);
+  static_cast<TDVRTFSectionScalars&>(c.SectProps) = SectProps;
+  c.SectProps.LevelMarkers.Swap(SectProps.LevelMarkers);
   c.DocProps = DocProps;
-  std::swap(c.RowProps, RowProps);
+  c.RowProps.Swap(RowProps);
   c.InNote = InNote;
   c.BorderTarget = BorderTarget;
   c.Destination = Destination;
   c.InputMode = InputMode;
-  std::swap(c.FieldInstruction, FieldInstruction);
+  if (!c.FieldInstruction.empty() || !FieldInstruction.empty()) c.FieldInstruction.swap(FieldInstruction);
   c.SkipFieldResult = SkipFieldResult;
   c.HeaderFooter = HeaderFooter;
 }

@@ -46,6 +46,7 @@ class TDVRTFOwned {
     return *p_;
   }
   void Release() { p_.reset(); }
+  void Swap(TDVRTFOwned& o) noexcept { p_.swap(o.p_); }
 
  private:
   std::unique_ptr<T> p_;
@@ -111,7 +112,8 @@ struct TDVRTFMarkerProperties : TDVRTFCustomMarkerProperties {
   void AssignFixedAware(const TDVRTFMarkerProperties& source);
 };
 
-struct TDVRTFCharProperties {
+// The scalar fields of TDVRTFCharProperties, copied as one block when groups open and close.
+struct TDVRTFCharScalars {
   bool Hidden = false;
   std::int32_t Size = 12;  // points
   TColor Color = clWindowText;
@@ -125,14 +127,18 @@ struct TDVRTFCharProperties {
   std::int32_t VShift = 0;       // half-points, positive is up
   std::int32_t Spacing = 0;      // twips
   std::int32_t Language = 0;
-  std::string FontNameOverride;
   std::uint8_t UnderlineKind = 0;  // 0 single, 1..12 as the underline keywords
+};
+
+struct TDVRTFCharProperties : TDVRTFCharScalars {
+  std::string FontNameOverride;  // a SYMBOL field's font, for one run
 
   // The values of \plain.
   void Reset(std::int32_t fontNo, std::int32_t language);
 };
 
-struct TDVRTFParaProperties {
+// The scalar fields of TDVRTFParaProperties.
+struct TDVRTFParaScalars {
   std::int32_t LeftIndent = 0;
   std::int32_t RightIndent = 0;
   std::int32_t FirstIndent = 0;
@@ -140,8 +146,6 @@ struct TDVRTFParaProperties {
   std::int32_t SpaceBefore = 0;
   std::int32_t SpaceAfter = 0;
   std::uint8_t Alignment = 0;  // 0 left, 1 right, 2 center, 3 justify
-  TDVRTFOwned<TDVRTFParaBorder> Border;
-  TDVRTFOwned<TDVRTFMarkerProperties> Marker;
   std::uint8_t BorderSide = 0;
   std::int32_t LineSpacing = 240;
   std::uint8_t LineSpacingMult = 1;
@@ -155,16 +159,25 @@ struct TDVRTFParaProperties {
   bool KeepTogether = false;
   bool KeepWithNext = false;
   bool KeepTablesOpen = false;
+  bool TabsFinal = false;  // the tab list has been prepared for delivery
+};
+
+struct TDVRTFParaProperties : TDVRTFParaScalars {
+  TDVRTFOwned<TDVRTFParaBorder> Border;
+  TDVRTFOwned<TDVRTFMarkerProperties> Marker;
   TDVRTFOwned<TDVRTFTabList> Tabs;
-  bool TabsFinal = false;
 
   // The values of \pard (border, marker and tabs released).
   void Reset() { *this = TDVRTFParaProperties(); }
   // Table level of the paragraph: NestingLevel when in a table, else 0 (kept to 0..max nesting).
-  std::int32_t TableLevel() const;
+  std::int32_t TableLevel() const {
+    if (!InTable) return 0;
+    return NestingLevel < 0 ? 0 : NestingLevel > rtf_MaxTableNesting ? rtf_MaxTableNesting : NestingLevel;
+  }
 };
 
-struct TDVRTFSectionProperties {
+// The scalar fields of TDVRTFSectionProperties.
+struct TDVRTFSectionScalars {
   std::int32_t Columns = 1;
   std::uint8_t BreakKind = 4;  // 0 none, 1 column, 2 even page, 3 odd page, 4 page
   std::int32_t PageNoX = 720;
@@ -172,6 +185,9 @@ struct TDVRTFSectionProperties {
   std::uint8_t PageNoFormat = 0;  // 0 decimal, 1 upper roman, 2 lower roman, 3 upper letter, 4 lower letter
   std::int32_t HeaderDistance = 720;
   std::int32_t FooterDistance = 720;
+};
+
+struct TDVRTFSectionProperties : TDVRTFSectionScalars {
   // Markers of \pnseclvl1..11, made together on first use.
   TDVRTFOwned<std::vector<TDVRTFMarkerProperties>> LevelMarkers;
 

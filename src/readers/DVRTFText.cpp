@@ -30,12 +30,10 @@ TDVRTFReadResult TDVRTFReader::AddChar(std::uint8_t c, TableUpdate update) {
   return rtf_rr_Ok;
 }
 
-TDVRTFReadResult TDVRTFReader::Flush(std::uint8_t breakKind) {
+TDVRTFReadResult TDVRTFReader::DeliverRun(std::uint8_t breakKind) {
+  // With nothing pending this delivers an empty run: an empty paragraph or line, or the start of
+  // hidden text.
   if (!pendingW_.empty()) UpdateTableLevels(true);
-  if (pending8_.empty() && pendingW_.empty() && !hiddenStart_) {
-    if (position_ == rtf_pos_SamePara || breakKind == 0) return rtf_rr_Ok;
-    // An empty run: an empty paragraph or line.
-  }
   PrepareParagraph();
   try {
     if (OnNewUnicodeText && !pendingW_.empty()) {
@@ -63,18 +61,7 @@ TDVRTFReadResult TDVRTFReader::Flush(std::uint8_t breakKind) {
   return rtf_rr_Ok;
 }
 
-TDVRTFReadResult TDVRTFReader::FlushWithTableUpdate() {
-  UpdateTableLevels(true);
-  return Flush(0);
-}
-
-TDVRTFReadResult TDVRTFReader::FlushWithTableOpening() {
-  UpdateTableLevels(false);
-  return Flush(0);
-}
-
-void TDVRTFReader::UpdateTableLevels(bool allowClose) {
-  const std::int32_t level = state_.ParaProps.TableLevel();
+void TDVRTFReader::ChangeTableLevels(std::int32_t level, bool allowClose) {
   if (openTableLevels_ < level) {
     for (std::int32_t i = openTableLevels_; i < level; ++i) {
       rowAlignmentSet_ = false;
@@ -111,7 +98,7 @@ void TDVRTFReader::FireUpdateMarker() {
   OnUpdateMarker(*this);
 }
 
-void TDVRTFReader::PrepareParagraph() {
+void TDVRTFReader::CompleteParagraph() {
   TDVRTFParaProperties& pp = state_.ParaProps;
   if (pp.ShadingPercent != 0) {
     if (pp.ShadeColor == clNone) pp.ShadeColor = 0xFFFFFF;

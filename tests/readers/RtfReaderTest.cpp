@@ -349,9 +349,9 @@ TEST(RtfReader, GroupsRestoreTheirState) {
 TEST(RtfReader, TranslateKeywordHook) {
   TDVRTFReader reader;
   std::vector<std::string> seen;
-  reader.OnTranslateKeyword = [&](TDVRTFReader&, const std::string& k, std::int32_t p, bool f, std::string& text,
+  reader.OnTranslateKeyword = [&](TDVRTFReader&, std::string_view k, std::int32_t p, bool f, std::string& text,
                                   bool& doDefault) {
-    seen.push_back(k + ":" + std::to_string(p) + ":" + (f ? "1" : "0"));
+    seen.push_back(std::string(k) + ":" + std::to_string(p) + ":" + (f ? "1" : "0"));
     if (k == "zz") text = "<zz>";
     if (k == "b") doDefault = false;
   };
@@ -385,7 +385,7 @@ TEST(RtfReader, HandlerExceptions) {
        "{\\rtf1 " + std::string(30000, 'x') + "}", rtf_rr_Exception},
       {"OnTranslateKeyword",
        [&](TDVRTFReader& r) {
-         r.OnTranslateKeyword = [&](TDVRTFReader&, const std::string&, std::int32_t, bool, std::string&, bool&) { thrower(); };
+         r.OnTranslateKeyword = [&](TDVRTFReader&, std::string_view, std::int32_t, bool, std::string&, bool&) { thrower(); };
        },
        R"({\rtf1 A})", rtf_rr_Exception},
   };
