@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "readers/DVRTFGraphicHooks.h"
 #include "readers/DVRTFReader.h"
 
 namespace pennaro {
@@ -429,6 +430,20 @@ TEST(RtfReader, FilesAndRepeatedParses) {
   ASSERT_EQ(reader.ParseFile(path.string()), rtf_rr_Ok);
   EXPECT_EQ(texts, first);
   EXPECT_EQ(reader.OpenTableLevels(), 0);
+}
+
+TEST(RtfReader, GraphicHooks) {
+  for (TGraphicKind kind : {TGraphicKind::Bitmap, TGraphicKind::JPEGImage, TGraphicKind::Metafile, TGraphicKind::Icon}) {
+    const std::unique_ptr<TGraphic> g = MakeEmptyGraphic(kind);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->Kind(), kind);
+    EXPECT_TRUE(g->Empty());
+  }
+  TBitmap bitmap(3, 2, 0x123456);
+  PostProcessGraphic(bitmap);
+  EXPECT_EQ(bitmap.Width(), 3);
+  EXPECT_EQ(bitmap.Height(), 2);
+  EXPECT_EQ(bitmap.Pixel(2, 1), 0x123456u);
 }
 
 TEST(RtfReader, DeepNestingNeedsNoCallStack) {

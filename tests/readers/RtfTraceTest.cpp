@@ -305,6 +305,23 @@ TEST(RtfTrace, NotesHeadersAndFields) {
   });
 }
 
+TEST(RtfTrace, PictureAndObjectDestinations) {
+  TraceRun objects;
+  objects.options.objects = true;
+  RunCases({
+      {"a picture inside a picture", R"({\rtf1{\pict{\pict}}})", {"result 10"}},
+      {"picture data is not text", R"({\rtf1 A{\pict\pngblip 89504e47}B})",
+       {R"(text 2 "A")", "endparsing", R"(text 0 "B")", "result 0"}},
+      {"an object without its handler is read as text, its data skipped",
+       R"({\rtf1 {\object\objemb{\*\objdata 0102}{\result R}}})", {R"(text 2 "R")", "endparsing", "result 0"}},
+      {"an object with its handler keeps its result when not inserted",
+       R"({\rtf1 {\object\objemb X{\*\objdata 0102}{\result R}}})", {R"(text 2 "R")", "endparsing", "result 0"},
+       objects},
+      {"the alternative of an untaken shape picture is read", R"({\rtf1{\*\shppict{\pict 00}}{\nonshppict N}})",
+       {R"(text 2 "N")", "endparsing", "result 0"}},
+  });
+}
+
 TEST(RtfTrace, ProgressOnlyAboveTheThreshold) {
   auto input = [](std::size_t size) {
     std::string s = "{\\rtf1 ";
