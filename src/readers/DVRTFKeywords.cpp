@@ -254,6 +254,7 @@ static_assert(AllRecordsFilled(), "the table must hold exactly rtf_KeywordCount 
 struct SortedKeywords {
   std::array<TDVRTFsymbol, rtf_KeywordCount> table;
   std::array<std::uint64_t, rtf_KeywordCount> prefix;
+  std::array<std::uint8_t, rtf_KeywordCount> length;  // keyword length, capped at 255
   // Range [first[b], first[b + 1]) of the records whose keyword starts with byte b.
   std::array<std::uint16_t, 257> first;
 };
@@ -261,10 +262,13 @@ struct SortedKeywords {
 // The table sorted by plain byte order of the keywords, with the lookup aids; made once, by the
 // compiler.
 constexpr SortedKeywords MakeSorted() {
-  SortedKeywords s{kKeywords, {}, {}};
+  SortedKeywords s{kKeywords, {}, {}, {}};
   std::sort(s.table.begin(), s.table.end(),
             [](const TDVRTFsymbol& a, const TDVRTFsymbol& b) { return a.keyword < b.keyword; });
-  for (std::size_t i = 0; i < s.table.size(); ++i) s.prefix[i] = RTFKeywordPrefix(s.table[i].keyword);
+  for (std::size_t i = 0; i < s.table.size(); ++i) {
+    s.prefix[i] = RTFKeywordPrefix(s.table[i].keyword);
+    s.length[i] = static_cast<std::uint8_t>(s.table[i].keyword.size() < 255 ? s.table[i].keyword.size() : 255);
+  }
   std::size_t i = 0;
   for (int b = 0; b <= 256; ++b) {
     while (i < s.table.size() && static_cast<unsigned char>(s.table[i].keyword[0]) < b) ++i;
@@ -274,15 +278,6 @@ constexpr SortedKeywords MakeSorted() {
 }
 
 constexpr SortedKeywords kSorted = MakeSorted();
-
-// Plain byte order of two keywords whose prefixes (first eight bytes) are equal.
-inline int CompareAfterPrefix(std::string_view a, std::string_view b) {
-  if (a.size() > 8 && b.size() > 8) {
-    const int c = a.substr(8).compare(b.substr(8));
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 }  // namespace
 
@@ -310,22 +305,27 @@ const TDVRTFsymbol* FindRTFKeyword(std::string_view keyword) {
 const TDVRTFsymbol* FindRTFKeyword(std::string_view keyword, std::uint64_t key) {
   if (keyword.empty()) return nullptr;
   // Binary search, over the records that share the keyword's first byte, for the first record
-  // whose prefix number is not below the key; then the records with an equal prefix decide.
+  // whose prefix number is not below the key; records with an equal prefix then differ only after
+  // their eighth byte, in byte order.
   const SortedKeywords& s = kSorted;
   const auto b = static_cast<unsigned char>(keyword[0]);
-  const std::size_t lo = s.first[b];
-  std::size_t n = s.first[b + 1u] - lo;
-  if (n == 0) return nullptr;
-  const std::uint64_t* base = s.prefix.data() + lo;
-  while (n > 1) {
-    const std::size_t half = n / 2;
-    base = base[half - 1] < key ? base + half : base;
-    n -= half;
+  std::size_t lo = s.first[b], hi = s.first[b + 1u];
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    if (s.prefix[mid] < key)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
-  std::size_t i = static_cast<std::size_t>(base - s.prefix.data());
-  if (*base < key) ++i;
-  for (; i < s.table.size() && s.prefix[i] == key; ++i) {
-    const int c = CompareAfterPrefix(s.table[i].keyword, keyword);
+  const std::size_t end = s.first[b + 1u];
+  if (keyword.size() <= 8) {
+    // Among equal prefixes the records of up to eight bytes come first, shortest first.
+    for (std::size_t i = lo; i < end && s.prefix[i] == key && s.length[i] <= keyword.size(); ++i)
+      if (s.length[i] == keyword.size()) return &s.table[i];
+    return nullptr;
+  }
+  for (std::size_t i = lo; i < end && s.prefix[i] == key; ++i) {
+    const int c = s.table[i].keyword.compare(keyword);
     if (c == 0) return &s.table[i];
     if (c > 0) break;
   }

@@ -9,6 +9,10 @@
 #include <limits>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pennaro {
 namespace {
 
@@ -248,6 +252,25 @@ TDVRTFReadResult TDVRTFReader::PlainTextRun(std::uint8_t first) {
   }
   const std::uint8_t* w = window_.get();
   std::size_t end = next_;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: stop at the first byte below 14 or equal to '\\', '{' or '}'.
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i open = _mm_set1_epi8('{');
+  const __m128i close = _mm_set1_epi8('}');
+  while (end + 16 <= windowLen_) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + end));
+    // Unsigned x < 14 is min(x, 13) == x.
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(13)), x);
+    const __m128i hit = _mm_or_si128(_mm_or_si128(low, _mm_cmpeq_epi8(x, backslash)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(x, open), _mm_cmpeq_epi8(x, close)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask != 0) {
+      end += static_cast<std::size_t>(std::countr_zero(mask));
+      break;
+    }
+    end += 16;
+  }
+#endif
   while (end + 8 <= windowLen_) {
     std::uint64_t x;
     std::memcpy(&x, w + end, 8);
