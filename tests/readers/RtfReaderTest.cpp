@@ -432,6 +432,42 @@ TEST(RtfReader, FilesAndRepeatedParses) {
   EXPECT_EQ(reader.OpenTableLevels(), 0);
 }
 
+TEST(RtfReader, KeywordsAndEscapesAcrossTheWindowEdge) {
+  // Every split of a control word, its parameter, its delimiter and a hex escape over the end of
+  // the 4096-byte window reads the same.
+  const std::string tail = "\\fs27 A\\'41\\ulnone5 B\\-C}";
+  for (std::size_t pad = 4096 - 40; pad <= 4096 + 4; ++pad) {
+    std::string rtf = "{\\rtf1 ";
+    rtf.append(pad - rtf.size(), 'x');
+    rtf += tail;
+    TDVRTFReader reader;
+    const TextStates s = CollectTexts(reader, rtf);
+    ASSERT_EQ(s.texts.size(), 3u) << pad;
+    EXPECT_EQ(s.texts[0], std::string(pad - 7, 'x')) << pad;
+    EXPECT_EQ(s.texts[1], "AA") << pad;
+    EXPECT_EQ(s.chars[1].Size, 14) << pad;
+    EXPECT_EQ(s.texts[2], "B\xad" "C") << pad;
+  }
+}
+
+TEST(RtfReader, LongControlWordsAndParameters) {
+  TDVRTFReader reader;
+  std::vector<std::string> seen;
+  reader.OnTranslateKeyword = [&](TDVRTFReader&, std::string_view k, std::int32_t p, bool f, std::string&, bool&) {
+    seen.push_back(std::string(k.substr(0, 3)) + ":" + std::to_string(k.size()) + ":" + std::to_string(p) + ":" +
+                   (f ? "1" : "0"));
+  };
+  const std::string word(100, 'q');
+  const TextStates s = CollectTexts(
+      reader, "{\\rtf1 \\" + word + "12 A\\fs000000000000000000030 B\\fs-2147483648 C\\fs2147483647 D}");
+  EXPECT_EQ(seen, (std::vector<std::string>{"rtf:3:1:1", "qqq:100:12:1", "fs:2:30:1", "fs:2:0:1", "fs:2:2147483647:1"}));
+  ASSERT_EQ(s.chars.size(), 4u);
+  EXPECT_EQ(s.texts[0], "A");
+  EXPECT_EQ(s.chars[1].Size, 15);
+  EXPECT_EQ(s.chars[2].Size, 0);  // a magnitude beyond 32 bits is 0
+  EXPECT_EQ(s.chars[3].Size, 1073741824);
+}
+
 TEST(RtfReader, GraphicHooks) {
   for (TGraphicKind kind : {TGraphicKind::Bitmap, TGraphicKind::JPEGImage, TGraphicKind::Metafile, TGraphicKind::Icon}) {
     const std::unique_ptr<TGraphic> g = MakeEmptyGraphic(kind);
