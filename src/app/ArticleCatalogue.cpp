@@ -1,5 +1,7 @@
 #include "app/ArticleCatalogue.h"
 
+#include "app/ArticleNames.h"
+
 #include <stdexcept>
 #include <utility>
 
@@ -28,6 +30,13 @@ void TArticleCatalogue::Close() {
 void TArticleCatalogue::Append(std::string fileName, const QString& name, const QString& alias) {
   if (!active_) throw std::runtime_error("Cannot perform this operation on a closed dataset");
   rows_.push_back({std::move(fileName), LeftCharacters(name, FieldSize), LeftCharacters(alias, FieldSize)});
+}
+
+QString TArticleCatalogue::AppendFoundFile(const std::string& basePath, const std::string& name) {
+  const QString shown = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  const QString title = RemoveExtension(MakeTitle(shown));
+  Append(basePath + name, title, MakeAlias(LeftCharacters(title, FieldSize)));
+  return shown;
 }
 
 }  // namespace pennaro

@@ -25,6 +25,9 @@ class TArticleCatalogue {
 
   // Appends a row at the end; NAME and ALIAS are cut to FieldSize characters.
   void Append(std::string fileName, const QString& name, const QString& alias);
+  // Appends a file found by Open: FILENAME the whole native path, NAME the title without its
+  // extension, ALIAS made from it. Returns the file name as the memo shows it.
+  QString AppendFoundFile(const std::string& basePath, const std::string& name);
 
   const std::vector<TArticleFile>& Rows() const { return rows_; }
   std::size_t RecordCount() const { return rows_.size(); }

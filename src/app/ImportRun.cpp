@@ -2,7 +2,6 @@
 
 #include "app/ArticleCatalogue.h"
 #include "app/ArticleLoader.h"
-#include "app/ArticleNames.h"
 #include "app/DatabaseConnection.h"
 #include "app/FolderScan.h"
 #include "document/DocView.h"
@@ -236,9 +235,7 @@ void CatalogueDirectory(const std::string& directory, TArticleCatalogue& catalog
                         const std::function<void(const std::string& message)>& onLevelError) {
   TFolderScanEvents events;
   events.OnFile = [&catalogue](const std::string& basePath, const std::string& name) {
-    const QString shown = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    const QString title = RemoveExtension(MakeTitle(shown));
-    catalogue.Append(basePath + name, title, MakeAlias(LeftCharacters(title, TArticleCatalogue::FieldSize)));
+    catalogue.AppendFoundFile(basePath, name);
   };
   events.OnLevelError = onLevelError;
   ScanFolder(directory, events);

@@ -330,10 +330,7 @@ void TForm1::JvHotLink1Click() {
 }
 
 void TForm1::AddFile(const std::string& basePath, const std::string& name) {
-  const QString shown = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-  ctxFiles->appendPlainText(shown);
-  const QString title = RemoveExtension(MakeTitle(shown));
-  cdsArticleFiles.Append(basePath + name, title, MakeAlias(LeftCharacters(title, TArticleCatalogue::FieldSize)));
+  ctxFiles->appendPlainText(cdsArticleFiles.AppendFoundFile(basePath, name));
 }
 
 void TForm1::GetAllSubFolders(const QString& path) {
