@@ -14,7 +14,7 @@
 #include "document/DVStyle.h"
 #include "document/DocView.h"
 #include "html/HTMLWriter.h"
-#include "readers/TextLoader.h"
+#include "readers/ArticleLoader.h"
 
 namespace {
 
@@ -49,14 +49,6 @@ int TraceMain(int argc, char** argv) {
   return pennaro::RunRtfTrace(input, options, std::cout);
 }
 
-// The last three letters of a file name in upper case: the import run's choice of reader.
-std::string Kind(const std::string& fileName) {
-  std::string kind = fileName.size() >= 3 ? fileName.substr(fileName.size() - 3) : fileName;
-  for (char& c : kind)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return kind;
-}
-
 int Fail(const std::string& message) {
   std::cerr << "pennaro-convert: " << message << "\n";
   return 1;
@@ -88,13 +80,11 @@ int ConvertMain(int argc, char** argv) {
 
   auto style = pennaro::CreateInitialStyleSheet();
   pennaro::TDocView docView(*style);
-  const std::string kind = Kind(input);
-  if (kind == "TXT") {
-    if (!pennaro::LoadText(docView.Data(), input, 0, 0, false)) return Fail("cannot read " + input);
-  } else if (kind == "RTF") {
+  if (pennaro::ArticleReaderFor(input) == pennaro::TArticleReader::RTF) {
     // The RTF document builder is not part of the engine yet.
     std::cerr << "pennaro-convert: RTF articles are not converted yet; " << input << " gives an empty document\n";
   }
+  if (!pennaro::LoadArticle(docView, input)) return Fail("cannot read " + input);
   if (!pennaro::SaveHTML(docView, output, "", "", options)) return Fail("cannot write " + output);
   return 0;
 }

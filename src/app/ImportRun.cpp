@@ -1,7 +1,7 @@
 #include "app/ImportRun.h"
 
 #include "app/ArticleCatalogue.h"
-#include "app/ArticleLoader.h"
+#include "readers/ArticleLoader.h"
 #include "app/DatabaseConnection.h"
 #include "app/FolderScan.h"
 #include "document/DocView.h"

@@ -5,7 +5,7 @@
 #include "TestDatabase.h"
 
 #include "app/ArticleCatalogue.h"
-#include "app/ArticleLoader.h"
+#include "readers/ArticleLoader.h"
 #include "app/DatabaseConnection.h"
 #include "app/ImportRun.h"
 #include "document/DVStyle.h"

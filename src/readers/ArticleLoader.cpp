@@ -1,4 +1,4 @@
-#include "app/ArticleLoader.h"
+#include "readers/ArticleLoader.h"
 
 #include "document/DocView.h"
 #include "readers/TextLoader.h"
@@ -23,18 +23,18 @@ TArticleReader ArticleReaderFor(const std::string& fileName) {
   return TArticleReader::None;
 }
 
-void LoadArticle(TDocView& docView, const std::string& fileName) {
+bool LoadArticle(TDocView& docView, const std::string& fileName) {
   switch (ArticleReaderFor(fileName)) {
     case TArticleReader::RTF:
       // The RTF document builder is not there yet: an RTF article is saved as an empty document
       // until LoadRTF plugs in here.
-      break;
+      return true;
     case TArticleReader::Text:
-      LoadText(docView.Data(), fileName, 0, 0, false);
-      break;
+      return LoadText(docView.Data(), fileName, 0, 0, false);
     case TArticleReader::None:
-      break;
+      return true;
   }
+  return true;
 }
 
 }  // namespace pennaro

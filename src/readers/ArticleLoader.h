@@ -14,8 +14,8 @@ enum class TArticleReader { RTF, Text, None };
 TArticleReader ArticleReaderFor(const std::string& fileName);
 
 // Loads fileName into docView's document with its reader; a file of another kind leaves the
-// document as it is. The reader's result is not consulted: a file that cannot be read leaves
-// whatever the reader appended, and the run goes on.
-void LoadArticle(TDocView& docView, const std::string& fileName);
+// document as it is. Returns the reader's result (true for a file no reader takes). The import
+// run does not consult it: a file that cannot be read leaves whatever the reader appended.
+bool LoadArticle(TDocView& docView, const std::string& fileName);
 
 }  // namespace pennaro
