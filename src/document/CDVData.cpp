@@ -1,5 +1,7 @@
 #include "document/CDVData.h"
 
+#include <cstring>
+
 #include "document/DVStyle.h"
 #include "document/DocViewError.h"
 
@@ -10,8 +12,11 @@ namespace {
 const char kItemIndexOutOfBounds[] = "Item index is out of bounds";
 constexpr int kSpacesInTabWithoutStyleSheet = 8;
 
-void ReplaceTabs(std::string& text, bool unicode, int spaces) {
-  std::string out;
+// The text with every tab replaced by spaces, in scratch; text itself when it has no tab.
+std::string_view ReplaceTabs(std::string_view text, bool unicode, int spaces, std::string& scratch) {
+  if (text.find('\t') == std::string_view::npos) return text;
+  std::string& out = scratch;
+  out.clear();
   out.reserve(text.size());
   if (unicode) {
     for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
@@ -30,12 +35,23 @@ void ReplaceTabs(std::string& text, bool unicode, int spaces) {
         out.push_back(c);
     }
   }
-  text = std::move(out);
+  return out;
 }
 
 }  // namespace
 
-TCustomDVData::~TCustomDVData() = default;
+TCustomDVData::TCustomDVData(TDVStyle* style) : style_(style), arena_(std::make_unique<TDVItemArena>()) {}
+
+TCustomDVData::~TCustomDVData() {
+  items_.clear();
+  // Items made here but never handed over still point at the arena: leave it to them.
+  TDVItemArena::Orphan(std::move(arena_));
+}
+
+void TCustomDVData::CheckOwnItem(const TCustomDVItemInfo* item) const {
+  if (!item) throw EDocViewError("Cannot add an empty item");
+  if (item->Arena() && item->Arena() != arena_.get()) throw EDocViewError("Item belongs to another document");
+}
 
 void TCustomDVData::CheckIndex(int itemNo) const {
   if (itemNo < 0 || itemNo >= ItemCount()) throw EDocViewError(kItemIndexOutOfBounds);
@@ -51,18 +67,25 @@ const TCustomDVItemInfo& TCustomDVData::GetItem(int itemNo) const {
   return *items_[itemNo].item;
 }
 
-const std::string& TCustomDVData::GetItemText(int itemNo) const {
+std::string_view TCustomDVData::GetItemText(int itemNo) const {
   CheckIndex(itemNo);
   return items_[itemNo].text;
 }
 
-void TCustomDVData::SetItemText(int itemNo, std::string text) {
+void TCustomDVData::SetItemText(int itemNo, std::string_view text) {
   CheckIndex(itemNo);
-  items_[itemNo].text = std::move(text);
+  items_[itemNo].text = StoreText(text);
 }
 
-void TCustomDVData::AppendItem(std::string text, std::unique_ptr<TCustomDVItemInfo> item) {
-  if (!item) throw EDocViewError("Cannot append an empty item");
+std::string_view TCustomDVData::StoreText(std::string_view text) {
+  if (text.empty()) return {};
+  char* bytes = arena_->AllocateText(text.size());
+  std::memcpy(bytes, text.data(), text.size());
+  return {bytes, text.size()};
+}
+
+void TCustomDVData::AppendItem(std::string_view text, TDVItemPtr<> item) {
+  CheckOwnItem(item.get());
   const TCustomDVItemInfo* last = items_.empty() ? nullptr : items_.back().item.get();
 
   // A full-line item never continues a paragraph, even when asked to (ParaNo -1).
@@ -72,8 +95,8 @@ void TCustomDVData::AppendItem(std::string text, std::unique_ptr<TCustomDVItemIn
   } else {
     // A list marker is never left without text after it.
     if (last && last->StyleNo == dvikListMarker) {
-      auto padding = std::make_unique<TDVTextItemInfo>(0);
-      AppendItem(std::string(), std::move(padding));
+      auto padding = NewItem<TDVTextItemInfo>(0);
+      AppendItem({}, std::move(padding));
     }
     const bool askedLineBreak = item->LineBreakBefore();
     item->SetContinuesPara(false);
@@ -98,7 +121,7 @@ void TCustomDVData::AppendItem(std::string text, std::unique_ptr<TCustomDVItemIn
 
   item->PrepareForInsertion(*this);
   item->SetItemNo(ItemCount());
-  items_.push_back({std::move(text), std::move(item)});
+  items_.push_back({StoreText(text), std::move(item)});
 }
 
 void TCustomDVData::AdoptCheckpointDescriptor(TCustomDVItemInfo& item) {
@@ -111,12 +134,12 @@ void TCustomDVData::AdoptCheckpointDescriptor(TCustomDVItemInfo& item) {
   }
 }
 
-void TCustomDVData::InsertItem(int index, std::string text, std::unique_ptr<TCustomDVItemInfo> item) {
-  if (!item) throw EDocViewError("Cannot insert an empty item");
+void TCustomDVData::InsertItem(int index, std::string_view text, TDVItemPtr<> item) {
+  CheckOwnItem(item.get());
   if (index < 0 || index > ItemCount()) throw EDocViewError(kItemIndexOutOfBounds);
   item->PrepareForInsertion(*this);
   TCustomDVItemInfo& inserted = *item;
-  items_.insert(items_.begin() + index, Entry{std::move(text), std::move(item)});
+  items_.insert(items_.begin() + index, Entry{StoreText(text), std::move(item)});
   for (int i = index; i < ItemCount(); ++i) items_[i].item->SetItemNo(i);
   if (inserted.Checkpoint) {
     ++cpCount_;
@@ -151,32 +174,43 @@ CodePage TCustomDVData::GetStyleCodePage(int styleNo) const {
   return style_ ? style_->GetStyleCodePage(styleNo) : CP_ACP;
 }
 
-std::unique_ptr<TDVTextItemInfo> TCustomDVData::MakeTextItem(std::string& text, int styleNo, int paraNo,
-                                                              int tag, bool convert) {
-  auto item = std::make_unique<TDVTextItemInfo>(styleNo < 0 ? dvikDefaultTextStyle : styleNo);
+TDVItemPtr<TDVTextItemInfo> TCustomDVData::MakeTextItem(int styleNo, int paraNo, int tag, int& resolved) {
+  auto item = NewItem<TDVTextItemInfo>(styleNo < 0 ? dvikDefaultTextStyle : styleNo);
   item->Tag = tag;
   // Resolve the style in the paragraph the item will belong to.
   const TCustomDVItemInfo* last = items_.empty() ? nullptr : items_.back().item.get();
   item->ParaNo = paraNo != -1 ? paraNo : (last && !last->IsFullLine() ? last->ParaNo : 0);
-  const int resolved = ResolveTextStyleNo(*item);
+  resolved = ResolveTextStyleNo(*item);
   item->ParaNo = paraNo;
-  if (StyleIsUnicode(resolved)) {
-    item->SetUnicodeText(true);
-    if (convert) text = PackUtf16LE(AnsiToUnicode(text, GetStyleCodePage(resolved)));
-  }
+  if (StyleIsUnicode(resolved)) item->SetUnicodeText(true);
   return item;
 }
 
-void TCustomDVData::AppendTextItem(std::string text, int styleNo, int paraNo, int tag, bool convert) {
-  auto item = MakeTextItem(text, styleNo, paraNo, tag, convert);
-  AppendItem(std::move(text), std::move(item));
+std::string_view TCustomDVData::ItemBytes(const TDVTextItemInfo& item, int resolvedStyleNo, std::string_view text,
+                                          bool convert, std::string& scratch) const {
+  if (!convert || !item.UnicodeText()) return text;
+  scratch = PackUtf16LE(AnsiToUnicode(text, GetStyleCodePage(resolvedStyleNo)));
+  return scratch;
 }
 
-void TCustomDVData::AppendTextItemReplacingTabs(std::string text, int styleNo, int paraNo, int tag,
+void TCustomDVData::AppendTextItem(std::string_view text, int styleNo, int paraNo, int tag, bool convert) {
+  int resolved;
+  auto item = MakeTextItem(styleNo, paraNo, tag, resolved);
+  std::string converted;
+  const std::string_view bytes = ItemBytes(*item, resolved, text, convert, converted);
+  AppendItem(bytes, std::move(item));
+}
+
+void TCustomDVData::AppendTextItemReplacingTabs(std::string_view text, int styleNo, int paraNo, int tag,
                                                 bool convert) {
-  auto item = MakeTextItem(text, styleNo, paraNo, tag, convert);
-  ReplaceTabs(text, item->UnicodeText(), style_ ? style_->SpacesInTab : kSpacesInTabWithoutStyleSheet);
-  AppendItem(std::move(text), std::move(item));
+  int resolved;
+  auto item = MakeTextItem(styleNo, paraNo, tag, resolved);
+  std::string converted;
+  std::string replaced;
+  const std::string_view bytes =
+      ReplaceTabs(ItemBytes(*item, resolved, text, convert, converted), item->UnicodeText(),
+                  style_ ? style_->SpacesInTab : kSpacesInTabWithoutStyleSheet, replaced);
+  AppendItem(bytes, std::move(item));
 }
 
 void TCustomDVData::MarkPageBreak(int itemNo, bool on) {
@@ -196,6 +230,7 @@ int TCustomDVData::AddNamedCheckpoint(std::string name, bool raiseEvent, int tag
 
 void TCustomDVData::ClearItems() {
   items_.clear();
+  arena_->Rewind();
   pendingCP_.reset();
   firstCP_ = lastCP_ = nullptr;
   cpCount_ = 0;

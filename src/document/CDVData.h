@@ -3,9 +3,11 @@
 // bookkeeping of appends and the chain of checkpoints in item order.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/DVItem.h"
+#include "document/DVItemArena.h"
 #include "platform/CodePages.h"
 
 namespace pennaro {
@@ -14,7 +16,7 @@ class TDVStyle;
 
 class TCustomDVData {
  public:
-  explicit TCustomDVData(TDVStyle* style = nullptr) : style_(style) {}
+  explicit TCustomDVData(TDVStyle* style = nullptr);
   virtual ~TCustomDVData();
   TCustomDVData(const TCustomDVData&) = delete;
   TCustomDVData& operator=(const TCustomDVData&) = delete;
@@ -25,25 +27,43 @@ class TCustomDVData {
   // Item access; an index outside the list raises EDocViewError "Item index is out of bounds".
   TCustomDVItemInfo& GetItem(int itemNo);
   const TCustomDVItemInfo& GetItem(int itemNo) const;
-  const std::string& GetItemText(int itemNo) const;
-  void SetItemText(int itemNo, std::string text);
+  // The text lives in the document's memory until the next ClearItems. Each SetItemText keeps
+  // a new copy there: merge runs of items in one step rather than one pair at a time.
+  std::string_view GetItemText(int itemNo) const;
+  void SetItemText(int itemNo, std::string_view text);
   int GetItemStyle(int itemNo) const { return GetItem(itemNo).StyleNo; }
+
+  // Makes an item in this document's own memory, to be appended or inserted here (and only
+  // here). Items made with std::make_unique work everywhere too; these are cheaper.
+  template <typename T, typename... Args>
+  TDVItemPtr<T> NewItem(Args&&... args) {
+    void* memory = arena_->Allocate(sizeof(T), alignof(T));
+    T* item;
+    try {
+      item = ::new (memory) T(std::forward<Args>(args)...);
+    } catch (...) {
+      arena_->Release();
+      throw;
+    }
+    item->arena_ = arena_.get();
+    return TDVItemPtr<T>(item);
+  }
 
   // Appends with paragraph bookkeeping: continues the current paragraph for ParaNo -1, pads a
   // list marker with an empty text item, honours NewParagraphsAllowed and attaches the pending
   // checkpoint.
-  void AppendItem(std::string text, std::unique_ptr<TCustomDVItemInfo> item);
+  void AppendItem(std::string_view text, TDVItemPtr<> item);
 
   // Inserts at index (0..ItemCount) without paragraph bookkeeping, for builders that decide the
   // flags themselves. The item's checkpoint descriptor, if any, joins the chain in item order.
-  void InsertItem(int index, std::string text, std::unique_ptr<TCustomDVItemInfo> item);
+  void InsertItem(int index, std::string_view text, TDVItemPtr<> item);
 
   // Appends a text item. A negative style number becomes dvikDefaultTextStyle; paraNo -1
   // continues the current paragraph. For a Unicode style the item gets UnicodeText, and with
   // convert the 8-bit text is converted to UTF-16LE in the style's code page.
-  void AppendTextItem(std::string text, int styleNo, int paraNo, int tag, bool convert);
+  void AppendTextItem(std::string_view text, int styleNo, int paraNo, int tag, bool convert);
   // The same, with every tab replaced by SpacesInTab spaces (8 without a style sheet).
-  void AppendTextItemReplacingTabs(std::string text, int styleNo, int paraNo, int tag, bool convert);
+  void AppendTextItemReplacingTabs(std::string_view text, int styleNo, int paraNo, int tag, bool convert);
 
   // dvikDefaultTextStyle resolves to the paragraph style's DefStyleNo, or 0 when that is
   // negative; any other value is returned unchanged.
@@ -79,19 +99,24 @@ class TCustomDVData {
 
  private:
   struct Entry {
-    std::string text;
-    std::unique_ptr<TCustomDVItemInfo> item;
+    std::string_view text;  // in arena_
+    TDVItemPtr<> item;
   };
 
   void CheckIndex(int itemNo) const;
   bool StyleIsUnicode(int resolvedStyleNo) const;
   void AdoptCheckpointDescriptor(TCustomDVItemInfo& item);
   void LinkCheckpoint(TDVCPInfo& cp, int itemNo);
-  void InsertEntry(int index, std::string text, std::unique_ptr<TCustomDVItemInfo> item);
-  std::unique_ptr<TDVTextItemInfo> MakeTextItem(std::string& text, int styleNo, int paraNo, int tag,
-                                                bool convert);
+  void CheckOwnItem(const TCustomDVItemInfo* item) const;
+  std::string_view StoreText(std::string_view text);
+  // A text item for AppendTextItem, with UnicodeText set from the style it resolves to.
+  TDVItemPtr<TDVTextItemInfo> MakeTextItem(int styleNo, int paraNo, int tag, int& resolvedStyleNo);
+  // The item's text as stored: converted to UTF-16LE for a Unicode style when asked.
+  std::string_view ItemBytes(const TDVTextItemInfo& item, int resolvedStyleNo, std::string_view text,
+                             bool convert, std::string& scratch) const;
 
   TDVStyle* style_;
+  std::unique_ptr<TDVItemArena> arena_;  // before items_: it outlives them
   std::vector<Entry> items_;
   TDVCPInfo* firstCP_ = nullptr;
   TDVCPInfo* lastCP_ = nullptr;

@@ -3,8 +3,18 @@
 #include <array>
 
 #include "document/CDVData.h"
+#include "document/DVItemArena.h"
 
 namespace pennaro {
+
+void TDVItemDeleter::operator()(TCustomDVItemInfo* item) const {
+  if (TDVItemArena* arena = item->Arena()) {
+    item->~TCustomDVItemInfo();
+    arena->Release();
+  } else {
+    delete item;
+  }
+}
 
 int TDVCPInfo::ItemNo() const { return ItemInfo ? ItemInfo->ItemNo() : -1; }
 

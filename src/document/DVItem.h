@@ -15,6 +15,19 @@ namespace pennaro {
 
 class TCustomDVData;
 class TCustomDVItemInfo;
+class TDVItemArena;
+
+// Destroys an item: one made by a document (TCustomDVData::NewItem) goes back to that document's
+// arena, any other is deleted. Converts from std::default_delete, so std::make_unique items fit.
+struct TDVItemDeleter {
+  TDVItemDeleter() = default;
+  template <typename T>
+  TDVItemDeleter(std::default_delete<T>) {}  // NOLINT: implicit on purpose
+  void operator()(TCustomDVItemInfo* item) const;
+};
+
+template <typename T = TCustomDVItemInfo>
+using TDVItemPtr = std::unique_ptr<T, TDVItemDeleter>;
 
 // Item kind codes: a StyleNo of 0 or more is a text style; the negative codes select the class.
 inline constexpr int dvikBreak = -1;
@@ -88,6 +101,8 @@ class TCustomDVItemInfo {
   bool StartsParagraph() const { return !ContinuesPara() && !LineBreakBefore(); }
 
   int ItemNo() const { return itemNo_; }
+  // The arena of the document that made this item, none for an item made with new.
+  TDVItemArena* Arena() const { return arena_; }
   virtual bool IsText() const { return false; }
   // Horizontal lines and tables always occupy a paragraph of their own.
   virtual bool IsFullLine() const { return false; }
@@ -107,8 +122,11 @@ class TCustomDVItemInfo {
   explicit TCustomDVItemInfo(int styleNo) : StyleNo(styleNo) {}
 
  private:
+  friend class TCustomDVData;  // sets arena_ when it makes the item
+
   TDVItemOptions options_;
   int itemNo_ = -1;
+  TDVItemArena* arena_ = nullptr;
 };
 
 // Extra property ids; GetExtraIntPropertyId / GetExtraStrPropertyId map names to them (0: unknown).

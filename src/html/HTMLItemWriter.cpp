@@ -30,7 +30,7 @@ THTMLItemWriter FindHTMLItemWriter(int kind) {
 }
 
 void SaveItemToHTML(THTMLSaveContext& context, const TCustomDVData& document, int itemNo,
-                    const std::string& text, bool useCss) {
+                    std::string_view text, bool useCss) {
   if (THTMLItemWriter writer = FindHTMLItemWriter(document.GetItem(itemNo).StyleNo))
     writer(context, document, itemNo, text, useCss);
 }

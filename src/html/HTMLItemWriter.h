@@ -13,7 +13,7 @@ class THTMLSaveContext;
 
 // useCss is false in the writing mode of this system.
 using THTMLItemWriter = void (*)(THTMLSaveContext& context, const TCustomDVData& document, int itemNo,
-                                 const std::string& text, bool useCss);
+                                 std::string_view text, bool useCss);
 
 // The writer of an item kind (a negative StyleNo); nullptr for kinds that write nothing.
 // New kinds join the table in HTMLItemWriter.cpp.
@@ -21,7 +21,7 @@ THTMLItemWriter FindHTMLItemWriter(int kind);
 
 // Writes item itemNo of document with the writer of its kind.
 void SaveItemToHTML(THTMLSaveContext& context, const TCustomDVData& document, int itemNo,
-                    const std::string& text, bool useCss = false);
+                    std::string_view text, bool useCss = false);
 
 // The text style a non-text item is written in (tabs, labels, sequences, notes and note
 // references), resolved like a text item's; -1 for kinds without one. For a text item, its

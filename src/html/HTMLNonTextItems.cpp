@@ -11,7 +11,7 @@
 namespace pennaro {
 
 void SaveTabItemToHTML(THTMLSaveContext& context, const TCustomDVData& document, int itemNo,
-                       const std::string& /*text*/, bool /*useCss*/) {
+                       std::string_view /*text*/, bool /*useCss*/) {
   const auto& tab = dynamic_cast<const TDVTabItemInfo&>(document.GetItem(itemNo));
   const int n = context.Style.SpacesInTab > 0 ? context.Style.SpacesInTab : 8;
   std::string unit = " &nbsp;";
@@ -28,7 +28,7 @@ void SaveTabItemToHTML(THTMLSaveContext& context, const TCustomDVData& document,
 }
 
 void SaveBreakItemToHTML(THTMLSaveContext& context, const TCustomDVData& document, int itemNo,
-                         const std::string& /*text*/, bool /*useCss*/) {
+                         std::string_view /*text*/, bool /*useCss*/) {
   const auto& line = dynamic_cast<const TDVBreakItemInfo&>(document.GetItem(itemNo));
   std::string title;
   if (!line.Hint.empty()) {

@@ -9,12 +9,12 @@ class THTMLSaveContext;
 
 // A tab: SpacesInTab (8 when 0 or less) worth of " &nbsp;" units, or of its escaped leader.
 void SaveTabItemToHTML(THTMLSaveContext& context, const TCustomDVData& document, int itemNo,
-                       const std::string& text, bool useCss);
+                       std::string_view text, bool useCss);
 
 // A horizontal line: "<hr noshade ...>" with its width, colour and hint; the document writer
 // ends the line.
 void SaveBreakItemToHTML(THTMLSaveContext& context, const TCustomDVData& document, int itemNo,
-                         const std::string& text, bool useCss);
+                         std::string_view text, bool useCss);
 
 // "<a name=DocViewCheckpointN></a>" and CR LF with the body's next checkpoint number, after a
 // bare CR LF when precededByLineBreak.

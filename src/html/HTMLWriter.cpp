@@ -75,7 +75,7 @@ class BodyWriter {
  private:
   void WriteItem(int i) {
     const TCustomDVItemInfo& item = doc_.GetItem(i);
-    const std::string& text = doc_.GetItemText(i);
+    const std::string_view text = doc_.GetItemText(i);
 
     if (!item.ContinuesPara()) {
       if (item.LineBreakBefore())
@@ -180,7 +180,7 @@ class BodyWriter {
     return *facts;
   }
 
-  void WriteText(int i, const TCustomDVItemInfo& item, const std::string& text, const StyleFacts& facts) {
+  void WriteText(int i, const TCustomDVItemInfo& item, std::string_view text, const StyleFacts& facts) {
     // An empty line is written as a line break so that the paragraph keeps its height.
     if (text.empty() && !item.ContinuesPara() &&
         (i + 1 == doc_.ItemCount() || doc_.GetItem(i + 1).StartsParagraph())) {

@@ -107,9 +107,9 @@ class Splitter {
   }
 
   void AppendTab() {
-    auto tab = std::make_unique<TDVTabItemInfo>(styleNo_);
+    auto tab = data_.NewItem<TDVTabItemInfo>(styleNo_);
     tab->ParaNo = paraPending_ ? paraNo_ : -1;
-    data_.AppendItem(std::string(), std::move(tab));
+    data_.AppendItem({}, std::move(tab));
     paraPending_ = false;
   }
 
@@ -129,15 +129,18 @@ class Splitter {
   }
 
   void AppendSegment(std::basic_string_view<Ch> segment, int paraNo) {
-    std::string text;
-    if constexpr (sizeof(Ch) == 1)
-      text.assign(segment.data(), segment.size());
-    else
-      text = PackUtf16LE(segment);
+    std::string packed;
+    std::string_view text;
+    if constexpr (sizeof(Ch) == 1) {
+      text = segment;
+    } else {
+      packed = PackUtf16LE(segment);
+      text = packed;
+    }
     if (tabsAsItems_)
-      data_.AppendTextItem(std::move(text), styleNo_, paraNo, tag_, convert_);
+      data_.AppendTextItem(text, styleNo_, paraNo, tag_, convert_);
     else
-      data_.AppendTextItemReplacingTabs(std::move(text), styleNo_, paraNo, tag_, convert_);
+      data_.AppendTextItemReplacingTabs(text, styleNo_, paraNo, tag_, convert_);
   }
 
   TCustomDVData& data_;

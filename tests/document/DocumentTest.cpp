@@ -314,3 +314,36 @@ TEST(ClearItems, RemovesItemsAndCheckpointsButKeepsStyles) {
 
 }  // namespace
 }  // namespace pennaro
+
+namespace pennaro {
+namespace {
+
+TEST(ItemMemory, ItemsMadeByADocumentStayInIt) {
+  TCustomDVData a;
+  TCustomDVData b;
+  auto foreign = a.NewItem<TDVTextItemInfo>(0);
+  EXPECT_THROW(b.AppendItem("x", std::move(foreign)), EDocViewError);
+  EXPECT_EQ(b.ItemCount(), 0);
+  auto own = b.NewItem<TDVTabItemInfo>(2);
+  own->ParaNo = 0;
+  b.InsertItem(0, "", std::move(own));
+  EXPECT_EQ(b.GetItemStyle(0), dvikTab);
+  b.AppendItem("heap", std::make_unique<TDVTextItemInfo>(1));  // items made with new work anywhere
+  EXPECT_EQ(b.GetItemText(1), "heap");
+}
+
+TEST(ItemMemory, AnItemNotYetAddedSurvivesClearingAndItsDocument) {
+  auto doc = std::make_unique<TCustomDVData>();
+  auto waiting = doc->NewItem<TDVTextItemInfo>(4);
+  for (int i = 0; i < 10000; ++i) doc->AppendTextItem("some text that does not fit inline", 0, -1, 0, false);
+  doc->ClearItems();
+  for (int i = 0; i < 100; ++i) doc->AppendTextItem("reuse", 0, -1, 0, false);
+  waiting->Hint = "still here";
+  doc.reset();
+  EXPECT_EQ(waiting->StyleNo, 4);
+  EXPECT_EQ(waiting->Hint, "still here");
+  waiting.reset();  // frees the orphaned memory (LeakSanitizer checks)
+}
+
+}  // namespace
+}  // namespace pennaro

@@ -44,7 +44,7 @@ std::string Describe(const TCustomDVData& data) {
     } else if (item.UnicodeText()) {
       s += "u'" + Utf16ToUtf8(UnpackUtf16LE(data.GetItemText(i))) + "'";
     } else {
-      s += "'" + data.GetItemText(i) + "'";
+      s += "'" + std::string(data.GetItemText(i)) + "'";
     }
   }
   return s;

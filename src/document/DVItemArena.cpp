@@ -1,0 +1,62 @@
+#include "document/DVItemArena.h"
+
+#include <new>
+
+namespace pennaro {
+
+namespace {
+
+constexpr std::size_t kFirstBlockSize = 2 * 1024;  // small: table cells and notes are documents too
+constexpr std::size_t kLargestBlockSize = 1024 * 1024;
+
+std::size_t AlignUp(std::size_t n, std::size_t alignment) { return (n + alignment - 1) & ~(alignment - 1); }
+
+}  // namespace
+
+void* TDVItemArena::Allocate(std::size_t size, std::size_t alignment) {
+  if (alignment > alignof(std::max_align_t)) throw std::bad_alloc();
+  void* memory = Take(size, alignment);
+  ++live_;
+  return memory;
+}
+
+void* TDVItemArena::Take(std::size_t size, std::size_t alignment) {
+  for (;;) {
+    if (block_ < blocks_.size()) {
+      const std::size_t start = AlignUp(used_, alignment);
+      if (start + size <= sizes_[block_]) {
+        used_ = start + size;
+        return blocks_[block_].get() + start;
+      }
+      if (block_ + 1 < blocks_.size()) {
+        ++block_;
+        used_ = 0;
+        continue;
+      }
+    }
+    std::size_t next = sizes_.empty() ? kFirstBlockSize : std::min(sizes_.back() * 2, kLargestBlockSize);
+    if (next < size) next = AlignUp(size, alignof(std::max_align_t));
+    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(next));
+    sizes_.push_back(next);
+    block_ = blocks_.size() - 1;
+    used_ = 0;
+  }
+}
+
+void TDVItemArena::Release() {
+  if (--live_ == 0 && orphaned_) delete this;
+}
+
+void TDVItemArena::Orphan(std::unique_ptr<TDVItemArena> arena) {
+  if (!arena || arena->live_ == 0) return;  // freed by the unique_ptr
+  arena->orphaned_ = true;
+  (void)arena.release();
+}
+
+void TDVItemArena::Rewind() {
+  if (live_ != 0) return;
+  block_ = 0;
+  used_ = 0;
+}
+
+}  // namespace pennaro

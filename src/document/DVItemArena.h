@@ -1,0 +1,42 @@
+#pragma once
+// Memory for the items of one document and their texts. A long article has hundreds of thousands
+// of small items, all freed together when the document is cleared; taking them from a few growing
+// blocks instead of one heap allocation each keeps loading, writing and clearing fast and the
+// items in order.
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace pennaro {
+
+class TDVItemArena {
+ public:
+  TDVItemArena() = default;
+  TDVItemArena(const TDVItemArena&) = delete;
+  TDVItemArena& operator=(const TDVItemArena&) = delete;
+
+  // Memory for one item; the item's destructor runs through TDVItemDeleter, which calls Release.
+  void* Allocate(std::size_t size, std::size_t alignment);
+  void Release();
+  // Bytes for an item's text; they live until the next Rewind.
+  char* AllocateText(std::size_t size) { return static_cast<char*>(Take(size, 1)); }
+
+  // The document is gone while items made here still live: the last of them frees the arena.
+  static void Orphan(std::unique_ptr<TDVItemArena> arena);
+
+  // Reuses the blocks from the start when no item made here is alive any more.
+  void Rewind();
+  std::size_t LiveItems() const { return live_; }
+
+ private:
+  void* Take(std::size_t size, std::size_t alignment);
+
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::vector<std::size_t> sizes_;
+  std::size_t block_ = 0;  // index of the block in use
+  std::size_t used_ = 0;   // bytes used in it
+  std::size_t live_ = 0;
+  bool orphaned_ = false;
+};
+
+}  // namespace pennaro
