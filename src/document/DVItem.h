@@ -106,6 +106,8 @@ class TCustomDVItemInfo {
   virtual bool IsText() const { return false; }
   // Horizontal lines and tables always occupy a paragraph of their own.
   virtual bool IsFullLine() const { return false; }
+  // The text style whose font a non-text item uses (tabs, labels, numbers, notes); -1 for none.
+  virtual int GetAssociatedTextStyleNo() const { return -1; }
 
   // Called by the document just before the item enters its list (list markers join their list's
   // numbering here), then with the index it got.
@@ -266,6 +268,7 @@ class TDVControlItemInfo : public TDVRectItemInfo {
 class TDVTabItemInfo : public TDVRectItemInfo {
  public:
   explicit TDVTabItemInfo(int textStyleNo = 0) : TDVRectItemInfo(dvikTab), TextStyleNo(textStyleNo) {}
+  int GetAssociatedTextStyleNo() const override { return TextStyleNo; }
   int TextStyleNo;
   std::string Leader;
 };
@@ -274,6 +277,7 @@ class TDVTabItemInfo : public TDVRectItemInfo {
 class TDVLabelItemInfo : public TDVRectItemInfo {
  public:
   TDVLabelItemInfo() : TDVRectItemInfo(dvikLabel) {}
+  int GetAssociatedTextStyleNo() const override { return TextStyleNo; }
   int TextStyleNo = 0;
   std::string Text;
   bool ProtectTextStyleNo = false;

@@ -36,15 +36,9 @@ void SaveItemToHTML(THTMLSaveContext& context, const TCustomDVData& document, in
 }
 
 int ItemTextStyleNo(const TCustomDVData& document, const TCustomDVItemInfo& item) {
-  int styleNo;
   if (item.StyleNo >= 0) return document.ResolveTextStyleNo(item);
-  if (const auto* tab = dynamic_cast<const TDVTabItemInfo*>(&item))
-    styleNo = tab->TextStyleNo;
-  else if (const auto* label = dynamic_cast<const TDVLabelItemInfo*>(&item))
-    styleNo = label->TextStyleNo;
-  else
-    return -1;
-  if (styleNo != dvikDefaultTextStyle) return styleNo;
+  const int styleNo = item.GetAssociatedTextStyleNo();
+  if (styleNo != dvikDefaultTextStyle) return styleNo;  // -1: a kind without a text style
   const TDVStyle* style = document.GetDVStyle();
   const int def = style ? style->ParaStyles[item.ParaNo].DefStyleNo : -1;
   return def >= 0 ? def : 0;

@@ -56,6 +56,10 @@ void AppendEscapedHTMLText(std::string& out, std::string_view text) {
   std::size_t run = 0;  // start of the bytes not yet written
   std::size_t i = 0;
   while ((i = NextEscape(p, i, n)) < n) {
+    if (p[i] == ' ' && (i + 1 == n || p[i + 1] != ' ')) {
+      ++i;  // a lone space stays as it is: no need to cut the run here
+      continue;
+    }
     out.append(p + run, i - run);
     switch (p[i]) {
       case '&': out.append("&amp;", 5); ++i; break;
