@@ -1,35 +1,11 @@
 #include "AppTestSupport.h"
 
-#include <QApplication>
 #include <QPlainTextEdit>
 
 #include <filesystem>
 #include <fstream>
 
 namespace pennaro::test {
-
-namespace {
-
-// One application object for the whole test program, on the offscreen platform.
-class QtApplicationEnvironment final : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    app_ = std::make_unique<QApplication>(argc_, argv_);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[32] = "pennaro_app_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> app_;
-};
-
-[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
-
-}  // namespace
 
 FormUnderTest::FormUnderTest() {
   auto recorder = std::make_unique<TRecordingDialogs>();

@@ -26,29 +26,6 @@ namespace fs = std::filesystem;
 
 namespace pennaro::test {
 
-namespace {
-
-// One application object for the whole test program, on the offscreen platform.
-class QtApplicationEnvironment final : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    app_ = std::make_unique<QApplication>(argc_, argv_);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[32] = "pennaro_import_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> app_;
-};
-
-[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
-
-}  // namespace
-
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 void TCursorDialogs::Record(TDialogKind kind, const QString& text) {
