@@ -1,25 +1,6 @@
 #include "html/HTMLSaveContext.h"
 
-
 namespace pennaro {
-
-namespace {
-
-bool IsAscii(std::string_view text) {
-  // Blocks of 32 bytes OR-ed together vectorise; the exit test runs once per block.
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t n = text.size();
-  for (; n >= 32; p += 32, n -= 32) {
-    unsigned char acc = 0;
-    for (int i = 0; i < 32; ++i) acc |= p[i];
-    if (acc & 0x80) return false;
-  }
-  unsigned char acc = 0;
-  for (std::size_t i = 0; i < n; ++i) acc |= p[i];
-  return (acc & 0x80) == 0;
-}
-
-}  // namespace
 
 bool THTMLSaveContext::AsciiUnchanged(CodePage cp) {
   for (const auto& [page, unchanged] : asciiUnchanged_)

@@ -947,4 +947,18 @@ std::u16string UnpackUtf16LE(std::string_view bytes) {
   return out;
 }
 
+bool IsAscii(std::string_view bytes) {
+  // Blocks of 64 bytes OR-ed together vectorise; the exit test runs once per block.
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t n = bytes.size();
+  for (; n >= 64; p += 64, n -= 64) {
+    unsigned char acc = 0;
+    for (int i = 0; i < 64; ++i) acc |= p[i];
+    if (acc & 0x80) return false;
+  }
+  unsigned char acc = 0;
+  for (std::size_t i = 0; i < n; ++i) acc |= p[i];
+  return (acc & 0x80) == 0;
+}
+
 }  // namespace pennaro

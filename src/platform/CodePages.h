@@ -52,6 +52,9 @@ std::string UnicodeToAnsi(std::u16string_view text, CodePage cp);
 // judged by the system code page, which the conversions fall back to.
 bool CanEncode(std::u16string_view text, CodePage cp);
 
+// True when no byte is above 127 (the text reads the same in every ASCII-based code page).
+bool IsAscii(std::string_view bytes);
+
 // UTF-8 helpers (no code page involved). Invalid UTF-8 bytes decode as U+FFFD; unpaired
 // surrogates encode as U+FFFD.
 bool IsValidUtf8(std::string_view bytes);

@@ -184,20 +184,6 @@ int ResolveRequestedStyle(const TCustomDVData& data, int styleNo, int paraNo) {
   return data.ResolveTextStyleNo(probe);
 }
 
-bool HasBytesAbove127(std::string_view bytes) {
-  // Blocks of 64 bytes OR-ed together vectorise; the exit test runs once per block.
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t n = bytes.size();
-  for (; n >= 64; p += 64, n -= 64) {
-    unsigned char acc = 0;
-    for (int i = 0; i < 64; ++i) acc |= p[i];
-    if (acc & 0x80) return true;
-  }
-  unsigned char acc = 0;
-  for (std::size_t i = 0; i < n; ++i) acc |= p[i];
-  return (acc & 0x80) != 0;
-}
-
 void ReplaceZeroBytes(char* p, std::size_t size) {
   char* const end = p + size;
   while ((p = static_cast<char*>(std::memchr(p, 0, static_cast<std::size_t>(end - p)))) != nullptr) *p++ = '?';
@@ -328,7 +314,7 @@ bool LoadBytes(TCustomDVData& data, char* bytes, std::size_t size, int styleNo, 
     if (bom) body.remove_prefix(3);
     if (body.empty()) return true;  // a byte order mark alone is an empty file
     std::string converted;
-    if (HasBytesAbove127(body) && (bom || IsValidUtf8(body))) {
+    if (!IsAscii(body) && (bom || IsValidUtf8(body))) {
       const std::u16string unicode = Utf8ToUtf16(body);
       const int resolved = ResolveRequestedStyle(data, styleNo, paraNo);
       const CodePage cp = data.GetStyleCodePage(resolved);

@@ -294,3 +294,21 @@ TEST(Utf16LE, PackAndUnpack) {
 
 }  // namespace
 }  // namespace pennaro
+
+namespace pennaro {
+namespace {
+
+TEST(IsAscii, FindsAByteAbove127AtAnyPosition) {
+  EXPECT_TRUE(IsAscii(""));
+  std::string text(200, 'a');
+  EXPECT_TRUE(IsAscii(text));
+  for (std::size_t at : {0u, 31u, 63u, 64u, 127u, 128u, 199u}) {
+    std::string marked = text;
+    marked[at] = '\x80';
+    EXPECT_FALSE(IsAscii(marked)) << at;
+    EXPECT_TRUE(IsAscii(std::string_view(marked).substr(0, at))) << at;
+  }
+}
+
+}  // namespace
+}  // namespace pennaro
