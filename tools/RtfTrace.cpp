@@ -205,6 +205,13 @@ int Trace(const std::string& basePath, const RtfTraceOptions& options, std::ostr
           << " family=" << int(fonts[i].FamilyKind) << ' ' << TraceQuote(fonts[i].FaceName) << '\n';
     const TDVRTFColorList& colors = reader.ColorTable();
     for (std::size_t i = 0; i < colors.size(); ++i) out << "color " << i << ' ' << TraceColor(colors[i]) << '\n';
+    const TDVRTFListTable97& lists = reader.ListTable();
+    for (std::size_t i = 0; i < lists.size(); ++i)
+      out << "list " << i << " id=" << lists[i]->ListId << " simple=" << (lists[i]->Simple ? 1 : 0)
+          << " levels=" << lists[i]->Levels.size() << '\n';
+    const TDVRTFListOverrideTable97& overrides = reader.ListOverrideTable();
+    for (std::size_t i = 0; i < overrides.size(); ++i)
+      out << "override " << i << " list=" << overrides[i]->ListNo << " ls=" << overrides[i]->LsNumber << '\n';
   }
   out << "result " << int(result) << '\n';
   out.flush();

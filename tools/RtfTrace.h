@@ -12,7 +12,7 @@ struct RtfTraceOptions {
   bool objects = false;   // --objects: OnNewObject
   bool headers = false;   // --headers: OnHeaderFooter, reporting headers and footers as supported
   bool progress = false;  // --progress: OnProgress
-  bool tables = false;    // --tables: the font and colour tables after the parse
+  bool tables = false;    // --tables: the font, colour, list and list override tables after the parse
 };
 
 // Escapes a text for a trace line: bytes 0x20..0x7E as they are except '\' and '"', which get a

@@ -204,6 +204,7 @@ TDVRTFReadResult TDVRTFReader::DestinationAction(std::int32_t action, std::int32
       }
       st.Destination = dst_Picture;
       pictureHexHigh_ = false;
+      pictureWritePos_ = 0;
       return rtf_rr_Ok;
     case rtf_da_Skip:
       st.Destination = dst_Skip;

@@ -5,6 +5,18 @@
 
 namespace pennaro {
 
+// Values of TDVRTFPicture::PicKind.
+enum TDVRTFPictureKind : std::uint8_t {
+  rtf_pk_EMF = 0,
+  rtf_pk_PNG = 1,
+  rtf_pk_JPEG = 2,
+  rtf_pk_PICT = 3,
+  rtf_pk_OS2Metafile = 4,
+  rtf_pk_WMF = 5,
+  rtf_pk_DIB = 6,
+  rtf_pk_DDB = 7,
+};
+
 struct TDVRTFPicture {
   std::uint8_t PicKind = 0;  // 0 EMF, 1 PNG, 2 JPEG, 3 PICT, 4 OS/2 metafile, 5 WMF, 6 DIB, 7 DDB
   std::int32_t MapMode = 0;

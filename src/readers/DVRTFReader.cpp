@@ -91,6 +91,7 @@ void TDVRTFReader::Clear() {
   position_ = rtf_pos_ParaBreak;
   hiddenStart_ = false;
   picture_.reset();
+  pictureWritePos_ = 0;
   object_.reset();
   pendingMarker_.reset();
   codePage_ = DefCodePage;

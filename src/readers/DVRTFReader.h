@@ -155,11 +155,25 @@ class TDVRTFReader {
   TDVRTFReadResult ObjectData(std::uint8_t c);
   TDVRTFReadResult EndPicture();
   TDVRTFReadResult EndObjectData();
+  TDVRTFReadResult PictureHexRun(std::uint8_t first);
+  void WritePictureData(const std::uint8_t* bytes, std::size_t n);
+  // The graphic of the picture's data by kind, with the picture's pixel size; throws when the
+  // data cannot be made into one.
+  std::unique_ptr<TGraphic> LoadPictureGraphic(TDVRTFPicture& p);
+  // Offers the field's kept linked picture; with an instruction, FieldInstruction shows it
+  // during the call.
+  void DeliverKeptFieldGraphic(const std::string* instruction);
   TDVRTFReadResult NumberingProperty(TDVRTFPropAction action, std::int32_t value);
   TDVRTFReadResult ListProperty(TDVRTFPropAction action, std::int32_t value);
   // Fields (DVRTFFields.cpp).
   TDVRTFReadResult InterpretFieldInstruction();
   TDVRTFReadResult DeliverFieldGraphic();
+  void LinkedPictureField(const std::string& instruction);
+  std::unique_ptr<TGraphic> ObtainLinkedPicture(const std::string& name, bool& invalid);
+  TDVRTFReadResult SymbolField(const std::string& instruction);
+  void SeqField(const std::string& instruction);
+  // The marker numbering keywords change: the pending \pn marker or a section level marker.
+  TDVRTFMarkerProperties* NumberingTarget();
 
   // Text runs, table levels and paragraph preparation (DVRTFText.cpp).
   TDVRTFReadResult AddChar(std::uint8_t c, TableUpdate update);
@@ -235,6 +249,8 @@ class TDVRTFReader {
   bool pictureHexHigh_ = false;  // nibble pairing of picture and object data
   std::uint8_t pictureNibble_ = 0;
   std::unique_ptr<TDVRTFPicture> picture_;
+  std::size_t pictureWritePos_ = 0;  // where picture data is written (\dibitmap starts at 14)
+  std::unique_ptr<std::uint8_t[]> pictureStage_;  // 64 KiB between hex decoding and Data
   std::unique_ptr<TDVRTFObject> object_;
   std::unique_ptr<TDVRTFMarkerProperties> pendingMarker_;
 

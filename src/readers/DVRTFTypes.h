@@ -146,6 +146,20 @@ inline constexpr std::uint8_t rtf_mfp_Font = 1u << 0;
 inline constexpr std::uint8_t rtf_mfp_Size = 1u << 1;
 inline constexpr std::uint8_t rtf_mfp_Color = 1u << 2;
 
+// num / den rounded to the nearest integer, halves to even (den > 0).
+constexpr std::int32_t RTFRoundDiv(std::int64_t num, std::int64_t den) {
+  std::int64_t q = num / den;
+  std::int64_t r = num % den;
+  if (r < 0) {
+    r += den;
+    --q;
+  }
+  if (2 * r > den || (2 * r == den && (q & 1) != 0)) ++q;
+  if (q > 0x7FFFFFFF) return 0x7FFFFFFF;
+  if (q < -0x7FFFFFFF - 1) return -0x7FFFFFFF - 1;
+  return static_cast<std::int32_t>(q);
+}
+
 // MarkerTabPos / LevelTabPos value meaning "no tab".
 inline constexpr std::int32_t rtf_NoTabPos = -1000;
 

@@ -311,14 +311,17 @@ TEST(RtfTrace, PictureAndObjectDestinations) {
   RunCases({
       {"a picture inside a picture", R"({\rtf1{\pict{\pict}}})", {"result 10"}},
       {"picture data is not text", R"({\rtf1 A{\pict\pngblip 89504e47}B})",
-       {R"(text 2 "A")", "endparsing", R"(text 0 "B")", "result 0"}},
+       {R"(text 2 "A")", "picture 0 kind=1 w=0 h=0 goal=0x0 scale=100x100 data=4 shp=0 graphic=none size=0x0",
+        "endparsing", R"(text 0 "B")", "result 0"}},
       {"an object without its handler is read as text, its data skipped",
        R"({\rtf1 {\object\objemb{\*\objdata 0102}{\result R}}})", {R"(text 2 "R")", "endparsing", "result 0"}},
       {"an object with its handler keeps its result when not inserted",
-       R"({\rtf1 {\object\objemb X{\*\objdata 0102}{\result R}}})", {R"(text 2 "R")", "endparsing", "result 0"},
-       objects},
-      {"the alternative of an untaken shape picture is read", R"({\rtf1{\*\shppict{\pict 00}}{\nonshppict N}})",
-       {R"(text 2 "N")", "endparsing", "result 0"}},
+       R"({\rtf1 {\object\objemb X{\*\objdata 0102}{\result R}}})",
+       {"object 2 kind=0 w=0 h=0 data=2", R"(text 0 "R")", "endparsing", "result 0"}, objects},
+      {"the alternative of an untaken shape picture is read",
+       R"({\rtf1{\*\shppict{\pict\pngblip 00}}{\nonshppict N}})",
+       {"picture 2 kind=1 w=0 h=0 goal=0x0 scale=100x100 data=1 shp=1 graphic=none size=0x0", R"(text 2 "N")",
+        "endparsing", "result 0"}},
   });
 }
 

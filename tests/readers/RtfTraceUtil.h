@@ -16,12 +16,13 @@ inline constexpr std::string_view kDefaultTextSuffix =
 struct TraceRun {
   bool markers = false;  // keep the "updatemarker" lines
   RtfTraceOptions options;
+  std::string basePath;  // for linked pictures
 };
 
 inline std::vector<std::string> TraceLines(const std::string& rtf, const TraceRun& run = {}) {
   std::istringstream in(rtf);
   std::ostringstream out;
-  RunRtfTraceStream(in, "", run.options, out);
+  RunRtfTraceStream(in, run.basePath, run.options, out);
   std::vector<std::string> lines;
   std::istringstream text(out.str());
   for (std::string line; std::getline(text, line);) {
