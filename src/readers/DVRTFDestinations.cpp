@@ -268,7 +268,12 @@ TDVRTFReadResult TDVRTFReader::DestinationAction(std::int32_t action, std::int32
     case rtf_da_Footer: {
       st.HeaderFooter = action == rtf_da_Header ? rtf_hft_Header : rtf_hft_Footer;
       bool supported = false;
-      if (OnHeaderFooter) OnHeaderFooter(*this, st.HeaderFooter, true, supported);
+      if (OnHeaderFooter) {
+        // Text before the header belongs to the main text, not to the header.
+        const TDVRTFReadResult r = FlushWithTableUpdate();
+        if (r != rtf_rr_Ok) return r;
+        OnHeaderFooter(*this, st.HeaderFooter, true, supported);
+      }
       if (!supported) st.Destination = dst_Skip;
       return rtf_rr_Ok;
     }
