@@ -117,6 +117,11 @@ TDVRTFReadResult TDVRTFReader::EndDestination(TDVRTFDestState dest) {
     }
     case dst_FieldInst:
       return InterpretFieldInstruction();
+    case dst_SectNumLevel:
+      // The level markers belong to the section the group sits in: a \pnseclvl group, always
+      // written as a group, would otherwise lose them when it closes.
+      if (depth_ > 0) saved_[depth_ - 1]->SectProps.LevelMarkers = state_.SectProps.LevelMarkers;
+      return rtf_rr_Ok;
     case dst_LevelText:
       if (!listTable_.empty() && !listTable_.back()->Levels.empty())
         listTable_.back()->Levels.back()->CutToLengthPrefix();
