@@ -832,13 +832,21 @@ std::string UnicodeToAnsi(std::u16string_view text, CodePage cp) {
   return result;
 }
 
-bool CanEncode(std::u16string_view text, CodePage cp) {
+bool EncodeExactly(std::u16string_view text, CodePage cp, std::string& out) {
+  out.clear();
   if (text.empty()) return true;
   bool converted;
   EncodeResult r = EncodeWith(text, ResolveCodePage(cp), true, converted);
   // A code page this system lacks converts through the system code page (see UnicodeToAnsi).
   if (!converted && cp != CP_ACP) r = EncodeWith(text, CP_SYSTEM_ANSI, true, converted);
-  return converted && !r.lossy && !r.bytes.empty();
+  if (!converted || r.lossy || r.bytes.empty()) return false;
+  out = std::move(r.bytes);
+  return true;
+}
+
+bool CanEncode(std::u16string_view text, CodePage cp) {
+  std::string bytes;
+  return EncodeExactly(text, cp, bytes);
 }
 
 bool IsValidUtf8(std::string_view bytes) {

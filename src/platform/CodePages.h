@@ -51,6 +51,8 @@ std::string UnicodeToAnsi(std::u16string_view text, CodePage cp);
 // no '?' substitution, no dropped mark, no one-way mapping. A code page this system lacks is
 // judged by the system code page, which the conversions fall back to.
 bool CanEncode(std::u16string_view text, CodePage cp);
+// UnicodeToAnsi when CanEncode holds: true with the bytes in out, else false (out empty).
+bool EncodeExactly(std::u16string_view text, CodePage cp, std::string& out);
 
 // True when no byte is above 127 (the text reads the same in every ASCII-based code page).
 bool IsAscii(std::string_view bytes);

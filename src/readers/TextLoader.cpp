@@ -318,9 +318,11 @@ bool LoadBytes(TCustomDVData& data, char* bytes, std::size_t size, int styleNo, 
       const std::u16string unicode = Utf8ToUtf16(body);
       const int resolved = ResolveRequestedStyle(data, styleNo, paraNo);
       const CodePage cp = data.GetStyleCodePage(resolved);
-      if (data.GetDVStyle() && !CanEncode(unicode, cp))
-        return SplitText(data, std::u16string_view(unicode), styleNo, paraNo, paraNo, asSingleParagraph, 0);
-      converted = UnicodeToAnsi(unicode, cp);
+      if (!EncodeExactly(unicode, cp, converted)) {
+        if (data.GetDVStyle())
+          return SplitText(data, std::u16string_view(unicode), styleNo, paraNo, paraNo, asSingleParagraph, 0);
+        converted = UnicodeToAnsi(unicode, cp);
+      }
       body = converted;
     }
     return SplitText(data, body, styleNo, paraNo, paraNo, asSingleParagraph, true, 0);

@@ -312,3 +312,21 @@ TEST(IsAscii, FindsAByteAbove127AtAnyPosition) {
 
 }  // namespace
 }  // namespace pennaro
+
+namespace pennaro {
+namespace {
+
+TEST(EncodeExactly, GivesTheBytesOnlyWhenNothingIsLost) {
+  std::string out = "stale";
+  EXPECT_TRUE(EncodeExactly(u"caf\u00e9 \u20ac", 1252, out));
+  EXPECT_EQ(out, "caf\xe9 \x80");
+  EXPECT_FALSE(EncodeExactly(u"\u0416", 1252, out));  // Cyrillic is not in 1252
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(EncodeExactly(u"\u0416", 1251, out));
+  EXPECT_EQ(out, "\xc6");
+  EXPECT_TRUE(EncodeExactly(u"", 1252, out));
+  EXPECT_EQ(out, "");
+}
+
+}  // namespace
+}  // namespace pennaro
