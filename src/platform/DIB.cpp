@@ -20,6 +20,8 @@ constexpr std::array<std::uint32_t, 16> kStandard16 = {
     0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
 
 constexpr std::uint32_t BI_RGB = 0;
+constexpr std::uint32_t BI_RLE8 = 1;
+constexpr std::uint32_t BI_RLE4 = 2;
 constexpr std::uint32_t BI_BITFIELDS = 3;
 constexpr std::uint32_t BI_ALPHABITFIELDS = 6;
 
@@ -52,6 +54,7 @@ struct Layout {
   bool topDown = false;
   int bpp = 0;
   bool bitFields = false;
+  bool runLength = false;              // BI_RLE8 or BI_RLE4, by bpp
   std::uint32_t masks[3] = {0, 0, 0};  // red, green, blue
   std::size_t infoBytes = 0;           // header, masks and colour table
   std::vector<std::uint32_t> palette;  // 1 << bpp entries for indexed depths
@@ -109,8 +112,12 @@ bool ParseInfo(std::string_view info, TDIBColorUsage usage, Layout& l) {
       l.masks[2] = U32(info, pos + 8);
       pos += maskBytes;
     }
+  } else if (compression == BI_RLE8 || compression == BI_RLE4) {
+    // Run-length bitmaps are always stored bottom-up.
+    if (l.bpp != (compression == BI_RLE8 ? 8 : 4) || l.topDown) return false;
+    l.runLength = true;
   } else if (compression != BI_RGB) {
-    return false;  // run-length, JPEG and PNG compressions
+    return false;  // JPEG and PNG compressions
   }
 
   const std::size_t entrySize = usage == TDIBColorUsage::PaletteIndexes ? 2 : core ? 3 : 4;
@@ -182,7 +189,56 @@ void DecodeRow(std::string_view bits, std::size_t at, int width, int bpp, const 
   }
 }
 
+// Run-length bits (BI_RLE8, BI_RLE4): runs of one index, absolute runs, and escapes for the end of
+// a line, the end of the bitmap and a jump ahead. Pixels no run reaches keep colour 0; data that
+// ends early leaves the rest so.
+std::unique_ptr<TBitmap> DecodeRunLength(const Layout& l, std::string_view bits) {
+  // A few bytes can describe a huge picture; refuse sizes the data cannot plausibly fill.
+  constexpr std::int64_t kMaxPixels = std::int64_t{64} * 1024 * 1024;
+  const std::int64_t pixels = l.width * l.height;
+  if (pixels > kMaxPixels || pixels > std::int64_t(bits.size()) * 2048 + 65536) return nullptr;
+  const int w = static_cast<int>(l.width);
+  const int h = static_cast<int>(l.height);
+  const bool rle4 = l.bpp == 4;
+  auto bitmap = std::make_unique<TBitmap>(w, h, l.palette[0]);
+  auto put = [&](int x, int row, std::uint32_t index) {
+    if (x < w && row < h) bitmap->SetPixel(x, h - 1 - row, l.palette[index & (rle4 ? 0x0F : 0xFF)]);
+  };
+  int x = 0;
+  int row = 0;
+  std::size_t i = 0;
+  while (i + 1 < bits.size() && row < h) {
+    const std::uint32_t count = U8(bits, i);
+    const std::uint32_t value = U8(bits, i + 1);
+    i += 2;
+    if (count > 0) {  // a run: one index, or two alternating ones for 4 bits
+      for (std::uint32_t k = 0; k < count; ++k, ++x)
+        put(x, row, rle4 ? (k % 2 == 0 ? value >> 4 : value) : value);
+    } else if (value == 0) {  // end of line
+      x = 0;
+      ++row;
+    } else if (value == 1) {  // end of bitmap
+      break;
+    } else if (value == 2) {  // jump right and up
+      if (i + 1 >= bits.size()) break;
+      x += static_cast<int>(U8(bits, i));
+      row += static_cast<int>(U8(bits, i + 1));
+      i += 2;
+    } else {  // absolute: value indexes follow, padded to a 16-bit boundary
+      const std::size_t bytes = rle4 ? (value + 1) / 2 : value;
+      if (bytes > bits.size() - i) break;
+      for (std::uint32_t k = 0; k < value; ++k, ++x) {
+        const std::uint32_t byte = U8(bits, i + (rle4 ? k / 2 : k));
+        put(x, row, rle4 ? (k % 2 == 0 ? byte >> 4 : byte) : byte);
+      }
+      i += bytes + (bytes % 2);
+    }
+  }
+  return bitmap;
+}
+
 std::unique_ptr<TBitmap> DecodeRows(const Layout& l, std::string_view bits, std::int64_t alignBits) {
+  if (l.runLength) return DecodeRunLength(l, bits);
   std::size_t stride = 0;
   if (!RowsFit(l.width, l.height, l.bpp, alignBits, bits.size(), stride)) return nullptr;
   Channel ch[3];

@@ -2,7 +2,7 @@
 // Decoders for the Windows bitmap formats pictures arrive in: device-independent bitmaps (with
 // or without the 14-byte file header) and device-dependent bitmaps given as raw bits. Each
 // returns a 32-bit TBitmap, or none when the data is malformed, truncated or of a kind not
-// decoded here (run-length, JPEG or PNG compression). No read goes past the data given, and no
+// decoded here (JPEG or PNG compression). No read goes past the data given, and no
 // allocation is larger than what the data itself can fill.
 #include <cstdint>
 #include <memory>
@@ -18,7 +18,8 @@ enum class TDIBColorUsage : std::uint32_t { RGBColors = 0, PaletteIndexes = 1 };
 
 // A DIB given as two parts: the info header followed by its masks and colour table, and the
 // pixel bits. Understands the 12-byte core header and the 40-byte header and its longer
-// versions; 1, 4, 8, 16, 24 and 32 bits per pixel; bit-field masks; bottom-up and top-down rows.
+// versions; 1, 4, 8, 16, 24 and 32 bits per pixel; bit-field masks; 8- and 4-bit run-length
+// compression; bottom-up and top-down rows.
 std::unique_ptr<TBitmap> DecodeDIB(std::string_view info, std::string_view bits,
                                    TDIBColorUsage usage = TDIBColorUsage::RGBColors);
 

@@ -174,6 +174,49 @@ TEST(DIB, TheLastRowMayLackItsPadding) {
   EXPECT_EQ(b->Pixel(0, 1), 0x030201u);
 }
 
+// Run-length bits: runs, absolute runs (padded to 16 bits), end of line, a jump, end of bitmap.
+// Rows are stored bottom-up; pixels nothing reaches keep colour 0.
+TEST(DIB, RunLengthBitmapsDecode) {
+  const std::uint32_t K = 0x000000, R = 0xFF0000, G = 0x00FF00, B = 0x0000FF;
+  const std::string palette = ColorTable({K, R, G, B});
+  const struct {
+    const char* name;
+    int bpp;
+    std::uint32_t compression;
+    std::string bits;
+    Rows pixels;  // top row first
+  } cases[] = {
+      {"8 bits", 8, 1,
+       Bytes()
+           .u8(2).u8(1).u8(0).u8(3).u8(3).u8(2).u8(1).u8(0)  // RR, absolute B G R + pad
+           .u8(0).u8(0)                                      // end of line 0
+           .u8(0).u8(2).u8(1).u8(1)                          // jump 1 right, 1 up: row 2, x 1
+           .u8(1).u8(3)                                      // B
+           .u8(0).u8(1)                                      // end of bitmap
+           .str(),
+       {{K, B, K, K, K}, {K, K, K, K, K}, {R, R, B, G, R}}},
+      {"4 bits", 4, 2,
+       Bytes()
+           .u8(5).u8(0x12)                     // R G R G R
+           .u8(0).u8(0)                        // end of line
+           .u8(0).u8(3).u8(0x32).u8(0x10)      // absolute B G R + pad to 16 bits
+           .u8(0).u8(1)
+           .str(),
+       {{K, K, K, K, K}, {B, G, R, K, K}, {R, G, R, G, R}}},
+      {"cut short", 8, 1, Bytes().u8(3).u8(2).u8(0).u8(9).u8(1).str(), {{K, K, K, K, K}, {K, K, K, K, K}, {G, G, G, K, K}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string info = InfoHeader(5, 3, c.bpp, c.compression, 4).raw(palette).str();
+    auto b = DecodeDIB(info, c.bits);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(PixelsOf(*b), c.pixels);
+    b = DecodeBitmapFile(BitmapFile(info + c.bits, 0));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(PixelsOf(*b), c.pixels);
+  }
+}
+
 TEST(DIB, MalformedHeadersAreRejected) {
   const std::string bits(64, '\x11');
   const struct {
@@ -187,8 +230,10 @@ TEST(DIB, MalformedHeadersAreRejected) {
       {"header longer than the data", InfoHeader(1, 1, 24).str().substr(0, 39), false},
       {"2 bits per pixel", InfoHeader(1, 1, 2).str()},
       {"0 bits per pixel", InfoHeader(1, 1, 0).str()},
-      {"run-length 8", InfoHeader(1, 1, 8, 1).raw(ColorTable({0})).str()},
-      {"run-length 4", InfoHeader(1, 1, 4, 2).raw(ColorTable({0})).str()},
+      {"run-length 8 on 4 bits", InfoHeader(1, 1, 4, 1).raw(ColorTable({0})).str()},
+      {"run-length 4 on 8 bits", InfoHeader(1, 1, 8, 2).raw(ColorTable({0})).str()},
+      {"run-length top-down", InfoHeader(1, -1, 8, 1).raw(ColorTable({0})).str()},
+      {"run-length forged size", InfoHeader(0x7FFF, 0x7FFF, 8, 1).raw(ColorTable({0})).str()},
       {"embedded JPEG", InfoHeader(1, 1, 0, 4).str()},
       {"bit fields on 24 bits", InfoHeader(1, 1, 24, 3).u32(0xFF).u32(0xFF00).u32(0xFF0000).str()},
       {"bit fields without masks", InfoHeader(1, 1, 16, 3).str(), false},

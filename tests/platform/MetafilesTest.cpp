@@ -218,7 +218,6 @@ TEST(Metafiles, WindowsRecordWalk) {
       {"viewport origin is not passed over", Wmf({WmfRec(0x020D, Bytes().u16(0).u16(0).str()), StretchDib(dib)}),
        false},
       {"set-up only", Wmf(setup), false},
-      {"run-length bitmap", Wmf({StretchDib(rle)}), false},
       {"colour usage 2", Wmf({StretchDib(dib, 2)}), false},
       {"truncated DIB", Wmf({StretchDib(dib.substr(0, dib.size() - 3))}), false},
       {"record past the end", tooLong, false},
@@ -233,6 +232,10 @@ TEST(Metafiles, WindowsRecordWalk) {
       EXPECT_EQ(PixelsOf(*b), kSmallDib);
     }
   }
+  // The record's DIB may be run-length compressed: two pixels of colour 0, then the end.
+  auto b = ExtractWindowsMetafileBitmap(Wmf({StretchDib(rle)}));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(PixelsOf(*b), (Rows{{0x000000, 0x000000}}));
 }
 
 TEST(Metafiles, EnhancedRecordWalk) {
