@@ -9,32 +9,13 @@
 #include <string>
 
 #include "RtfPictureGenerator.h"
+#include "MemoryBuf.h"
 #include "readers/DVRTFReader.h"
 
 namespace {
 
 using namespace pennaro;
-
-// Reads a string in place, seekable so the reader can take its size.
-class StringBuf : public std::streambuf {
- public:
-  explicit StringBuf(const std::string& s) {
-    char* p = const_cast<char*>(s.data());
-    setg(p, p, p + s.size());
-  }
-
- protected:
-  pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
-    char* base = eback();
-    char* target = dir == std::ios_base::beg ? base + off : dir == std::ios_base::cur ? gptr() + off : egptr() + off;
-    if (target < base || target > egptr()) return pos_type(off_type(-1));
-    setg(base, target, egptr());
-    return pos_type(target - base);
-  }
-  pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
-    return seekoff(off_type(pos), std::ios_base::beg, which);
-  }
-};
+using pennaro::bench::MemoryBuf;
 
 void BM_RtfReader_PictureHeavy10MB(benchmark::State& state) {
   static const std::string input = bench::MakePictureHeavyRtf(10u << 20, 3);
@@ -58,7 +39,7 @@ void BM_RtfReader_PictureHeavy10MB(benchmark::State& state) {
   reader.OnBookmarkStart = [](TDVRTFReader&, const std::string&) {};
   for (auto _ : state) {
     pictures = 0;
-    StringBuf buf(input);
+    MemoryBuf buf(input);
     std::istream in(&buf);
     if (reader.ParseStream(in) != rtf_rr_Ok || pictures != 3) state.SkipWithError("pictures not read");
   }

@@ -14,14 +14,8 @@ using testing::ColorTable;
 using testing::InfoHeader;
 using testing::PictureFixture;
 
-using Rows = std::vector<std::vector<std::uint32_t>>;
-
-Rows PixelsOf(const TBitmap& b) {
-  Rows rows(std::size_t(b.Height()));
-  for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x) rows[std::size_t(y)].push_back(b.Pixel(x, y));
-  return rows;
-}
+using testing::PixelsOf;
+using testing::Rows;
 
 // --- Windows metafile records (sizes in 16-bit words) ---
 

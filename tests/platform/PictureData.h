@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Graphics.h"
+
 namespace pennaro::testing {
 
 inline std::string PictureFixture(const std::string& name) {
@@ -59,6 +61,15 @@ inline std::string ColorTable(const std::vector<std::uint32_t>& colors) {
 // A bitmap file around a packed DIB; the data offset as given (0 as pictures in documents carry it).
 inline std::string BitmapFile(const std::string& packedDib, std::uint32_t dataOffset) {
   return Bytes().u8('B').u8('M').u32(14 + packedDib.size()).u32(0).u32(dataOffset).raw(packedDib).str();
+}
+
+// The pixels of a bitmap, top row first, for comparing with a table of expected rows.
+using Rows = std::vector<std::vector<std::uint32_t>>;
+inline Rows PixelsOf(const TBitmap& b) {
+  Rows rows(std::size_t(b.Height()));
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) rows[std::size_t(y)].push_back(b.Pixel(x, y));
+  return rows;
 }
 
 }  // namespace pennaro::testing

@@ -27,19 +27,8 @@ using test::SeenPicture;
 using test::TraceLines;
 using test::TraceRun;
 
-struct TraceCase {
-  std::string name;
-  std::string rtf;
-  std::vector<std::string> expected;
-  TraceRun run = {};
-};
-
-void RunCases(const std::vector<TraceCase>& cases) {
-  for (const TraceCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(TraceLines(c.rtf, c.run), c.expected) << "input: " << c.rtf;
-  }
-}
+using test::RunCases;
+using test::TraceCase;
 
 const std::string kPlain = " f=0 fs=12 b=0 i=0 u=0 s=0 cf=auto hidden=0 al=0 tbl=0";
 // A text line; with default formatting and no suffix the trace helper shortens it.

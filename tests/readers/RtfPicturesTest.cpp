@@ -23,19 +23,8 @@ using test::SeenPicture;
 using test::TraceLines;
 using test::TraceRun;
 
-struct TraceCase {
-  std::string name;
-  std::string rtf;
-  std::vector<std::string> expected;
-  TraceRun run = {};
-};
-
-void RunCases(const std::vector<TraceCase>& cases) {
-  for (const TraceCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(TraceLines(c.rtf, c.run), c.expected) << "input: " << c.rtf.substr(0, 300);
-  }
-}
+using test::RunCases;
+using test::TraceCase;
 
 TraceRun Objects() {
   TraceRun r;

@@ -12,19 +12,8 @@ namespace {
 using test::TraceLines;
 using test::TraceRun;
 
-struct TraceCase {
-  const char* name;
-  std::string rtf;
-  std::vector<std::string> expected;
-  TraceRun run = {};
-};
-
-void RunCases(const std::vector<TraceCase>& cases) {
-  for (const TraceCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(TraceLines(c.rtf, c.run), c.expected) << "input: " << c.rtf;
-  }
-}
+using test::RunCases;
+using test::TraceCase;
 
 TraceRun Unicode() {
   TraceRun r;

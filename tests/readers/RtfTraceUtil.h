@@ -1,6 +1,8 @@
 #pragma once
 // Runs the RTF event trace on an in-memory input and returns its lines. Text lines whose
 // formatting is all default are shortened to `text POS "TEXT"`.
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -33,6 +35,21 @@ inline std::vector<std::string> TraceLines(const std::string& rtf, const TraceRu
     lines.push_back(line);
   }
   return lines;
+}
+
+// One row of a trace table: RTF input and the lines it must give.
+struct TraceCase {
+  std::string name;
+  std::string rtf;
+  std::vector<std::string> expected;
+  TraceRun run = {};
+};
+
+inline void RunCases(const std::vector<TraceCase>& cases) {
+  for (const TraceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TraceLines(c.rtf, c.run), c.expected) << "input: " << c.rtf.substr(0, 300);
+  }
 }
 
 }  // namespace pennaro::test
