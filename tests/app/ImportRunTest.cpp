@@ -120,13 +120,11 @@ TEST(ImportCatalogue, SameRowsAsTheWindowsOpen) {
 }
 
 // The run on a connection of its own, with a hook after each row.
-class ImportRunDatabase : public DatabaseTest {
+class ImportRunDatabase : public ScratchDatabaseTest {
  protected:
   void SetUp() override {
-    DatabaseTest::SetUp();
-    ASSERT_TRUE(admin_.open(server(), server().database)) << admin_.lastError().toStdString();
-    scratch_ = std::make_unique<ScratchDatabase>(server(), admin_.db());
-    ASSERT_TRUE(scratch_->ready());
+    ScratchDatabaseTest::SetUp();
+    if (HasFatalFailure()) return;
     connection_.SetServer(server().host + QLatin1Char(':') + QString::number(server().port));
     connection_.SetDatabase(scratch_->name());
     connection_.SetUserName(server().user);
@@ -156,8 +154,6 @@ class ImportRunDatabase : public DatabaseTest {
     return {};
   }
 
-  ScopedConnection admin_;
-  std::unique_ptr<ScratchDatabase> scratch_;
   TDatabaseConnection connection_;
   ScratchFolder folder_;
   TArticleCatalogue catalogue_;

@@ -173,8 +173,9 @@ QString ExpectedAttribs() {
       "show_pdf_icon= show_print_icon=" "  " "show_email_icon= language= keyref= readmore=");
 }
 
-void ImportWindowFixture::SetUp() {
+void ScratchDatabaseTest::SetUp() {
   DatabaseTest::SetUp();
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(admin_.open(server(), server().database)) << admin_.lastError().toStdString();
   scratch_ = std::make_unique<ScratchDatabase>(server(), admin_.db());
   ASSERT_TRUE(scratch_->ready());

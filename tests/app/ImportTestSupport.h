@@ -106,14 +106,22 @@ QString NowText();
 // The attribs text of every row, spelled out key by key.
 QString ExpectedAttribs();
 
-// A scratch copy of the demo database and an admin connection to the server, for tests that
-// drive the window's Import.
-class ImportWindowFixture : public DatabaseTest {
+// A private scratch copy of the demo database and an admin connection to the server, so that
+// tests running at the same time never see each other's rows.
+class ScratchDatabaseTest : public DatabaseTest {
  protected:
   void SetUp() override;
 
   QSqlDatabase Admin() const { return admin_.db(); }
   const QString& Scratch() const { return scratch_->name(); }
+
+  ScopedConnection admin_;
+  std::unique_ptr<ScratchDatabase> scratch_;
+};
+
+// The same, for tests that drive the window's Import.
+class ImportWindowFixture : public ScratchDatabaseTest {
+ protected:
 
   // A connected window with section 2, category 3 and author 63 chosen.
   void Ready(ImportForm& f);
@@ -123,9 +131,6 @@ class ImportWindowFixture : public DatabaseTest {
   static void ExpectFixedColumns(const ContentRow& row);
   // Rows by title; a title met twice fails.
   static std::map<QString, ContentRow> ByTitle(const std::vector<ContentRow>& rows);
-
-  ScopedConnection admin_;
-  std::unique_ptr<ScratchDatabase> scratch_;
 };
 
 }  // namespace pennaro::test

@@ -17,14 +17,8 @@ struct ToolResult {
   QByteArray err;
 };
 
-class ImportTool : public DatabaseTest {
+class ImportTool : public ScratchDatabaseTest {
  protected:
-  void SetUp() override {
-    DatabaseTest::SetUp();
-    ASSERT_TRUE(admin_.open(server(), server().database)) << admin_.lastError().toStdString();
-    scratch_ = std::make_unique<ScratchDatabase>(server(), admin_.db());
-    ASSERT_TRUE(scratch_->ready());
-  }
 
   QStringList Arguments(const char* section, const char* category, const char* author) const {
     return {U("--server"), server().host + QLatin1Char(':') + QString::number(server().port),
@@ -52,8 +46,6 @@ class ImportTool : public DatabaseTest {
 
   long long Count() const { return CountContent(admin_.db(), scratch_->name()); }
 
-  ScopedConnection admin_;
-  std::unique_ptr<ScratchDatabase> scratch_;
 };
 
 TEST_F(ImportTool, ImportsTheFolderAndPrintsOneLinePerArticle) {

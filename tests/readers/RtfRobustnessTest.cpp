@@ -8,12 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "RtfTrace.h"
+#include "RtfTraceUtil.h"
 
 namespace pennaro {
 namespace {
@@ -37,28 +36,8 @@ std::vector<fs::path> CorpusFiles() {
   return files;
 }
 
-// The last line of a trace: "result N" with N a known code.
-bool EndsWithResultLine(const std::string& out, int* code = nullptr) {
-  static const std::regex re(R"(result ([0-9]|1[01])\n$)");
-  std::smatch m;
-  if (!std::regex_search(out, m, re)) return false;
-  if (code) *code = std::stoi(m[1]);
-  return true;
-}
-
 int TraceInProcess(const std::string& bytes, std::string* output = nullptr) {
-  std::istringstream in(bytes);
-  std::ostringstream out;
-  RtfTraceOptions options;
-  options.unicode = true;
-  options.objects = true;
-  options.headers = true;
-  options.tables = true;
-  RunRtfTraceStream(in, "", options, out);
-  int code = -1;
-  EXPECT_TRUE(EndsWithResultLine(out.str(), &code));
-  if (output) *output = out.str();
-  return code;
+  return test::TraceWithEveryHandler(bytes, "", output);
 }
 
 struct ProcessRun {
@@ -104,7 +83,7 @@ void ExpectSaneTrace(const ProcessRun& run, const std::string& what, int* code =
   EXPECT_TRUE(run.exitedNormally) << what;
   EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << what << " exit " << run.exitCode;
   int c = -1;
-  EXPECT_TRUE(EndsWithResultLine(run.output, &c)) << what;
+  EXPECT_TRUE(test::EndsWithResultLine(run.output, &c)) << what;
   EXPECT_EQ(run.exitCode == 0, c == 0) << what;
   if (code) *code = c;
 }

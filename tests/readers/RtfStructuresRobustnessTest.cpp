@@ -8,14 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "RtfTestSupport.h"
-#include "RtfTrace.h"
+#include "RtfTraceUtil.h"
 
 namespace pennaro {
 namespace {
@@ -26,23 +24,7 @@ using test::PictureBytes;
 using test::PictureHex;
 
 int Trace(const std::string& rtf, std::string* output = nullptr) {
-  std::istringstream in(rtf);
-  std::ostringstream out;
-  RtfTraceOptions options;
-  options.unicode = true;
-  options.objects = true;
-  options.headers = true;
-  options.tables = true;
-  RunRtfTraceStream(in, std::string(PENNARO_TEST_DATA_DIR) + "/pictures/", options, out);
-  static const std::regex re(R"(result ([0-9]|1[01])\n$)");
-  std::smatch m;
-  const std::string s = out.str();
-  if (output) *output = s;
-  if (!std::regex_search(s, m, re)) {
-    ADD_FAILURE() << "no result line for: " << rtf.substr(0, 200);
-    return -1;
-  }
-  return std::stoi(m[1]);
+  return test::TraceWithEveryHandler(rtf, std::string(PENNARO_TEST_DATA_DIR) + "/pictures/", output);
 }
 
 // One of everything this part of the reader reads, with the picture fixtures.

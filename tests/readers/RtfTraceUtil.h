@@ -3,6 +3,7 @@
 // formatting is all default are shortened to `text POS "TEXT"`.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -50,6 +51,34 @@ inline void RunCases(const std::vector<TraceCase>& cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(TraceLines(c.rtf, c.run), c.expected) << "input: " << c.rtf.substr(0, 300);
   }
+}
+
+// The code of the last line of a trace, "result N" with N a known code; false without one.
+inline bool EndsWithResultLine(const std::string& out, int* code = nullptr) {
+  static const std::regex re(R"(result ([0-9]|1[01])\n$)");
+  std::smatch m;
+  if (!std::regex_search(out, m, re)) return false;
+  if (code) *code = std::stoi(m[1]);
+  return true;
+}
+
+// The trace with every optional handler assigned; returns its result code (-1, and a test
+// failure, when the trace has no result line).
+inline int TraceWithEveryHandler(const std::string& rtf, const std::string& basePath = "",
+                                 std::string* output = nullptr) {
+  std::istringstream in(rtf);
+  std::ostringstream out;
+  RtfTraceOptions options;
+  options.unicode = true;
+  options.objects = true;
+  options.headers = true;
+  options.tables = true;
+  RunRtfTraceStream(in, basePath, options, out);
+  const std::string s = out.str();
+  if (output) *output = s;
+  int code = -1;
+  if (!EndsWithResultLine(s, &code)) ADD_FAILURE() << "no result line for: " << rtf.substr(0, 200);
+  return code;
 }
 
 }  // namespace pennaro::test
