@@ -10,7 +10,7 @@
 
 #include "RtfPictureGenerator.h"
 #include "MemoryBuf.h"
-#include "readers/DVRTFReader.h"
+#include "readers/rtf/DVRTFReader.h"
 
 namespace {
 

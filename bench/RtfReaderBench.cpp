@@ -9,7 +9,7 @@
 
 #include "RtfGenerator.h"
 #include "MemoryBuf.h"
-#include "readers/DVRTFReader.h"
+#include "readers/rtf/DVRTFReader.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/CodePages.h"
 #include "platform/Colors.h"
-#include "readers/DVRTFReader.h"
+#include "readers/rtf/DVRTFReader.h"
 
 namespace pennaro {
 namespace {

@@ -120,6 +120,7 @@ void TCustomDVData::AppendItem(std::string_view text, TDVItemPtr<> item) {
   }
 
   item->PrepareForInsertion(*this);
+  AdoptSubDocuments(*item);
   item->SetItemNo(ItemCount());
   items_.push_back({StoreText(text), std::move(item)});
 }
@@ -138,6 +139,7 @@ void TCustomDVData::InsertItem(int index, std::string_view text, TDVItemPtr<> it
   CheckOwnItem(item.get());
   if (index < 0 || index > ItemCount()) throw EDocViewError(kItemIndexOutOfBounds);
   item->PrepareForInsertion(*this);
+  AdoptSubDocuments(*item);
   TCustomDVItemInfo& inserted = *item;
   items_.insert(items_.begin() + index, Entry{StoreText(text), std::move(item)});
   for (int i = index; i < ItemCount(); ++i) items_[i].item->SetItemNo(i);
@@ -145,6 +147,17 @@ void TCustomDVData::InsertItem(int index, std::string_view text, TDVItemPtr<> it
     ++cpCount_;
     LinkCheckpoint(*inserted.Checkpoint, index);
   }
+}
+
+TCustomDVData& TCustomDVData::RootData() {
+  TCustomDVData* data = this;
+  while (data->parentData_) data = data->parentData_;
+  return *data;
+}
+
+void TCustomDVData::AdoptSubDocuments(TCustomDVItemInfo& item) {
+  for (int i = 0, n = item.SubDocumentCount(); i < n; ++i)
+    if (TCustomDVData* sub = item.SubDocument(i)) sub->SetParent(this, &item);
 }
 
 void TCustomDVData::LinkCheckpoint(TDVCPInfo& cp, int itemNo) {

@@ -23,6 +23,18 @@ class TCustomDVData {
 
   TDVStyle* GetDVStyle() const { return style_; }
 
+  // A sub-document (a note's text, a table cell) knows the item that owns it and the document
+  // that item stands in; a main document has neither. Set when the owning item is inserted.
+  TCustomDVData* ParentData() const { return parentData_; }
+  TCustomDVItemInfo* ParentItem() const { return parentItem_; }
+  void SetParent(TCustomDVData* data, TCustomDVItemInfo* item) {
+    parentData_ = data;
+    parentItem_ = item;
+  }
+  // The main document at the top of the chain of parents (this one for a main document).
+  TCustomDVData& RootData();
+  const TCustomDVData& RootData() const { return const_cast<TCustomDVData*>(this)->RootData(); }
+
   int ItemCount() const { return static_cast<int>(items_.size()); }
   // Item access; an index outside the list raises EDocViewError "Item index is out of bounds".
   TCustomDVItemInfo& GetItem(int itemNo);
@@ -115,7 +127,12 @@ class TCustomDVData {
   std::string_view ItemBytes(const TDVTextItemInfo& item, int resolvedStyleNo, std::string_view text,
                              bool convert, std::string& scratch) const;
 
+  // Makes this document the parent of the item's sub-documents.
+  void AdoptSubDocuments(TCustomDVItemInfo& item);
+
   TDVStyle* style_;
+  TCustomDVData* parentData_ = nullptr;
+  TCustomDVItemInfo* parentItem_ = nullptr;
   std::unique_ptr<TDVItemArena> arena_;  // before items_: it outlives them
   std::vector<Entry> items_;
   TDVCPInfo* firstCP_ = nullptr;

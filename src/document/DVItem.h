@@ -114,6 +114,14 @@ class TCustomDVItemInfo {
   virtual void PrepareForInsertion(TCustomDVData& /*owner*/) {}
   void SetItemNo(int index) { itemNo_ = index; }
 
+  // The documents this item owns (a note's text, the cells of a table), in document order. The
+  // document the item is inserted into becomes their parent.
+  virtual int SubDocumentCount() const { return 0; }
+  virtual TCustomDVData* SubDocument(int /*index*/) { return nullptr; }
+  const TCustomDVData* SubDocument(int index) const {
+    return const_cast<TCustomDVItemInfo*>(this)->SubDocument(index);
+  }
+
   // Extra properties by name; false when this kind of item has no such property or refuses it.
   virtual bool SetExtraIntProperty(int prop, int value);
   virtual bool GetExtraIntProperty(int prop, int& value) const;
@@ -307,6 +315,8 @@ class TCustomDVNoteItemInfo : public TDVSeqItemInfo {
   ~TCustomDVNoteItemInfo() override;
   TCustomDVData& Document() { return *document_; }
   const TCustomDVData& Document() const { return *document_; }
+  int SubDocumentCount() const override { return 1; }
+  TCustomDVData* SubDocument(int index) override { return index == 0 ? document_.get() : nullptr; }
 
  protected:
   // The note's text uses the style sheet of the document it stands in.

@@ -1,7 +1,7 @@
 #include "readers/ArticleLoader.h"
 
 #include "document/DocView.h"
-#include "readers/TextLoader.h"
+#include "readers/text/TextLoader.h"
 
 namespace pennaro {
 

@@ -5,7 +5,7 @@
 #include "document/DVStyle.h"
 #include "document/DocView.h"
 #include "html/HTMLWriter.h"
-#include "readers/TextLoader.h"
+#include "readers/text/TextLoader.h"
 
 #include <gtest/gtest.h>
 

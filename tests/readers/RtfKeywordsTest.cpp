@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "readers/DVRTFKeywords.h"
+#include "readers/rtf/DVRTFKeywords.h"
 
 namespace pennaro {
 namespace {

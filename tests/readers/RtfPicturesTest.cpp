@@ -9,7 +9,7 @@
 
 #include "RtfTestSupport.h"
 #include "RtfTraceUtil.h"
-#include "readers/DVRTFReader.h"
+#include "readers/rtf/DVRTFReader.h"
 
 namespace pennaro {
 namespace {

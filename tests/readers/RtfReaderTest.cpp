@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "readers/DVRTFGraphicHooks.h"
-#include "readers/DVRTFReader.h"
+#include "readers/rtf/DVRTFGraphicHooks.h"
+#include "readers/rtf/DVRTFReader.h"
 
 namespace pennaro {
 namespace {

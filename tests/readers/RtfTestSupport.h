@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "readers/DVRTFReader.h"
+#include "readers/rtf/DVRTFReader.h"
 
 namespace pennaro::test {
 

@@ -1,6 +1,6 @@
 // The plain-text loader: line ends, tabs, form feeds, zero bytes, AsSingleParagraph, UTF-8 and
 // 8-bit files, failures.
-#include "readers/TextLoader.h"
+#include "readers/text/TextLoader.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -12,7 +12,7 @@
 
 #include "platform/Colors.h"
 #include "platform/Graphics.h"
-#include "readers/DVRTFTypes.h"
+#include "readers/rtf/DVRTFTypes.h"
 
 namespace pennaro {
 

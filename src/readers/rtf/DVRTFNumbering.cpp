@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "readers/DVRTFReader.h"
+#include "readers/rtf/DVRTFReader.h"
 
 namespace pennaro {
 namespace {

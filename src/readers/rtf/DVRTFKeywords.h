@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "readers/DVRTFTypes.h"
+#include "readers/rtf/DVRTFTypes.h"
 
 namespace pennaro {
 

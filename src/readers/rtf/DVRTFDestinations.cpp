@@ -4,7 +4,7 @@
 #include <new>
 
 #include "platform/CodePages.h"
-#include "readers/DVRTFReader.h"
+#include "readers/rtf/DVRTFReader.h"
 
 namespace pennaro {
 namespace {

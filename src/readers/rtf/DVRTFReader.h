@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "platform/Graphics.h"
-#include "readers/DVRTFKeywords.h"
-#include "readers/DVRTFLists.h"
-#include "readers/DVRTFPicture.h"
-#include "readers/DVRTFState.h"
-#include "readers/DVRTFTables.h"
-#include "readers/DVRTFTypes.h"
+#include "readers/rtf/DVRTFKeywords.h"
+#include "readers/rtf/DVRTFLists.h"
+#include "readers/rtf/DVRTFPicture.h"
+#include "readers/rtf/DVRTFState.h"
+#include "readers/rtf/DVRTFTables.h"
+#include "readers/rtf/DVRTFTypes.h"
 
 namespace pennaro {
 

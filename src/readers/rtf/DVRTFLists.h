@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "readers/DVRTFState.h"
+#include "readers/rtf/DVRTFState.h"
 
 namespace pennaro {
 

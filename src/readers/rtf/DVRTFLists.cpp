@@ -1,4 +1,4 @@
-#include "readers/DVRTFLists.h"
+#include "readers/rtf/DVRTFLists.h"
 
 #include <stdexcept>
 

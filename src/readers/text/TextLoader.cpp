@@ -1,4 +1,4 @@
-#include "readers/TextLoader.h"
+#include "readers/text/TextLoader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 // level changes reported through OnTable, the paragraph preparation before every delivery, and the
 // numbering marker refresh before OnUpdateMarker.
 #include "platform/Colors.h"
-#include "readers/DVRTFReader.h"
+#include "readers/rtf/DVRTFReader.h"
 
 namespace pennaro {
 

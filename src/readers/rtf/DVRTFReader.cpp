@@ -1,6 +1,6 @@
 // The reader's lexical layer: the input window, the main loop with its text, binary and hex
 // modes, control words and symbols with their parameters, and the dispatch of keywords by kind.
-#include "readers/DVRTFReader.h"
+#include "readers/rtf/DVRTFReader.h"
 
 #include <array>
 #include <bit>

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "readers/DVRTFReader.h"
+#include "readers/rtf/DVRTFReader.h"
 
 namespace pennaro {
 namespace {

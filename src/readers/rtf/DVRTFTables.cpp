@@ -1,4 +1,4 @@
-#include "readers/DVRTFTables.h"
+#include "readers/rtf/DVRTFTables.h"
 
 #include <stdexcept>
 #include <string_view>

@@ -6,8 +6,8 @@
 
 #include "platform/DIB.h"
 #include "platform/Metafiles.h"
-#include "readers/DVRTFGraphicHooks.h"
-#include "readers/DVRTFReader.h"
+#include "readers/rtf/DVRTFGraphicHooks.h"
+#include "readers/rtf/DVRTFReader.h"
 
 namespace pennaro {
 namespace {

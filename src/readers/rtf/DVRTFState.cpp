@@ -1,4 +1,4 @@
-#include "readers/DVRTFState.h"
+#include "readers/rtf/DVRTFState.h"
 
 #include <algorithm>
 #include <utility>

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "platform/PictureLoader.h"
-#include "readers/DVRTFGraphicHooks.h"
-#include "readers/DVRTFReader.h"
+#include "readers/rtf/DVRTFGraphicHooks.h"
+#include "readers/rtf/DVRTFReader.h"
 
 namespace pennaro {
 namespace {

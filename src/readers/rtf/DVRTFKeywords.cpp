@@ -1,4 +1,4 @@
-#include "readers/DVRTFKeywords.h"
+#include "readers/rtf/DVRTFKeywords.h"
 
 #include <algorithm>
 #include <array>

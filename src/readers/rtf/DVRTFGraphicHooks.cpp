@@ -1,4 +1,4 @@
-#include "readers/DVRTFGraphicHooks.h"
+#include "readers/rtf/DVRTFGraphicHooks.h"
 
 namespace pennaro {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/Colors.h"
-#include "readers/DVRTFState.h"
+#include "readers/rtf/DVRTFState.h"
 
 namespace pennaro {
 
