@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "document/DVSequences.h"
 #include "document/DVStyle.h"
 #include "document/DocViewError.h"
 
@@ -122,7 +123,9 @@ void TCustomDVData::AppendItem(std::string_view text, TDVItemPtr<> item) {
   item->PrepareForInsertion(*this);
   AdoptSubDocuments(*item);
   item->SetItemNo(ItemCount());
+  TCustomDVItemInfo& appended = *item;
   items_.push_back({StoreText(text), std::move(item)});
+  SequenceItemInserted(appended);
 }
 
 void TCustomDVData::AdoptCheckpointDescriptor(TCustomDVItemInfo& item) {
@@ -147,6 +150,23 @@ void TCustomDVData::InsertItem(int index, std::string_view text, TDVItemPtr<> it
     ++cpCount_;
     LinkCheckpoint(*inserted.Checkpoint, index);
   }
+  SequenceItemInserted(inserted);
+}
+
+TDVSequenceList& TCustomDVData::Sequences() {
+  TCustomDVData& root = RootData();
+  if (!root.sequences_) root.sequences_ = std::make_unique<TDVSequenceList>(root);
+  return *root.sequences_;
+}
+
+void TCustomDVData::SequenceItemInserted(TCustomDVItemInfo& item) {
+  TCustomDVData& root = RootData();
+  if (root.sequences_) root.sequences_->ItemInserted(item, *this);
+}
+
+void TCustomDVData::SequenceItemsChanged(const TCustomDVItemInfo& item) {
+  TCustomDVData& root = RootData();
+  if (root.sequences_ && !root.sequences_->IsStale() && HoldsSequenceItems(item)) root.sequences_->Invalidate();
 }
 
 TCustomDVData& TCustomDVData::RootData() {
@@ -242,6 +262,7 @@ int TCustomDVData::AddNamedCheckpoint(std::string name, bool raiseEvent, int tag
 }
 
 void TCustomDVData::ClearItems() {
+  if (TDVSequenceList* list = RootData().sequences_.get()) list->Invalidate();
   items_.clear();
   arena_->Rewind();
   pendingCP_.reset();

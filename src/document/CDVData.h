@@ -13,6 +13,7 @@
 namespace pennaro {
 
 class TDVStyle;
+class TDVSequenceList;
 
 class TCustomDVData {
  public:
@@ -106,6 +107,13 @@ class TCustomDVData {
   // style sheet).
   CodePage GetStyleCodePage(int styleNo) const;
 
+  // The sequence list of the whole tree (this document's root), made on first use.
+  TDVSequenceList& Sequences();
+  // Every path that removes or moves an item calls this (on any document of the tree): when the
+  // item is or holds a sequence or note item, the root's sequence list is recomputed on its next
+  // read. AppendItem and InsertItem do it themselves; ClearItems empties the list.
+  void SequenceItemsChanged(const TCustomDVItemInfo& item);
+
   // Frees every item with its checkpoint and drops the pending one; styles stay as they are.
   void ClearItems();
 
@@ -129,6 +137,8 @@ class TCustomDVData {
 
   // Makes this document the parent of the item's sub-documents.
   void AdoptSubDocuments(TCustomDVItemInfo& item);
+  // Keeps the root's sequence list in step with an item just inserted here.
+  void SequenceItemInserted(TCustomDVItemInfo& item);
 
   TDVStyle* style_;
   TCustomDVData* parentData_ = nullptr;
@@ -140,6 +150,7 @@ class TCustomDVData {
   std::unique_ptr<TDVCPInfo> pendingCP_;
   int cpCount_ = 0;
   bool newParagraphsAllowed_ = true;
+  std::unique_ptr<TDVSequenceList> sequences_;  // the root's only
 };
 
 }  // namespace pennaro
