@@ -261,6 +261,125 @@ int TCustomDVData::AddNamedCheckpoint(std::string name, bool raiseEvent, int tag
   return cpCount_ - 1;
 }
 
+void TCustomDVData::CheckRange(int first, int count) const {
+  if (first < 0 || count < 0 || first > ItemCount() || count > ItemCount() - first)
+    throw EDocViewError(kItemIndexOutOfBounds);
+}
+
+void TCustomDVData::RenumberFrom(int itemNo) {
+  for (int i = itemNo; i < ItemCount(); ++i) items_[i].item->SetItemNo(i);
+}
+
+void TCustomDVData::ItemListChanged(TCustomDVItemInfo& item) {
+  SequenceItemsChanged(item);
+  // The list marker order across the tree hooks in here as well.
+}
+
+std::pair<TDVCPInfo*, TDVCPInfo*> TCustomDVData::DetachCheckpoints(int first, int count) {
+  TDVCPInfo* head = nullptr;
+  TDVCPInfo* tail = nullptr;
+  for (int i = first; i < first + count; ++i) {
+    if (TDVCPInfo* cp = items_[i].item->Checkpoint.get()) {
+      if (!head) head = cp;
+      tail = cp;
+      --cpCount_;
+    }
+  }
+  if (!head) return {nullptr, nullptr};
+  // The chain runs in item order, so the checkpoints of a range are one piece of it.
+  if (head->Prev) head->Prev->Next = tail->Next;
+  else firstCP_ = tail->Next;
+  if (tail->Next) tail->Next->Prev = head->Prev;
+  else lastCP_ = head->Prev;
+  head->Prev = nullptr;
+  tail->Next = nullptr;
+  return {head, tail};
+}
+
+void TCustomDVData::DeleteItems(int first, int count) {
+  CheckRange(first, count);
+  if (count == 0) return;
+  for (int i = first; i < first + count; ++i) ItemListChanged(*items_[i].item);
+  DetachCheckpoints(first, count);
+  items_.erase(items_.begin() + first, items_.begin() + first + count);
+  RenumberFrom(first);
+}
+
+void TCustomDVData::MoveItems(int first, int count, TCustomDVData& target, int targetIndex) {
+  CheckRange(first, count);
+  if (targetIndex < 0 || targetIndex > target.ItemCount()) throw EDocViewError(kItemIndexOutOfBounds);
+  if (&target == this) throw EDocViewError("Cannot move items within their own document");
+  for (const TCustomDVData* data = &target; data; data = data->parentData_) {
+    const TCustomDVItemInfo* owner = data->parentItem_;
+    if (data->parentData_ == this && owner && owner->ItemNo() >= first && owner->ItemNo() < first + count)
+      throw EDocViewError("Cannot move an item into its own sub-document");
+  }
+  if (count == 0) return;
+
+  // Everything that may fail comes first, so a failure leaves both documents as they were. Texts
+  // are copied: this document may be cleared or freed before the items are.
+  std::vector<Entry> moved;
+  moved.reserve(static_cast<std::size_t>(count));
+  target.items_.reserve(target.items_.size() + static_cast<std::size_t>(count));
+  for (int i = first; i < first + count; ++i) moved.push_back({target.StoreText(items_[i].text), nullptr});
+
+  for (int i = first; i < first + count; ++i) ItemListChanged(*items_[i].item);
+  const auto [head, tail] = DetachCheckpoints(first, count);
+  for (int i = 0; i < count; ++i) moved[i].item = std::move(items_[first + i].item);
+  items_.erase(items_.begin() + first, items_.begin() + first + count);
+  RenumberFrom(first);
+
+  target.items_.insert(target.items_.begin() + targetIndex, std::make_move_iterator(moved.begin()),
+                       std::make_move_iterator(moved.end()));
+  target.RenumberFrom(targetIndex);
+
+  if (head) {
+    TDVCPInfo* prev = nullptr;
+    if (targetIndex == target.ItemCount() - count) {
+      prev = target.lastCP_;
+    } else {
+      for (int i = targetIndex - 1; i >= 0 && !prev; --i) prev = target.items_[i].item->Checkpoint.get();
+    }
+    TDVCPInfo* next = prev ? prev->Next : target.firstCP_;
+    head->Prev = prev;
+    tail->Next = next;
+    if (prev) prev->Next = head;
+    else target.firstCP_ = head;
+    if (next) next->Prev = tail;
+    else target.lastCP_ = tail;
+    for (TDVCPInfo* cp = head; cp; cp = cp == tail ? nullptr : cp->Next) ++target.cpCount_;
+  }
+
+  for (int i = targetIndex; i < targetIndex + count; ++i) {
+    TCustomDVItemInfo& item = *target.items_[i].item;
+    item.MovedTo(target);
+    target.AdoptSubDocuments(item);
+    target.ItemListChanged(item);
+  }
+}
+
+void TCustomDVData::TakeItemsFrom(TCustomDVData& source) {
+  if (&source == this) return;
+  for (const TCustomDVData* data = this; data; data = data->parentData_)
+    if (data == &source) throw EDocViewError("Cannot move an item into its own sub-document");
+  if (!items_.empty()) DeleteItems(0, ItemCount());
+  ClearItems();
+  for (Entry& entry : source.items_) source.ItemListChanged(*entry.item);
+
+  std::swap(arena_, source.arena_);
+  std::swap(items_, source.items_);
+  std::swap(pendingCP_, source.pendingCP_);
+  std::swap(firstCP_, source.firstCP_);
+  std::swap(lastCP_, source.lastCP_);
+  std::swap(cpCount_, source.cpCount_);
+
+  for (Entry& entry : items_) {
+    entry.item->MovedTo(*this);
+    AdoptSubDocuments(*entry.item);
+    ItemListChanged(*entry.item);
+  }
+}
+
 void TCustomDVData::ClearItems() {
   if (TDVSequenceList* list = RootData().sequences_.get()) list->Invalidate();
   items_.clear();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "document/DVItem.h"
@@ -115,7 +116,27 @@ class TCustomDVData {
   void SequenceItemsChanged(const TCustomDVItemInfo& item);
 
   // Frees every item with its checkpoint and drops the pending one; styles stay as they are.
+  // Sub-documents (table cells, note texts) go with the items that own them.
   void ClearItems();
+
+  // Frees items first .. first + count - 1 with their checkpoints (unlinked from the chain and
+  // no longer counted) and their sub-documents; later items move up. A range outside the list
+  // raises EDocViewError "Item index is out of bounds" and changes nothing.
+  void DeleteItems(int first, int count);
+
+  // Moves items first .. first + count - 1 unchanged (ParaNo, paragraph flags, tags, texts) to
+  // index targetIndex (0..target.ItemCount()) of target, which may be a cell or note text of any
+  // document. Their checkpoints leave this chain and join target's in item order, with both
+  // counts and all item numbers kept right; their sub-documents get target as parent. The items
+  // stay in the memory of the document that made them: when that document is freed first, the
+  // last of them frees it. Bad ranges, target == this, or a target inside one of the moved items
+  // raise EDocViewError and change nothing.
+  void MoveItems(int first, int count, TCustomDVData& target, int targetIndex);
+
+  // Empties this document, then takes every item of source with its memory, its whole checkpoint
+  // chain and its pending checkpoint; source is left empty. Cheaper than MoveItems for filling a
+  // cell from a scratch document: nothing is copied and no memory is left behind.
+  void TakeItemsFrom(TCustomDVData& source);
 
  private:
   struct Entry {
@@ -139,6 +160,16 @@ class TCustomDVData {
   void AdoptSubDocuments(TCustomDVItemInfo& item);
   // Keeps the root's sequence list in step with an item just inserted here.
   void SequenceItemInserted(TCustomDVItemInfo& item);
+
+  void CheckRange(int first, int count) const;
+  // Unlinks the checkpoints of items first .. first + count - 1 from the chain; returns the first
+  // and last of them (both null when none), still linked to each other.
+  std::pair<TDVCPInfo*, TDVCPInfo*> DetachCheckpoints(int first, int count);
+  void RenumberFrom(int itemNo);
+  // Called for every item that DeleteItems, MoveItems or TakeItemsFrom takes out of this document
+  // (before it leaves) or puts into it (after it arrived): lists kept over the whole document tree
+  // (sequence fields and notes, list markers) learn of the change here.
+  void ItemListChanged(TCustomDVItemInfo& item);
 
   TDVStyle* style_;
   TCustomDVData* parentData_ = nullptr;

@@ -112,6 +112,9 @@ class TCustomDVItemInfo {
   // Called by the document just before the item enters its list (list markers join their list's
   // numbering here), then with the index it got.
   virtual void PrepareForInsertion(TCustomDVData& /*owner*/) {}
+  // Called instead when the item moves, already prepared, from one document into another
+  // (TCustomDVData::MoveItems and TakeItemsFrom).
+  virtual void MovedTo(TCustomDVData& /*owner*/) {}
   void SetItemNo(int index) { itemNo_ = index; }
 
   // The documents this item owns (a note's text, the cells of a table), in document order. The
