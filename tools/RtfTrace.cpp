@@ -55,6 +55,7 @@ const char* GraphicWord(const TGraphic* g) {
     case TGraphicKind::JPEGImage: return "jpeg";
     case TGraphicKind::Metafile: return "metafile";
     case TGraphicKind::Icon: return "icon";
+    case TGraphicKind::PNGImage: return "png";
   }
   return "?";
 }

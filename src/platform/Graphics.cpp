@@ -142,4 +142,38 @@ void TIcon::Assign(const TGraphic& source) {
   height_ = s.height_;
 }
 
+// --- TPNGImage (decoding in PNGImage.cpp) ---------------------------------------------------
+
+std::unique_ptr<TGraphic> TPNGImage::CreateEmptyOfSameKind() const { return std::make_unique<TPNGImage>(); }
+
+void TPNGImage::Assign(const TGraphic& source) {
+  const TPNGImage& s = SameKind<TPNGImage>(source, "PNG image");
+  if (&s == this) return;
+  width_ = s.width_;
+  height_ = s.height_;
+  pixels_ = s.pixels_;
+}
+
+std::unique_ptr<TBitmap> TPNGImage::ToBitmap(TColor backgroundColor) const {
+  const TColor bg = ColorToRGB(backgroundColor == clNone ? clWhite : backgroundColor);
+  const std::uint32_t bgR = GetRValue(bg), bgG = GetGValue(bg), bgB = GetBValue(bg);
+  auto bitmap = std::make_unique<TBitmap>(width_, height_);
+  for (int y = 0; y < height_; ++y) {
+    const std::uint32_t* in = pixels_.data() + std::size_t(y) * width_;
+    std::uint32_t* out = bitmap->ScanLine(y);
+    for (int x = 0; x < width_; ++x) {
+      const std::uint32_t p = in[x];
+      const std::uint32_t a = p >> 24;
+      if (a == 255) {
+        out[x] = p & 0x00FFFFFF;
+        continue;
+      }
+      // Rounded a * c + (255 - a) * background, over 255.
+      auto mix = [a](std::uint32_t c, std::uint32_t b) { return (a * c + (255 - a) * b + 127) / 255; };
+      out[x] = mix((p >> 16) & 0xFF, bgR) << 16 | mix((p >> 8) & 0xFF, bgG) << 8 | mix(p & 0xFF, bgB);
+    }
+  }
+  return bitmap;
+}
+
 }  // namespace pennaro

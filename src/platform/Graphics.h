@@ -5,11 +5,14 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/Colors.h"
 
 namespace pennaro {
 
-enum class TGraphicKind { Bitmap, JPEGImage, Metafile, Icon };
+enum class TGraphicKind { Bitmap, JPEGImage, Metafile, Icon, PNGImage };
 
 // Raised when picture data cannot be made into a graphic ("Invalid metafile" and the like).
 class EInvalidGraphic : public std::runtime_error {
@@ -126,6 +129,35 @@ class TIcon final : public TGraphic {
   std::string bytes_;
   int width_ = 0;
   int height_ = 0;
+};
+
+// A PNG picture, decoded on load into 32-bit pixels 0xAARRGGBB (rows top-down, alpha straight).
+class TPNGImage final : public TGraphic {
+ public:
+  // Decoding refuses pictures of more pixels than this (160 MB of pixels), before anything is
+  // allocated for them.
+  static constexpr std::int64_t MaxPixels = 40'000'000;
+
+  TPNGImage() = default;
+  TGraphicKind Kind() const override { return TGraphicKind::PNGImage; }
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  std::unique_ptr<TGraphic> CreateEmptyOfSameKind() const override;
+  void Assign(const TGraphic& source) override;
+
+  // Decodes PNG file bytes (every bit depth and colour type, palettes and tRNS transparency).
+  // False, and an empty image, when the data is not a PNG, is damaged or has more than MaxPixels.
+  bool LoadFromBytes(std::string_view bytes);
+  std::uint32_t Pixel(int x, int y) const { return pixels_[std::size_t(y) * width_ + x]; }
+
+  // The picture over a background: each pixel blended by its alpha over the background colour
+  // (an explicit colour or a system colour; clNone counts as white).
+  std::unique_ptr<TBitmap> ToBitmap(TColor backgroundColor) const;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint32_t> pixels_;
 };
 
 // The picture shown for a picture that cannot be had: a 32 x 32 bitmap of our own design.

@@ -1,5 +1,7 @@
 #include "platform/Graphics.h"
 
+#include "PictureCodecs.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -33,6 +35,11 @@ std::unique_ptr<TGraphic> MakeSample(TGraphicKind kind) {
       i->SetSize(3, 2);
       return i;
     }
+    case TGraphicKind::PNGImage: {
+      auto p = std::make_unique<TPNGImage>();
+      EXPECT_TRUE(p->LoadFromBytes(testing::EncodePNG(3, 2, {0xFF112233, 0x80445566, 0, 1, 2, 0xFFABCDEF})));
+      return p;
+    }
   }
   return nullptr;
 }
@@ -46,6 +53,9 @@ std::string Contents(const TGraphic& g) {
   if (auto* j = dynamic_cast<const TJPEGImage*>(&g)) s += j->Bytes();
   if (auto* m = dynamic_cast<const TMetafile*>(&g)) s += m->Bytes() + (m->Enhanced() ? "E" : "W");
   if (auto* i = dynamic_cast<const TIcon*>(&g)) s += i->Bytes();
+  if (auto* p = dynamic_cast<const TPNGImage*>(&g))
+    for (int y = 0; y < p->Height(); ++y)
+      for (int x = 0; x < p->Width(); ++x) s += std::to_string(p->Pixel(x, y)) + ",";
   return s;
 }
 
@@ -62,10 +72,11 @@ void Change(TGraphic& g) {
     i->SetBytes("other");
     i->SetSize(16, 16);
   }
+  if (auto* p = dynamic_cast<TPNGImage*>(&g)) p->LoadFromBytes(testing::EncodePNG(1, 1, {0xFF000000}));
 }
 
 constexpr TGraphicKind kKinds[] = {TGraphicKind::Bitmap, TGraphicKind::JPEGImage,
-                                   TGraphicKind::Metafile, TGraphicKind::Icon};
+                                   TGraphicKind::Metafile, TGraphicKind::Icon, TGraphicKind::PNGImage};
 
 TEST(Graphics, CloneIsADeepCopyOfEveryKind) {
   for (TGraphicKind kind : kKinds) {

@@ -469,7 +469,8 @@ TEST(RtfReader, LongControlWordsAndParameters) {
 }
 
 TEST(RtfReader, GraphicHooks) {
-  for (TGraphicKind kind : {TGraphicKind::Bitmap, TGraphicKind::JPEGImage, TGraphicKind::Metafile, TGraphicKind::Icon}) {
+  for (TGraphicKind kind : {TGraphicKind::Bitmap, TGraphicKind::JPEGImage, TGraphicKind::Metafile, TGraphicKind::Icon,
+                            TGraphicKind::PNGImage}) {
     const std::unique_ptr<TGraphic> g = MakeEmptyGraphic(kind);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->Kind(), kind);

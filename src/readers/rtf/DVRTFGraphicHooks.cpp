@@ -8,6 +8,7 @@ std::unique_ptr<TGraphic> MakeEmptyGraphic(TGraphicKind kind) {
     case TGraphicKind::JPEGImage: return std::make_unique<TJPEGImage>();
     case TGraphicKind::Metafile: return std::make_unique<TMetafile>();
     case TGraphicKind::Icon: return std::make_unique<TIcon>();
+    case TGraphicKind::PNGImage: return std::make_unique<TPNGImage>();
   }
   return nullptr;
 }

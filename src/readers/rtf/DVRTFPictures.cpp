@@ -197,7 +197,11 @@ std::unique_ptr<TGraphic> TDVRTFReader::LoadPictureGraphic(TDVRTFPicture& p) {
       if (!p.Data.empty()) LoadMetafile(As<TMetafile>(*graphic), p.Data, PixelsPerInch);
       break;
     case rtf_pk_PNG:
-      break;  // no PNG graphic class is registered
+      // Data libpng rejects, or a picture above the pixel cap, is delivered with no graphic,
+      // as a kind without a class is: it must not end the article.
+      graphic = MakeEmptyGraphic(TGraphicKind::PNGImage);
+      if (!p.Data.empty() && !As<TPNGImage>(*graphic).LoadFromBytes(p.Data)) graphic.reset();
+      break;
     case rtf_pk_JPEG:
       graphic = MakeEmptyGraphic(TGraphicKind::JPEGImage);
       if (!p.Data.empty() && !As<TJPEGImage>(*graphic).LoadFromBytes(p.Data))

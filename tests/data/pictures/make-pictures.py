@@ -9,6 +9,7 @@ onebitmap.emf  enhanced metafile: set-up records and one stretch-DIB-bits record
 vector.wmf     Windows metafile that only draws a line
 vector.emf     enhanced metafile that only draws a line
 tiny.png       2 x 2 PNG
+huge.png       PNG header of 8001 x 5000 pixels (above the decoder's cap) and no image data
 
 The pixel values are repeated in the tests that read these files.
 """
@@ -156,6 +157,11 @@ def emf_vector():
     return emf([(27, struct.pack("<ii", 0, 0)), (54, struct.pack("<ii", 50, 50))], (0, 0, 1270, 1270))
 
 
+def png_header_only(width, height):
+    ihdr = b"IHDR" + struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + struct.pack(">I", 13) + ihdr + struct.pack(">I", zlib.crc32(ihdr))
+
+
 def png(rows):
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
@@ -172,3 +178,4 @@ write("onebitmap.emf", emf_with_bitmap())
 write("vector.wmf", wmf_vector())
 write("vector.emf", emf_vector())
 write("tiny.png", png([[0xFF0000, 0x00FF00], [0x0000FF, 0xFFFFFF]]))
+write("huge.png", png_header_only(8001, 5000))
