@@ -20,7 +20,10 @@ class THTMLOutput;
 
 enum class TDVSaveOption : std::uint8_t {
   // Every 8-bit string taken from the document is converted from its code page to UTF-8.
-  dvsoUTF8
+  dvsoUTF8,
+  // Only what the body element holds (base font line, items, note sections, trailing
+  // checkpoint): no html, head, title or body tags, for pasting into a page of its own.
+  dvsoBodyFragment
 };
 using TDVSaveOptions = EnumSet<TDVSaveOption>;
 

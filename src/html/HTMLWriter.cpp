@@ -259,10 +259,11 @@ bool SaveHTMLToStream(const TDocView& docView, std::ostream& stream, const std::
     int imageCounter = 0;
     const TColor background = docView.Color != clNone ? docView.Color : style.Color;
     THTMLSaveContext context(out, style, path, imagesPrefix, background, imageCounter, options);
-    WriteHead(context, docView, title);
+    const bool fragment = options.Contains(TDVSaveOption::dvsoBodyFragment);
+    if (!fragment) WriteHead(context, docView, title);
     BodyWriter(docView.Data(), context).Write();
     // The footnote and endnote sections of the main document follow its body here.
-    out.WriteLine("</body></html>");
+    if (!fragment) out.WriteLine("</body></html>");
     out.Flush();
     stream.flush();
     return static_cast<bool>(stream);
