@@ -4,6 +4,8 @@
 #include "document/DVItem.h"
 #include "document/DVStyle.h"
 #include "html/HTMLNonTextItems.h"
+#include "html/HTMLNotes.h"
+#include "html/HTMLPictures.h"
 
 namespace pennaro {
 
@@ -19,6 +21,12 @@ struct WriterEntry {
 constexpr WriterEntry kItemWriters[] = {
     {dvikBreak, &SaveBreakItemToHTML},
     {dvikTab, &SaveTabItemToHTML},
+    {dvikPicture, &SavePictureItemToHTML},
+    {dvikHotPicture, &SavePictureItemToHTML},
+    {dvikSequence, &SaveSequenceItemToHTML},
+    {dvikFootnote, &SaveNoteItemToHTML},
+    {dvikEndnote, &SaveNoteItemToHTML},
+    {dvikNoteReference, &SaveNoteReferenceItemToHTML},
 };
 
 }  // namespace

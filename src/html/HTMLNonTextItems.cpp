@@ -2,6 +2,7 @@
 
 #include "document/CDVData.h"
 #include "document/DVItem.h"
+#include "document/DVSequences.h"
 #include "document/DVStyle.h"
 #include "html/HTMLItemWriter.h"
 #include "html/HTMLOutput.h"
@@ -9,6 +10,27 @@
 #include "html/HTMLText.h"
 
 namespace pennaro {
+
+TDVSequenceList& DocumentSequences(const TCustomDVData& document) {
+  TDVSequenceList& sequences = const_cast<TCustomDVData&>(document).Sequences();
+  sequences.Items();  // recomputes the numbers when the tree changed
+  return sequences;
+}
+
+void WriteLabelText(THTMLSaveContext& context, const TCustomDVData& document, const TCustomDVItemInfo& item,
+                    std::string_view label) {
+  std::string scratch;
+  const CodePage cp = context.Style.GetStyleCodePage(ItemTextStyleNo(document, item));
+  AppendEscapedHTMLText(context.Out.Buffer(), context.DocumentText(label, cp, scratch));
+  context.Out.FlushIfFull();
+}
+
+void SaveSequenceItemToHTML(THTMLSaveContext& context, const TCustomDVData& document, int itemNo,
+                            std::string_view /*text*/, bool /*useCss*/) {
+  const auto& item = dynamic_cast<const TDVSeqItemInfo&>(document.GetItem(itemNo));
+  DocumentSequences(document);
+  WriteLabelText(context, document, item, item.Text);
+}
 
 void SaveTabItemToHTML(THTMLSaveContext& context, const TCustomDVData& document, int itemNo,
                        std::string_view /*text*/, bool /*useCss*/) {

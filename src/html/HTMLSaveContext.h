@@ -17,6 +17,18 @@ namespace pennaro {
 class TDVStyle;
 class TDVMarkerItemInfo;
 class THTMLOutput;
+class THTMLPictureNumbering;
+
+// Where the pictures of a save go, beyond Path and ImagesPrefix.
+struct THTMLPictureTarget {
+  // When not empty, every src is this URL + "/" + the picture's file name (one trailing "/" of
+  // the URL dropped), for pictures copied to a web site; ImagesPrefix then only says where the
+  // files are written.
+  std::string URL;
+  // Highest picture number per folder over the saves of one run, so that a long run into one
+  // folder does not probe every taken name again; none: every save probes from 1.
+  THTMLPictureNumbering* Numbering = nullptr;
+};
 
 enum class TDVSaveOption : std::uint8_t {
   // Every 8-bit string taken from the document is converted from its code page to UTF-8.
@@ -30,11 +42,13 @@ using TDVSaveOptions = EnumSet<TDVSaveOption>;
 class THTMLSaveContext {
  public:
   THTMLSaveContext(THTMLOutput& out, const TDVStyle& style, std::string path, std::string imagesPrefix,
-                   TColor backgroundColor, int& imageCounter, TDVSaveOptions options)
+                   TColor backgroundColor, int& imageCounter, TDVSaveOptions options,
+                   THTMLPictureTarget pictures = {})
       : Out(out),
         Style(style),
         Path(std::move(path)),
         ImagesPrefix(std::move(imagesPrefix)),
+        Pictures(std::move(pictures)),
         BackgroundColor(backgroundColor),
         ImageCounter(imageCounter),
         Options(options) {}
@@ -42,13 +56,14 @@ class THTMLSaveContext {
   // The context of a nested body (table cell, note text): the same output, style sheet, picture
   // settings, image counter and options; its own background colour and a fresh body state.
   THTMLSaveContext ForNestedBody(TColor backgroundColor) const {
-    return THTMLSaveContext(Out, Style, Path, ImagesPrefix, backgroundColor, ImageCounter, Options);
+    return THTMLSaveContext(Out, Style, Path, ImagesPrefix, backgroundColor, ImageCounter, Options, Pictures);
   }
 
   THTMLOutput& Out;
   const TDVStyle& Style;
   const std::string Path;          // directory of the HTML file, with its trailing separator
   const std::string ImagesPrefix;  // prefix of picture file names
+  const THTMLPictureTarget Pictures;
   const TColor BackgroundColor;
   int& ImageCounter;  // shared by every body of one save; advanced by picture writers
   const TDVSaveOptions Options;

@@ -13,6 +13,7 @@
 #include "html/HTMLItemWriter.h"
 #include "html/HTMLLists.h"
 #include "html/HTMLNonTextItems.h"
+#include "html/HTMLNotes.h"
 #include "html/HTMLOutput.h"
 #include "html/HTMLText.h"
 
@@ -252,17 +253,18 @@ void SaveHTMLBody(const TCustomDVData& document, const THTMLSaveContext& enclosi
 }
 
 bool SaveHTMLToStream(const TDocView& docView, std::ostream& stream, const std::string& path,
-                      const std::string& title, const std::string& imagesPrefix, TDVSaveOptions options) {
+                      const std::string& title, const std::string& imagesPrefix, TDVSaveOptions options,
+                      const THTMLPictureTarget& pictures) {
   THTMLOutput out(stream);
   try {
     const TDVStyle& style = docView.Style();
     int imageCounter = 0;
     const TColor background = docView.Color != clNone ? docView.Color : style.Color;
-    THTMLSaveContext context(out, style, path, imagesPrefix, background, imageCounter, options);
+    THTMLSaveContext context(out, style, path, imagesPrefix, background, imageCounter, options, pictures);
     const bool fragment = options.Contains(TDVSaveOption::dvsoBodyFragment);
     if (!fragment) WriteHead(context, docView, title);
     BodyWriter(docView.Data(), context).Write();
-    // The footnote and endnote sections of the main document follow its body here.
+    WriteNoteSections(context, docView.Data());
     if (!fragment) out.WriteLine("</body></html>");
     out.Flush();
     stream.flush();
@@ -277,13 +279,14 @@ bool SaveHTMLToStream(const TDocView& docView, std::ostream& stream, const std::
 }
 
 bool SaveHTML(const TDocView& docView, const std::string& fileName, const std::string& title,
-              const std::string& imagesPrefix, TDVSaveOptions options) {
+              const std::string& imagesPrefix, TDVSaveOptions options, const THTMLPictureTarget& pictures) {
   try {
     std::ofstream file;
     file.rdbuf()->pubsetbuf(nullptr, 0);  // THTMLOutput buffers already
     file.open(fileName, std::ios::out | std::ios::binary | std::ios::trunc);
     if (!file.is_open()) return false;
-    const bool written = SaveHTMLToStream(docView, file, DirectoryOfFileName(fileName), title, imagesPrefix, options);
+    const bool written =
+        SaveHTMLToStream(docView, file, DirectoryOfFileName(fileName), title, imagesPrefix, options, pictures);
     file.close();
     return written && !file.fail();
   } catch (...) {

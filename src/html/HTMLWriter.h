@@ -17,12 +17,13 @@ class TDocView;
 // False when the file cannot be created or written or an item writer failed; the file then
 // keeps what was written so far.
 bool SaveHTML(const TDocView& docView, const std::string& fileName, const std::string& title,
-              const std::string& imagesPrefix, TDVSaveOptions options = {});
+              const std::string& imagesPrefix, TDVSaveOptions options = {},
+              const THTMLPictureTarget& pictures = {});
 
 // The same on an open stream; path is the directory for pictures, with its trailing separator.
 bool SaveHTMLToStream(const TDocView& docView, std::ostream& stream, const std::string& path,
                       const std::string& title, const std::string& imagesPrefix,
-                      TDVSaveOptions options = {});
+                      TDVSaveOptions options = {}, const THTMLPictureTarget& pictures = {});
 
 // The body of a nested document (table cell, note text) inside a running save: base font line,
 // items, closing lines, trailing checkpoint; no head, no end, no note sections. Shares the

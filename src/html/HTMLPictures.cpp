@@ -1,0 +1,230 @@
+#include "html/HTMLPictures.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "document/CDVData.h"
+#include "document/DVItem.h"
+#include "document/DVStyle.h"
+#include "html/HTMLOutput.h"
+#include "html/HTMLSaveContext.h"
+#include "html/HTMLWriter.h"
+#include "platform/Graphics.h"
+#include "platform/JPEGEncoder.h"
+
+namespace pennaro {
+
+int THTMLPictureNumbering::Last(const std::string& base) const {
+  const auto it = last_.find(base);
+  return it == last_.end() ? 0 : it->second;
+}
+
+void THTMLPictureNumbering::Taken(const std::string& base, int number) {
+  int& last = last_[base];
+  if (number > last) last = number;
+  ++filesWritten_;
+}
+
+std::string EscapeHTMLAttribute(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+std::string SystemError(const std::string& what, const std::string& fileName) {
+  return what + " \"" + fileName + "\": " + std::strerror(errno);
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Get() const { return fd_; }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+struct ImageFile {
+  std::string FileName;
+  FileDescriptor File;
+};
+
+// The base of picture file names: ImagesPrefix when it is an absolute path, else Path followed
+// by it.
+std::string ImageFileBase(const THTMLSaveContext& context) {
+  if (!context.ImagesPrefix.empty() && context.ImagesPrefix.front() == '/') return context.ImagesPrefix;
+  return context.Path + context.ImagesPrefix;
+}
+
+// The next free number: the image counter goes up until a name can be created. The file is made
+// exclusively (O_EXCL), so an existing file, or one another import makes at the same moment, is
+// never overwritten: its number is skipped.
+ImageFile GetNextImageFileName(THTMLSaveContext& context, std::string_view extension) {
+  const std::string base = ImageFileBase(context);
+  THTMLPictureNumbering* numbering = context.Pictures.Numbering;
+  int number = context.ImageCounter;
+  if (numbering && numbering->Last(base) > number) number = numbering->Last(base);
+  for (;;) {
+    if (number == INT_MAX) throw std::runtime_error("No picture file number is left for \"" + base + "\"");
+    ++number;
+    std::string fileName = base + std::to_string(number) + std::string(extension);
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      context.ImageCounter = number;
+      if (numbering) numbering->Taken(base, number);
+      return ImageFile{std::move(fileName), FileDescriptor(fd)};
+    }
+    if (errno != EEXIST) throw std::runtime_error(SystemError("Cannot create the picture file", fileName));
+  }
+}
+
+void WriteAll(ImageFile& file, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(file.File.Get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::runtime_error(SystemError("Cannot write the picture file", file.FileName));
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(file.File.Release()) != 0) throw std::runtime_error(SystemError("Cannot write the picture file", file.FileName));
+}
+
+// 0x00BBGGRR colour (system colours resolved, clNone white) as a bitmap pixel 0x00RRGGBB.
+std::uint32_t BackgroundPixel(TColor color) {
+  const TColor rgb = ColorToRGB(color == clNone ? clWhite : color);
+  return std::uint32_t(GetRValue(rgb)) << 16 | std::uint32_t(GetGValue(rgb)) << 8 | GetBValue(rgb);
+}
+
+// The bytes of the picture file.
+std::string JPEGBytes(const TGraphic& picture, TColor backgroundColor) {
+  switch (picture.Kind()) {
+    case TGraphicKind::JPEGImage: return static_cast<const TJPEGImage&>(picture).Bytes();
+    case TGraphicKind::Bitmap: return EncodeJPEG(static_cast<const TBitmap&>(picture));
+    case TGraphicKind::PNGImage: return EncodeJPEG(*static_cast<const TPNGImage&>(picture).ToBitmap(backgroundColor));
+    case TGraphicKind::Metafile:
+    case TGraphicKind::Icon: break;
+  }
+  // Drawn on a rectangle of the background colour; nothing of the vector content is rendered.
+  return EncodeJPEG(TBitmap(picture.Width(), picture.Height(), BackgroundPixel(backgroundColor)));
+}
+
+bool HasPixels(const TGraphic& picture) {
+  if (picture.Empty()) return false;
+  if (picture.Kind() == TGraphicKind::JPEGImage) return !static_cast<const TJPEGImage&>(picture).Bytes().empty();
+  return true;
+}
+
+std::string FileNamePart(const std::string& fileName) {
+  const std::size_t slash = fileName.rfind('/');
+  return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+}
+
+// Location of a written file for src: the picture URL and the file name, or the directory part
+// of ImagesPrefix and the file name.
+std::string PictureLocation(const THTMLSaveContext& context, const std::string& fileName) {
+  const std::string name = FileNamePart(fileName);
+  if (!context.Pictures.URL.empty()) {
+    std::string url = context.Pictures.URL;
+    if (url.back() == '/') url.pop_back();
+    return url + "/" + name;
+  }
+  std::string directory = DirectoryOfFileName(context.ImagesPrefix);
+  if (!directory.empty() && directory.back() != '/') directory += '/';
+  return directory + name;
+}
+
+std::string_view AlignmentAttribute(TDVVAlign align) {
+  switch (align) {
+    case TDVVAlign::dvvaMiddle: return " align=middle";
+    case TDVVAlign::dvvaAbsTop: return " align=abstop";
+    case TDVVAlign::dvvaAbsBottom: return " align=absbottom";
+    case TDVVAlign::dvvaAbsMiddle: return " align=absmiddle";
+    case TDVVAlign::dvvaBaseline: break;
+  }
+  return {};
+}
+
+// The attribute list: its parts joined by spaces between one leading and one trailing space;
+// a single space when there is none.
+std::string AttributeList(THTMLSaveContext& context, const TDVGraphicItemInfo& item) {
+  std::string list;
+  auto add = [&list](const std::string& part) { list += part + " "; };
+  if ((item.ImageWidth > 0 || item.ImageHeight > 0) && !item.NoHTMLImageSize) {
+    const int width = item.ImageWidth > 0 ? item.ImageWidth : item.Image->Width();
+    const int height = item.ImageHeight > 0 ? item.ImageHeight : item.Image->Height();
+    add("width=" + std::to_string(width) + " height=" + std::to_string(height));
+  }
+  const CodePage cp = context.Style.GetStyleCodePage(-1);
+  std::string scratch;
+  if (!item.Alt.empty()) add("alt=\"" + EscapeHTMLAttribute(context.DocumentText(item.Alt, cp, scratch)) + "\"");
+  if (item.Spacing() > 0) {
+    const std::string spacing = std::to_string(item.Spacing());
+    add("hspace=" + spacing + " vspace=" + spacing);
+  }
+  if (!item.Hint.empty()) {
+    std::string hint(context.DocumentText(item.Hint, cp, scratch));
+    for (char& c : hint)
+      if (c == '"') c = '\'';
+    add("title=\"" + hint + "\"");
+  }
+  return " " + list;
+}
+
+}  // namespace
+
+std::string SavePictureFile(THTMLSaveContext& context, const TGraphic& picture, TColor backgroundColor) {
+  if (!HasPixels(picture)) return {};
+  // Encoded before a name is taken: a picture that fails leaves no file and no number behind.
+  const std::string bytes = JPEGBytes(picture, backgroundColor);
+  ImageFile file = GetNextImageFileName(context, ".jpg");
+  try {
+    WriteAll(file, bytes);
+  } catch (...) {
+    ::unlink(file.FileName.c_str());  // made by us a moment ago: no half picture stays
+    throw;
+  }
+  return PictureLocation(context, file.FileName);
+}
+
+void SavePictureItemToHTML(THTMLSaveContext& context, const TCustomDVData& document, int itemNo,
+                           std::string_view /*text*/, bool /*useCss*/) {
+  const auto& item = dynamic_cast<const TDVGraphicItemInfo&>(document.GetItem(itemNo));
+  if (!item.Image) return;
+  std::string location = SavePictureFile(context, *item.Image, context.BackgroundColor);
+  if (location.empty()) return;
+  for (char& c : location)
+    if (c == '\\') c = '/';
+  // A picture URL is outside input: its src is escaped as a whole.
+  if (!context.Pictures.URL.empty()) location = EscapeHTMLAttribute(location);
+  context.Out.WriteStr("<img" + std::string(AlignmentAttribute(item.VAlign)) + AttributeList(context, item) +
+                       "src=\"" + location + "\">");
+}
+
+}  // namespace pennaro

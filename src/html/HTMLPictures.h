@@ -1,0 +1,45 @@
+#pragma once
+// Pictures in HTML: the img element of a picture item and the picture file behind it, written as
+// JPEG beside the HTML file (or where ImagesPrefix points) under the next free number.
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/Colors.h"
+
+namespace pennaro {
+
+class TCustomDVData;
+class TGraphic;
+class THTMLSaveContext;
+
+// The highest picture number taken per folder (the base of the file names) over the saves of one
+// run, and how many files they wrote. Numbers stay unused and increasing, as probing from 1 would
+// give them, without probing every name taken before.
+class THTMLPictureNumbering {
+ public:
+  int Last(const std::string& base) const;
+  void Taken(const std::string& base, int number);
+  int FilesWritten() const { return filesWritten_; }
+
+ private:
+  std::map<std::string, int> last_;
+  int filesWritten_ = 0;
+};
+
+// dvikPicture and dvikHotPicture: `<img` + alignment + attributes + `src="..."` + `>`, after the
+// picture file is written; nothing for a picture without pixels.
+void SavePictureItemToHTML(THTMLSaveContext& context, const TCustomDVData& document, int itemNo,
+                           std::string_view text, bool useCss);
+
+// Writes the picture as the next numbered ".jpg" file and returns the location for src
+// attributes (empty, and no file, for a picture without pixels). JPEG images are copied byte for
+// byte; bitmaps are encoded; PNG images are blended over the background colour and encoded;
+// metafiles and icons become a rectangle of their size in the background colour (white for
+// clNone). Throws when the file cannot be created or written or the picture not encoded.
+std::string SavePictureFile(THTMLSaveContext& context, const TGraphic& picture, TColor backgroundColor);
+
+// Text for a double-quoted attribute: &, <, > and " as entities.
+std::string EscapeHTMLAttribute(std::string_view text);
+
+}  // namespace pennaro
