@@ -6,6 +6,7 @@
 #include "html/HTMLNonTextItems.h"
 #include "html/HTMLNotes.h"
 #include "html/HTMLPictures.h"
+#include "html/HTMLTable.h"
 
 namespace pennaro {
 
@@ -27,6 +28,7 @@ constexpr WriterEntry kItemWriters[] = {
     {dvikFootnote, &SaveNoteItemToHTML},
     {dvikEndnote, &SaveNoteItemToHTML},
     {dvikNoteReference, &SaveNoteReferenceItemToHTML},
+    {dvikTable, &SaveTableItemToHTML},
 };
 
 }  // namespace
