@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "document/DVSequences.h"
+#include "document/DVMarkerList.h"
 #include "document/DVStyle.h"
 #include "document/DocViewError.h"
 
@@ -44,6 +45,7 @@ std::string_view ReplaceTabs(std::string_view text, bool unicode, int spaces, st
 TCustomDVData::TCustomDVData(TDVStyle* style) : style_(style), arena_(std::make_unique<TDVItemArena>()) {}
 
 TCustomDVData::~TCustomDVData() {
+  markerList_.reset();  // first: its markers go with the items
   items_.clear();
   // Items made here but never handed over still point at the arena: leave it to them.
   TDVItemArena::Orphan(std::move(arena_));
@@ -126,6 +128,7 @@ void TCustomDVData::AppendItem(std::string_view text, TDVItemPtr<> item) {
   TCustomDVItemInfo& appended = *item;
   items_.push_back({StoreText(text), std::move(item)});
   SequenceItemInserted(appended);
+  MarkersInserted(ItemCount() - 1);
 }
 
 void TCustomDVData::AdoptCheckpointDescriptor(TCustomDVItemInfo& item) {
@@ -151,6 +154,41 @@ void TCustomDVData::InsertItem(int index, std::string_view text, TDVItemPtr<> it
     LinkCheckpoint(*inserted.Checkpoint, index);
   }
   SequenceItemInserted(inserted);
+  MarkersInserted(index);
+}
+
+bool TCustomDVData::KeepsOwnMarkerList() const {
+  return !parentItem_ || parentItem_->SubDocumentsKeepOwnMarkerLists();
+}
+
+TCustomDVData& TCustomDVData::MarkerListOwner() {
+  TCustomDVData* data = this;
+  while (!data->KeepsOwnMarkerList()) data = data->parentData_;
+  return *data;
+}
+
+const TDVMarkerList* TCustomDVData::MarkerList() const {
+  return markerList_ && !markerList_->Empty() ? markerList_.get() : nullptr;
+}
+
+void TCustomDVData::MarkersInserted(int itemNo) {
+  const TCustomDVItemInfo& item = *items_[itemNo].item;
+  if (item.StyleNo == dvikListMarker || item.SubDocumentCount() > 0) RegisterMarkers(itemNo, 1);
+}
+
+void TCustomDVData::RegisterMarkers(int first, int count) {
+  CheckRange(first, count);
+  TDVMarkerList::RegisterMarkers(*this, first, count);
+}
+
+void TCustomDVData::UnregisterMarkers(int first, int count) {
+  CheckRange(first, count);
+  TDVMarkerList::UnregisterMarkers(*this, first, count);
+}
+
+void TCustomDVData::UpdateMarker(int itemNo) {
+  if (GetItem(itemNo).StyleNo != dvikListMarker) throw EDocViewError("The item is not a list marker");
+  RegisterMarkers(itemNo, 1);
 }
 
 TDVSequenceList& TCustomDVData::Sequences() {
@@ -299,6 +337,7 @@ std::pair<TDVCPInfo*, TDVCPInfo*> TCustomDVData::DetachCheckpoints(int first, in
 void TCustomDVData::DeleteItems(int first, int count) {
   CheckRange(first, count);
   if (count == 0) return;
+  UnregisterMarkers(first, count);
   for (int i = first; i < first + count; ++i) ItemListChanged(*items_[i].item);
   DetachCheckpoints(first, count);
   items_.erase(items_.begin() + first, items_.begin() + first + count);
@@ -323,6 +362,7 @@ void TCustomDVData::MoveItems(int first, int count, TCustomDVData& target, int t
   target.items_.reserve(target.items_.size() + static_cast<std::size_t>(count));
   for (int i = first; i < first + count; ++i) moved.push_back({target.StoreText(items_[i].text), nullptr});
 
+  UnregisterMarkers(first, count);
   for (int i = first; i < first + count; ++i) ItemListChanged(*items_[i].item);
   const auto [head, tail] = DetachCheckpoints(first, count);
   for (int i = 0; i < count; ++i) moved[i].item = std::move(items_[first + i].item);
@@ -356,6 +396,7 @@ void TCustomDVData::MoveItems(int first, int count, TCustomDVData& target, int t
     target.AdoptSubDocuments(item);
     target.ItemListChanged(item);
   }
+  target.RegisterMarkers(targetIndex, count);
 }
 
 void TCustomDVData::TakeItemsFrom(TCustomDVData& source) {
@@ -364,6 +405,7 @@ void TCustomDVData::TakeItemsFrom(TCustomDVData& source) {
     if (data == &source) throw EDocViewError("Cannot move an item into its own sub-document");
   if (!items_.empty()) DeleteItems(0, ItemCount());
   ClearItems();
+  source.UnregisterMarkers(0, source.ItemCount());
   for (Entry& entry : source.items_) source.ItemListChanged(*entry.item);
 
   std::swap(arena_, source.arena_);
@@ -378,10 +420,15 @@ void TCustomDVData::TakeItemsFrom(TCustomDVData& source) {
     AdoptSubDocuments(*entry.item);
     ItemListChanged(*entry.item);
   }
+  RegisterMarkers(0, ItemCount());
 }
 
 void TCustomDVData::ClearItems() {
   if (TDVSequenceList* list = RootData().sequences_.get()) list->Invalidate();
+  if (markerList_)
+    markerList_.reset();
+  else if (!KeepsOwnMarkerList())
+    UnregisterMarkers(0, ItemCount());
   items_.clear();
   arena_->Rewind();
   pendingCP_.reset();

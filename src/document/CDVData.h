@@ -15,6 +15,7 @@ namespace pennaro {
 
 class TDVStyle;
 class TDVSequenceList;
+class TDVMarkerList;
 
 class TCustomDVData {
  public:
@@ -115,6 +116,25 @@ class TCustomDVData {
   // read. AppendItem and InsertItem do it themselves; ClearItems empties the list.
   void SequenceItemsChanged(const TCustomDVItemInfo& item);
 
+  // List markers. A main document keeps one marker list for its markers and those of all its
+  // table cells, in document order; a note's text keeps its own (see TDVMarkerList). AppendItem,
+  // InsertItem, DeleteItems, MoveItems, TakeItemsFrom and ClearItems keep it up to date.
+  bool KeepsOwnMarkerList() const;  // a main document or a note's text
+  // The nearest document, from this one up through its parents, that keeps a marker list.
+  TCustomDVData& MarkerListOwner();
+  // This document's own marker list; none while it has no markers or keeps no list.
+  const TDVMarkerList* MarkerList() const;
+  // For any other way of putting items first .. first + count - 1 here (after they arrived):
+  // their markers, and those of their sub-documents, join the owner's list in document order,
+  // leaving any list they were still in.
+  void RegisterMarkers(int first, int count);
+  // For any other way of taking those items out (call it while they are still here): their
+  // markers leave the list and the rest is renumbered.
+  void UnregisterMarkers(int first, int count);
+  // After ListIndex, LevelIndex, RestartNumbering or RestartValue of the marker at itemNo
+  // changed: it is registered again and the numbers are brought up to date.
+  void UpdateMarker(int itemNo);
+
   // Frees every item with its checkpoint and drops the pending one; styles stay as they are.
   // Sub-documents (table cells, note texts) go with the items that own them.
   void ClearItems();
@@ -170,6 +190,9 @@ class TCustomDVData {
   // (before it leaves) or puts into it (after it arrived): lists kept over the whole document tree
   // (sequence fields and notes, list markers) learn of the change here.
   void ItemListChanged(TCustomDVItemInfo& item);
+  // Registers the markers of the item just put at itemNo, if it is or holds any.
+  void MarkersInserted(int itemNo);
+  friend class TDVMarkerList;  // makes, drops and fills the lists of owners
 
   TDVStyle* style_;
   TCustomDVData* parentData_ = nullptr;
@@ -182,6 +205,7 @@ class TCustomDVData {
   int cpCount_ = 0;
   bool newParagraphsAllowed_ = true;
   std::unique_ptr<TDVSequenceList> sequences_;  // the root's only
+  std::unique_ptr<TDVMarkerList> markerList_;  // owners only, while they have markers
 };
 
 }  // namespace pennaro

@@ -124,6 +124,9 @@ class TCustomDVItemInfo {
   const TCustomDVData* SubDocument(int index) const {
     return const_cast<TCustomDVItemInfo*>(this)->SubDocument(index);
   }
+  // Whether those documents number their list markers on their own (a note's text) rather than
+  // in the list of the document this item stands in (table cells).
+  virtual bool SubDocumentsKeepOwnMarkerLists() const { return false; }
 
   // Extra properties by name; false when this kind of item has no such property or refuses it.
   virtual bool SetExtraIntProperty(int prop, int value);
@@ -320,6 +323,7 @@ class TCustomDVNoteItemInfo : public TDVSeqItemInfo {
   const TCustomDVData& Document() const { return *document_; }
   int SubDocumentCount() const override { return 1; }
   TCustomDVData* SubDocument(int index) override { return index == 0 ? document_.get() : nullptr; }
+  bool SubDocumentsKeepOwnMarkerLists() const override { return true; }
 
  protected:
   // The note's text uses the style sheet of the document it stands in.

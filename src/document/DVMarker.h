@@ -1,18 +1,52 @@
 #pragma once
-// List markers: the item at the start of every list paragraph. Numbering and HTML come with
-// list styles; the model keeps which list and level the paragraph belongs to.
+// List markers: the first item of every list paragraph, naming the list style and level the
+// paragraph belongs to and carrying its number, which the document's marker list keeps up to date.
 #include "document/DVItem.h"
 
 namespace pennaro {
 
+class TDVListLevel;
+class TDVMarkerList;
+class TDVStyle;
+
 class TDVMarkerItemInfo : public TDVRectItemInfo {
  public:
-  TDVMarkerItemInfo(int listNo = -1, int level = 0) : TDVRectItemInfo(dvikListMarker), ListNo(listNo), Level(level) {}
+  explicit TDVMarkerItemInfo(int listIndex = -1, int levelIndex = 0, int restartValue = 1,
+                             bool restartNumbering = false)
+      : TDVRectItemInfo(dvikListMarker),
+        ListIndex(listIndex),
+        LevelIndex(levelIndex),
+        RestartNumbering(restartNumbering),
+        RestartValue(restartValue) {}
+  // A marker still in a marker list when it is freed takes itself out (and the rest is renumbered).
+  ~TDVMarkerItemInfo() override;
 
-  int ListNo;  // index in the style sheet's ListStyles, -1 for none
-  int Level;
-  int StartFrom = 1;
-  bool Reset = false;
+  int ListIndex;   // index of its list style in ListStyles; negative: none
+  int LevelIndex;  // 0 the outermost
+  int ItemNumber = 1;  // kept by the marker list
+  bool RestartNumbering;
+  int RestartValue;  // the number of this marker when RestartNumbering is set
+
+  // The marker list this marker is registered in, none while it is outside every document.
+  const TDVMarkerList* MarkerList() const { return list_; }
+
+ private:
+  friend class TDVMarkerList;
+
+  // Bookkeeping of the marker list: where the marker stands, and under which list and level it
+  // was counted (with the entry it replaced, so that taking the last marker back is cheap).
+  TDVMarkerList* list_ = nullptr;
+  int listPos_ = -1;
+  int countedList_ = -1;
+  int countedLevel_ = 0;
+  int ordinal_ = -1;  // place among the markers of its list style
+  int replacedOrdinal_ = -1;
+  TDVMarkerItemInfo* replacedMarker_ = nullptr;
 };
+
+// The level that applies to the marker: level LevelIndex of its list style, the last level when
+// LevelIndex is beyond it; none without a list style (negative ListIndex or no style sheet), for
+// a negative LevelIndex, or when the list style has no levels.
+const TDVListLevel* LevelOfMarker(const TDVMarkerItemInfo& marker, const TDVStyle* style);
 
 }  // namespace pennaro

@@ -1,7 +1,8 @@
 #include "html/HTMLLists.h"
 
-#include <string>
+#include <algorithm>
 
+#include "document/DVListStyle.h"
 #include "document/DVMarker.h"
 #include "document/DVStyle.h"
 #include "html/HTMLOutput.h"
@@ -11,46 +12,59 @@ namespace pennaro {
 
 namespace {
 
-struct ListLevelTags {
-  std::string open;
-  std::string close;
-};
-
-// The tags of level levelNo of list style listNo (the last level for a deeper number); none when
-// the list style has no levels. List styles carry no levels yet.
-std::optional<ListLevelTags> LevelTags(const TDVStyle& /*style*/, int /*listNo*/, int /*levelNo*/) {
-  return std::nullopt;
-}
-
-// Closes the levels from `from` down to just above `to`, opens those above `from` up to `to`,
-// then ends the line when the level changed.
-void ChangeListLevel(THTMLSaveContext& context, const TDVMarkerItemInfo& marker, int from, int to) {
-  for (int d = from; d > to; --d)
-    if (auto tags = LevelTags(context.Style, marker.ListNo, d)) context.Out.WriteStr(tags->close);
-  for (int e = from + 1; e <= to; ++e)
-    if (auto tags = LevelTags(context.Style, marker.ListNo, e)) context.Out.WriteStr(tags->open);
-  if (from != to) context.Out.WriteLine();
+// Level levelNo of the marker's list style, the last one for a deeper number; none without levels.
+const TDVListLevel* StyleLevel(const TDVStyle& style, const TDVMarkerItemInfo& marker, int levelNo) {
+  if (!style.ListStyles.IsValidIndex(marker.ListIndex)) return nullptr;
+  const TDVListLevelCollection& levels = style.ListStyles[marker.ListIndex].Levels;
+  if (levels.Count() == 0) return nullptr;
+  return &levels[std::clamp(levelNo, 0, levels.Count() - 1)];
 }
 
 }  // namespace
 
 std::optional<THTMLListItem> ListItemOfMarker(const TDVStyle& style, const TDVMarkerItemInfo& marker) {
-  if (marker.ListNo < 0 || !LevelTags(style, marker.ListNo, marker.Level)) return std::nullopt;
-  return THTMLListItem{};
+  const TDVListLevel* level = LevelOfMarker(marker, &style);
+  if (!level) return std::nullopt;
+  return THTMLListItem{IsNumberedLevel(*level), marker.ItemNumber};
+}
+
+std::string ListTypeAttribute(const TDVListLevel& level) {
+  switch (level.ListType) {
+    case TDVListType::dvlstLowerAlpha: return " type=\"a\"";
+    case TDVListType::dvlstUpperAlpha: return " type=\"A\"";
+    case TDVListType::dvlstLowerRoman: return " type=\"i\"";
+    case TDVListType::dvlstUpperRoman: return " type=\"I\"";
+    default: return {};
+  }
+}
+
+std::string ListOpenTag(const TDVListLevel& level) {
+  // The style part after the type attribute is empty in this writing mode.
+  return IsNumberedLevel(level) ? "<ol" + ListTypeAttribute(level) + ">" : std::string("<ul>");
+}
+
+std::string ListCloseTag(const TDVListLevel& level) { return IsNumberedLevel(level) ? "</ol>" : "</ul>"; }
+
+void ChangeListLevel(THTMLOutput& out, const TDVStyle& style, const TDVMarkerItemInfo& marker, int from, int to) {
+  for (int d = from; d > to; --d)
+    if (const TDVListLevel* level = StyleLevel(style, marker, d)) out.WriteStr(ListCloseTag(*level));
+  for (int e = from + 1; e <= to; ++e)
+    if (const TDVListLevel* level = StyleLevel(style, marker, e)) out.WriteStr(ListOpenTag(*level));
+  if (from != to) out.WriteLine();
 }
 
 void OpenListsFor(THTMLSaveContext& context, const TDVMarkerItemInfo& marker,
                   const TDVMarkerItemInfo* previous) {
-  if (previous && previous->ListNo == marker.ListNo) {
-    ChangeListLevel(context, *previous, previous->Level, marker.Level);
+  if (previous && previous->ListIndex == marker.ListIndex) {
+    ChangeListLevel(context.Out, context.Style, *previous, previous->LevelIndex, marker.LevelIndex);
     return;
   }
-  if (previous) ChangeListLevel(context, *previous, previous->Level, -1);
-  ChangeListLevel(context, marker, -1, marker.Level);
+  if (previous) ChangeListLevel(context.Out, context.Style, *previous, previous->LevelIndex, -1);
+  ChangeListLevel(context.Out, context.Style, marker, -1, marker.LevelIndex);
 }
 
 void CloseAllLists(THTMLSaveContext& context, const TDVMarkerItemInfo& openItem) {
-  ChangeListLevel(context, openItem, openItem.Level, -1);
+  ChangeListLevel(context.Out, context.Style, openItem, openItem.LevelIndex, -1);
 }
 
 }  // namespace pennaro

@@ -1,14 +1,16 @@
 #pragma once
-// What the document writer needs of list markers: whether a marker's paragraph is a list item
-// (and how it is numbered), and the list start and end tags between list items. The levels and
-// numbering belong to list styles; a marker whose list style has no level for it is no list item,
-// and its paragraph is written as a plain div.
+// The list structure of a body: whether a marker's paragraph is a list item (and how it is
+// numbered), and the nested <ol>/<ul> start and end tags between list items. A marker whose list
+// style has no level for it is no list item, and its paragraph is written as a plain div.
 #include <optional>
+#include <string>
 
 namespace pennaro {
 
 class TDVStyle;
+class TDVListLevel;
 class TDVMarkerItemInfo;
+class THTMLOutput;
 class THTMLSaveContext;
 
 struct THTMLListItem {
@@ -18,6 +20,18 @@ struct THTMLListItem {
 
 // The list item a marker opens; none when the marker belongs to no list level.
 std::optional<THTMLListItem> ListItemOfMarker(const TDVStyle& style, const TDVMarkerItemInfo& marker);
+
+// " type="a"" and the like for alphabetic and roman levels; empty for every other type.
+std::string ListTypeAttribute(const TDVListLevel& level);
+// "<ol type=...>" for a numbered level, "<ul>" otherwise.
+std::string ListOpenTag(const TDVListLevel& level);
+// "</ol>" for a numbered level, "</ul>" otherwise.
+std::string ListCloseTag(const TDVListLevel& level);
+
+// Closes the levels from `from` down to just above `to` and opens those above `from` up to `to`,
+// all of the list style of marker (a number beyond its last level meaning the last level), then
+// ends the line when the two differ. to = -1 closes every level.
+void ChangeListLevel(THTMLOutput& out, const TDVStyle& style, const TDVMarkerItemInfo& marker, int from, int to);
 
 // Writes the list end and start tags that lead from the list item open before (previous, or none)
 // to the list and level of marker.

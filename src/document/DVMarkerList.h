@@ -1,0 +1,83 @@
+#pragma once
+// The marker list: the list markers of a main document and of all its table cells, in document
+// order, each numbered within its list style. A note's text keeps a list of its own, so a list
+// inside a footnote numbers within that note.
+//
+// Numbering follows RenumberMarkers: a marker's number comes from the nearest earlier marker of
+// its list style at the same level (plus one), restarts at StartFrom after a shallower marker when
+// its level has dvloLevelReset, and is StartFrom + 1 for a first marker that follows only deeper
+// ones. The list keeps, per list style, the last marker of each level, so a marker added at the
+// end is numbered without looking back; anything else renumbers in one pass over the list.
+#include <unordered_map>
+#include <vector>
+
+#include "document/DVMarker.h"
+
+namespace pennaro {
+
+class TCustomDVData;
+
+class TDVMarkerList {
+ public:
+  explicit TDVMarkerList(const TDVStyle* style) : style_(style) {}
+  // Forgets its markers (they stay as they are, registered nowhere).
+  ~TDVMarkerList();
+  TDVMarkerList(const TDVMarkerList&) = delete;
+  TDVMarkerList& operator=(const TDVMarkerList&) = delete;
+
+  int Count() const { return static_cast<int>(markers_.size()); }
+  bool Empty() const { return markers_.empty(); }
+  TDVMarkerItemInfo& operator[](int position) const { return *markers_.at(static_cast<std::size_t>(position)); }
+  // Position of a marker of this list, -1 for any other.
+  int IndexOf(const TDVMarkerItemInfo& marker) const { return marker.list_ == this ? marker.listPos_ : -1; }
+
+  // Puts markers (in document order) right after `after` (a marker of this list; none: at the
+  // front) and renumbers from there.
+  void InsertAfter(const TDVMarkerItemInfo* after, const std::vector<TDVMarkerItemInfo*>& markers);
+  // Takes markers of this list out and renumbers from where the first one stood.
+  void Remove(const std::vector<TDVMarkerItemInfo*>& markers);
+
+  // RenumberMarkers: the markers from position on whose ListIndex is that of the marker at
+  // position get their numbers again; nothing when position is past the end or that ListIndex
+  // is negative.
+  void RenumberMarkers(int position);
+
+  // Keeping the lists of documents up to date. Registering markers that are still in a list
+  // takes them out of it first; the markers of a note's text stay in the note's own list.
+  //
+  // The markers of items first .. first + count - 1 of document (and of their sub-documents)
+  // join the marker list of the document's owner, right after the nearest marker before them in
+  // document order: backwards through the document, then through the earlier sub-documents of
+  // the item that owns it and on through the enclosing documents. Sub-documents of those items
+  // that kept a list of their own while they stood in no document give it up.
+  static void RegisterMarkers(TCustomDVData& document, int first, int count);
+  // The markers of those items and of their sub-documents leave their lists.
+  static void UnregisterMarkers(TCustomDVData& document, int first, int count);
+
+ private:
+  // The last marker counted at one level of a list style.
+  struct LevelEntry {
+    int level;
+    int ordinal;
+    TDVMarkerItemInfo* marker;
+  };
+  struct ListCount {
+    int count = 0;
+    std::vector<LevelEntry> levels;
+  };
+
+  // The number the marker gets after the markers counted so far.
+  int NumberAfterCounted(const TDVMarkerItemInfo& marker) const;
+  void Count(TDVMarkerItemInfo& marker);
+  void Uncount(TDVMarkerItemInfo& marker);  // only for the last marker counted in its list style
+  void Append(TDVMarkerItemInfo& marker);
+  // Counts every marker again from the front; markers from position on whose ListIndex is in
+  // lists are numbered anew.
+  void Recount(int position, const std::vector<int>& lists);
+
+  const TDVStyle* style_;
+  std::vector<TDVMarkerItemInfo*> markers_;
+  std::unordered_map<int, ListCount> counts_;
+};
+
+}  // namespace pennaro

@@ -1,0 +1,177 @@
+// The marker list across documents: markers in cells of an item that owns documents take part in
+// the numbering of the main document in document order, whether the item was filled before or
+// after it was inserted; a note's text numbers on its own.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "ListTestSupport.h"
+
+namespace pennaro {
+namespace {
+
+using testing::AddListItem;
+using testing::AddListStyle;
+using testing::Numbers;
+
+// An item owning two documents, standing for any item with cells.
+class TwoCellItem : public TDVFullLineItemInfo {
+ public:
+  explicit TwoCellItem(TDVStyle* style)
+      : TDVFullLineItemInfo(-1000), cells_{std::make_unique<TCustomDVData>(style), std::make_unique<TCustomDVData>(style)} {}
+  int SubDocumentCount() const override { return 2; }
+  TCustomDVData* SubDocument(int index) override { return index == 0 || index == 1 ? cells_[index].get() : nullptr; }
+  TCustomDVData& Cell(int index) { return *cells_[static_cast<std::size_t>(index)]; }
+
+ private:
+  std::array<std::unique_ptr<TCustomDVData>, 2> cells_;
+};
+
+class ListDocuments : public ::testing::Test {
+ protected:
+  TDVStyle style;
+  TCustomDVData doc{&style};
+  int list = AddListStyle(style, {{TDVListType::dvlstDecimal}, {TDVListType::dvlstDecimal}});
+
+  TwoCellItem& AddCells(TCustomDVData& into) {
+    auto item = std::make_unique<TwoCellItem>(&style);
+    TwoCellItem& ref = *item;
+    into.AppendItem("", std::move(item));
+    return ref;
+  }
+  // The markers of the main list, in list order, by the text after each.
+  std::vector<std::string> Order(const TCustomDVData& owner) {
+    std::vector<std::string> texts;
+    if (const TDVMarkerList* markers = owner.MarkerList()) {
+      for (int i = 0; i < markers->Count(); ++i) {
+        const TDVMarkerItemInfo& m = (*markers)[i];
+        const TCustomDVData* home = FindHome(owner, m);
+        texts.emplace_back(home ? home->GetItemText(m.ItemNo() + 1) : "?");
+      }
+    }
+    return texts;
+  }
+
+ private:
+  static const TCustomDVData* FindHome(const TCustomDVData& data, const TDVMarkerItemInfo& m) {
+    for (int i = 0; i < data.ItemCount(); ++i) {
+      const TCustomDVItemInfo& item = data.GetItem(i);
+      if (&item == &m) return &data;
+      for (int s = 0; s < item.SubDocumentCount(); ++s)
+        if (const TCustomDVData* found = FindHome(*item.SubDocument(s), m)) return found;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(ListDocuments, CellsNumberWithTheMainDocumentInDocumentOrder) {
+  AddListItem(doc, list, 0, "a");
+  TwoCellItem& cells = AddCells(doc);
+  AddListItem(doc, list, 0, "d");
+  // Filled after insertion, the second cell first.
+  AddListItem(cells.Cell(1), list, 0, "c");
+  AddListItem(cells.Cell(0), list, 0, "b");
+  EXPECT_EQ(Order(doc), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(Numbers(doc), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(cells.Cell(0).MarkerList(), nullptr);
+  EXPECT_EQ(&cells.Cell(0).MarkerListOwner(), &doc);
+}
+
+TEST_F(ListDocuments, AMarkerInAnEarlierCellComesBeforeTheLaterCells) {
+  TwoCellItem& cells = AddCells(doc);
+  AddListItem(cells.Cell(1), list, 0, "b");
+  AddListItem(cells.Cell(0), list, 1, "a");  // nothing before it: to the front
+  EXPECT_EQ(Order(doc), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(Numbers(doc), (std::vector<int>{1, 2}));  // b follows only a deeper item
+}
+
+TEST_F(ListDocuments, ItemFilledBeforeInsertionJoinsTheList) {
+  AddListItem(doc, list, 0, "a");
+  auto item = std::make_unique<TwoCellItem>(&style);
+  TwoCellItem& cells = *item;
+  AddListItem(cells.Cell(0), list, 0, "b");
+  AddListItem(cells.Cell(1), list, 0, "c");
+  AddListItem(cells.Cell(1), list, 0, "d");
+  // Standing in no document, each cell numbers on its own meanwhile.
+  EXPECT_EQ(Numbers(cells.Cell(1)), (std::vector<int>{1, 2}));
+  doc.AppendItem("", std::move(item));
+  AddListItem(doc, list, 0, "e");
+  EXPECT_EQ(Order(doc), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+  EXPECT_EQ(Numbers(doc), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(cells.Cell(0).MarkerList(), nullptr);
+  EXPECT_EQ(cells.Cell(1).MarkerList(), nullptr);
+}
+
+TEST_F(ListDocuments, NestedItemInsertedInTheMiddle) {
+  AddListItem(doc, list, 0, "a");
+  AddListItem(doc, list, 0, "d");
+  auto outer = std::make_unique<TwoCellItem>(&style);
+  AddListItem(outer->Cell(0), list, 0, "b");
+  TwoCellItem& inner = AddCells(outer->Cell(1));
+  AddListItem(inner.Cell(1), list, 0, "c");
+  doc.InsertItem(2, "", std::move(outer));  // after the paragraph of "a"
+  EXPECT_EQ(Order(doc), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(Numbers(doc), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(ListDocuments, RemovingAnItemWithCellsRenumbersTheRest) {
+  AddListItem(doc, list, 0, "a");
+  TwoCellItem& cells = AddCells(doc);
+  AddListItem(cells.Cell(0), list, 0, "b");
+  AddListItem(doc, list, 0, "c");
+  doc.DeleteItems(2, 1);
+  EXPECT_EQ(Order(doc), (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(Numbers(doc), (std::vector<int>{1, 2}));
+}
+
+TEST_F(ListDocuments, ClearingACellTakesItsMarkersOut) {
+  AddListItem(doc, list, 0, "a");
+  TwoCellItem& cells = AddCells(doc);
+  AddListItem(cells.Cell(0), list, 0, "b");
+  AddListItem(doc, list, 0, "c");
+  cells.Cell(0).ClearItems();
+  EXPECT_EQ(Numbers(doc), (std::vector<int>{1, 2}));
+}
+
+TEST_F(ListDocuments, MovedMarkersTakeTheirNewPlace) {
+  TwoCellItem& cells = AddCells(doc);
+  AddListItem(doc, list, 0, "c");
+  AddListItem(doc, list, 0, "a");
+  doc.MoveItems(3, 2, cells.Cell(0), 0);  // "a" into the first cell
+  EXPECT_EQ(Order(doc), (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(Numbers(doc), (std::vector<int>{1, 2}));
+  cells.Cell(0).MoveItems(0, 2, doc, doc.ItemCount());  // and back to the end
+  EXPECT_EQ(Order(doc), (std::vector<std::string>{"c", "a"}));
+}
+
+TEST_F(ListDocuments, ScratchDocumentHandsItsMarkersOver) {
+  TwoCellItem& cells = AddCells(doc);
+  AddListItem(doc, list, 0, "b");
+  TCustomDVData scratch(&style);
+  AddListItem(scratch, list, 0, "a");
+  cells.Cell(0).TakeItemsFrom(scratch);
+  EXPECT_EQ(scratch.MarkerList(), nullptr);
+  EXPECT_EQ(Order(doc), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(Numbers(doc), (std::vector<int>{1, 2}));
+}
+
+TEST_F(ListDocuments, ANoteNumbersItsListOnItsOwn) {
+  AddListItem(doc, list, 0, "a");
+  auto note = std::make_unique<TDVFootnoteItemInfo>(doc);
+  TCustomDVData& text = note->Document();
+  AddListItem(text, list, 0, "n1");
+  doc.AppendItem("", std::move(note));
+  AddListItem(text, list, 0, "n2");
+  TwoCellItem& cells = AddCells(text);  // cells inside the note join the note's list
+  AddListItem(cells.Cell(0), list, 0, "n3");
+  AddListItem(doc, list, 0, "b");
+  EXPECT_EQ(Order(doc), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(Numbers(doc), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Order(text), (std::vector<std::string>{"n1", "n2", "n3"}));
+  EXPECT_EQ(Numbers(text), (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(text.KeepsOwnMarkerList());
+  EXPECT_EQ(&cells.Cell(0).MarkerListOwner(), &text);
+}
+
+}  // namespace
+}  // namespace pennaro

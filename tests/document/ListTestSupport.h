@@ -1,0 +1,54 @@
+#pragma once
+// Shared pieces of the list tests: list styles made from a short description, list paragraphs
+// (a marker and its text) appended to any document, and the numbers of a marker list.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/CDVData.h"
+#include "document/DVListStyle.h"
+#include "document/DVMarker.h"
+#include "document/DVMarkerList.h"
+#include "document/DVStyle.h"
+
+namespace pennaro::testing {
+
+// One level of a list style to make.
+struct LevelSpec {
+  TDVListType type = TDVListType::dvlstDecimal;
+  bool reset = true;  // dvloLevelReset
+  int startFrom = 1;
+};
+
+// Adds a list style with the given levels; returns its index.
+inline int AddListStyle(TDVStyle& style, const std::vector<LevelSpec>& levels) {
+  TDVListInfo& list = style.ListStyles.Add();
+  for (const LevelSpec& spec : levels) {
+    TDVListLevel& level = list.Levels.Add();
+    level.ListType = spec.type;
+    level.StartFrom = spec.startFrom;
+    level.Options.Set(TDVListLevelOption::dvloLevelReset, spec.reset);
+  }
+  return style.ListStyles.Count() - 1;
+}
+
+// A list paragraph: a marker starting a paragraph, then its text.
+inline TDVMarkerItemInfo& AddListItem(TCustomDVData& into, int listIndex, int levelIndex, const std::string& text = "x",
+                                      int restartValue = 1, bool restart = false) {
+  auto marker = std::make_unique<TDVMarkerItemInfo>(listIndex, levelIndex, restartValue, restart);
+  marker->ParaNo = 0;
+  TDVMarkerItemInfo& ref = *marker;
+  into.AppendItem("", std::move(marker));
+  into.AppendTextItem(text, 0, -1, 0, false);
+  return ref;
+}
+
+// The numbers of a document's marker list, in list order; empty without a list.
+inline std::vector<int> Numbers(const TCustomDVData& document) {
+  std::vector<int> numbers;
+  if (const TDVMarkerList* list = document.MarkerList())
+    for (int i = 0; i < list->Count(); ++i) numbers.push_back((*list)[i].ItemNumber);
+  return numbers;
+}
+
+}  // namespace pennaro::testing
