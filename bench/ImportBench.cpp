@@ -1,7 +1,7 @@
-// The import run over 1000 small plain-text articles into the throwaway MariaDB of
-// scripts/mariadb (PENNARO_DB_* in the environment). Reports articles per second and the share
-// of the run spent outside the database calls (loading, saving, reading the temporary file,
-// binding), which should stay small: the insert round trip is the real cost.
+// The import run over 1000 small plain-text articles and 1000 small RTF articles into the
+// throwaway MariaDB of scripts/mariadb (PENNARO_DB_* in the environment). Reports articles per
+// second and the share of the run spent outside the database calls (loading, saving, writing
+// the temporary file, binding), which should stay small: the insert round trip is the real cost.
 #include "app/ArticleCatalogue.h"
 #include "app/DatabaseConnection.h"
 #include "app/ImportRun.h"
@@ -71,22 +71,46 @@ void Exec(const QString& sql) {
   if (!q.exec(sql)) throw std::runtime_error(sql.toStdString() + ": " + q.lastError().text().toStdString());
 }
 
-// Small articles of a few paragraphs, with tabs and Windows-1252 letters.
-std::string WriteArticles() {
+enum class TKind { Text, RTF };
+
+std::string MakeDirectory() {
   std::string pattern = (fs::temp_directory_path() / "pennaro-import-bench-XXXXXX").native();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  const std::string dir = pattern + "/";
+  return pattern + "/";
+}
+
+// Small articles of a few paragraphs, with tabs and Windows-1252 letters.
+void WriteTextArticle(std::ofstream& out, int i) {
+  out << "Article " << i << " \x96 caf\xe9 news\r\n\r\n";
+  for (int p = 0; p < 4; ++p)
+    out << "Paragraph " << p << "\tof a short article: the quick brown fox jumps over the lazy dog, "
+        << "\x93quoted\x94 and r\xe9sum\xe9 text that goes on for a line.\r\n";
+}
+
+// The same text as a word processor would save it: font and colour tables, a few styles.
+void WriteRTFArticle(std::ofstream& out, int i) {
+  out << "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\froman\\fcharset0 Times New Roman;}}"
+         "{\\colortbl ;\\red192\\green0\\blue0;}\\viewkind4\\uc1\\pard\\f0\\fs28\\b Article "
+      << i << " \\'96 caf\\'e9 news\\b0\\par\\fs20\\par\n";
+  for (int p = 0; p < 4; ++p)
+    out << "\\pard\\qj\\f1 Paragraph " << p << "\\tab of a {\\i short} article: the quick {\\cf1 brown} fox jumps over "
+        << "the lazy dog, \\ldblquote quoted\\rdblquote  and r\\'e9sum\\'e9 text that goes on for a line.\\par\n";
+  out << "}\n";
+}
+
+std::string WriteArticles(TKind kind) {
+  const std::string dir = MakeDirectory();
   for (int i = 0; i < kArticles; ++i) {
-    std::ofstream out(dir + "Article " + std::to_string(i) + ".txt", std::ios::binary);
-    out << "Article " << i << " \x96 caf\xe9 news\r\n\r\n";
-    for (int p = 0; p < 4; ++p)
-      out << "Paragraph " << p << "\tof a short article: the quick brown fox jumps over the lazy dog, "
-          << "\x93quoted\x94 and r\xe9sum\xe9 text that goes on for a line.\r\n";
+    std::ofstream out(dir + "Article " + std::to_string(i) + (kind == TKind::Text ? ".txt" : ".rtf"), std::ios::binary);
+    if (kind == TKind::Text)
+      WriteTextArticle(out, i);
+    else
+      WriteRTFArticle(out, i);
   }
   return dir;
 }
 
-void BM_ImportRun(benchmark::State& state) {
+void BM_ImportRun(benchmark::State& state, TKind kind) {
   TDatabaseConnection connection;
   connection.SetServer(gServer.Host + QLatin1Char(':') + QString::number(gServer.Port));
   connection.SetDatabase(gScratch);
@@ -94,7 +118,7 @@ void BM_ImportRun(benchmark::State& state) {
   connection.SetPassword(gServer.Password);
   connection.Connect();
 
-  const std::string dir = WriteArticles();
+  const std::string dir = WriteArticles(kind);
   TArticleCatalogue catalogue;
   CatalogueDirectory(dir, catalogue, [](const std::string& m) { throw std::runtime_error(m); });
   const std::unique_ptr<TDVStyle> style = CreateInitialStyleSheet();
@@ -104,7 +128,7 @@ void BM_ImportRun(benchmark::State& state) {
 
   TImportTimings timings;
   for (auto _ : state) {
-    TImportRun(connection, doc, temp).Execute(catalogue, fields, {}, &timings);
+    TImportRun(connection, doc, temp).Execute(catalogue, fields, TImportEvents{}, &timings);
     state.PauseTiming();
     Exec(QStringLiteral("TRUNCATE TABLE `%1`.`jos_content`").arg(gScratch));
     state.ResumeTiming();
@@ -114,7 +138,8 @@ void BM_ImportRun(benchmark::State& state) {
   state.counters["outside_db_share"] = total > 0 ? (total - static_cast<double>(timings.Database.count())) / total : 0;
   fs::remove_all(dir);
 }
-BENCHMARK(BM_ImportRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_ImportRun, text, TKind::Text)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_ImportRun, rtf, TKind::RTF)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
 
 }  // namespace
 

@@ -3,11 +3,13 @@
 // file with the given section, category and author (state 1, mask 0).
 //
 //   PENNARO_PASSWORD=... pennaro-import --server HOST[:PORT] --database DB --user USER
-//       --section ID --category ID --author ID DIRECTORY
+//       --section ID --category ID --author ID [--dry-run] [--keep-going] [--fragment]
+//       [--quiet] DIRECTORY
 //
 // The password is read from the environment only: on the command line it would show in every
-// process list. Prints "FILE<TAB>ID" per article, then "Articles imported"; exit 0. Any error:
-// the message on stderr, exit 1.
+// process list. Prints "FILE<TAB>ID" per article, then "Articles imported"; exit 0. An error
+// that stops the run: the message on stderr, exit 1. With --keep-going, articles that failed:
+// exit 2. Progress goes to stderr, and only to a terminal.
 #include "app/ArticleCatalogue.h"
 #include "app/DatabaseConnection.h"
 #include "app/ImportRun.h"
@@ -17,6 +19,10 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -33,10 +39,19 @@ using namespace pennaro;
 
 constexpr std::string_view kUsage =
     "usage: pennaro-import --server HOST[:PORT] --database DB --user USER\n"
-    "                      --section ID --category ID --author ID DIRECTORY\n"
-    "The password is taken from the environment variable PENNARO_PASSWORD.\n"
-    "Every file below DIRECTORY becomes one article of jos_content; SECTION, CATEGORY and AUTHOR\n"
-    "are ids of rows of jos_sections, jos_categories and jos_users.\n";
+    "                      --section ID --category ID --author ID [OPTIONS] DIRECTORY\n"
+    "The password is taken from the environment variable PENNARO_PASSWORD (set it empty for an\n"
+    "empty password). Every file below DIRECTORY becomes one article of jos_content; SECTION,\n"
+    "CATEGORY and AUTHOR are ids of rows of jos_sections, jos_categories and jos_users.\n"
+    "Options:\n"
+    "  --dry-run     convert every article and print FILE, title, alias and intro-text bytes,\n"
+    "                tab-separated; nothing is written to the database\n"
+    "  --keep-going  an article that cannot be saved or inserted is reported and skipped;\n"
+    "                exit status 2 when any was\n"
+    "  --fragment    store only the body part of the HTML (no html, head or body tags)\n"
+    "  --quiet       no progress on stderr (shown only when stderr is a terminal)\n"
+    "  --help        this text\n"
+    "Exit status: 0 done, 1 stopped by an error, 2 some articles failed (--keep-going).\n";
 
 class EUsage : public std::runtime_error {
  public:
@@ -51,9 +66,27 @@ constexpr TLookupOption kLookups[] = {
     {"--section", "jos_sections"}, {"--category", "jos_categories"}, {"--author", "jos_users"}};
 constexpr const char* kTextOptions[] = {"--server", "--database", "--user"};
 
+// ---- the run's switches
+struct TSwitches {
+  bool DryRun = false;
+  bool KeepGoing = false;
+  bool Fragment = false;
+  bool Quiet = false;
+};
+struct TSwitchOption {
+  const char* Option;
+  bool TSwitches::*Member;
+};
+constexpr TSwitchOption kSwitches[] = {{"--dry-run", &TSwitches::DryRun},
+                                       {"--keep-going", &TSwitches::KeepGoing},
+                                       {"--fragment", &TSwitches::Fragment},
+                                       {"--quiet", &TSwitches::Quiet}};
+// ----
+
 struct TArguments {
   std::map<std::string, std::string> Values;  // by option
   std::string Directory;                      // native bytes, as given
+  TSwitches Switches;
   bool Help = false;
 };
 
@@ -63,6 +96,12 @@ bool IsKnownOption(const std::string& name) {
   for (const TLookupOption& l : kLookups)
     if (name == l.Option) return true;
   return false;
+}
+
+const TSwitchOption* FindSwitch(const std::string& name) {
+  for (const TSwitchOption& sw : kSwitches)
+    if (name == sw.Option) return &sw;
+  return nullptr;
 }
 
 TArguments ParseArguments(int argc, char** argv) {
@@ -82,6 +121,10 @@ TArguments ParseArguments(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       args.Help = true;
       return args;
+    }
+    if (const TSwitchOption* sw = FindSwitch(arg)) {
+      args.Switches.*(sw->Member) = true;
+      continue;
     }
     const std::size_t eq = arg.find('=');
     const std::string name = arg.substr(0, eq);
@@ -119,19 +162,62 @@ qulonglong ParseId(const TLookupOption& lookup, const std::string& text) {
 
 QString Text(const std::string& bytes) { return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
+// Articles done of total, the rate and the time left, rewritten in place on a terminal.
+class TTerminalProgress {
+ public:
+  explicit TTerminalProgress(bool enabled) : enabled_(enabled), start_(Clock::now()) {}
+
+  void Show(std::size_t done, std::size_t total) {
+    if (!enabled_) return;
+    const auto now = Clock::now();
+    if (shown_ && done != total && now - last_ < std::chrono::milliseconds(200)) return;
+    last_ = now;
+    shown_ = true;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+    std::string line = std::to_string(done) + " of " + std::to_string(total) + " articles";
+    char tail[96];
+    if (rate > 0) {
+      const auto left = static_cast<long long>(static_cast<double>(total - done) / rate + 0.5);
+      std::snprintf(tail, sizeof tail, ", %.1f articles/s, %lld:%02lld left", rate, left / 60, left % 60);
+    } else {
+      std::snprintf(tail, sizeof tail, "%s", "");
+    }
+    std::cerr << '\r' << line << tail << "\x1b[K" << std::flush;
+  }
+
+  // Takes the line away before anything else goes to stderr.
+  void Clear() {
+    if (!shown_) return;
+    std::cerr << "\r\x1b[K" << std::flush;
+    shown_ = false;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  bool enabled_;
+  bool shown_ = false;
+  Clock::time_point start_, last_;
+};
+
 int Run(const TArguments& args) {
+  const TSwitches& sw = args.Switches;
   std::vector<qulonglong> ids;
   for (const TLookupOption& l : kLookups) ids.push_back(ParseId(l, args.Values.at(l.Option)));
   std::error_code ec;
   if (!std::filesystem::is_directory(args.Directory, ec))
     throw std::runtime_error("not a directory: " + args.Directory);
+  // An unset variable is a forgotten one; an empty password must be set empty on purpose.
+  const char* password = std::getenv("PENNARO_PASSWORD");
+  if (password == nullptr)
+    throw std::runtime_error("PENNARO_PASSWORD is not set: set it to the password of the database user "
+                             "(PENNARO_PASSWORD= for an empty password)");
 
   TDatabaseConnection connection;
   connection.SetServer(Text(args.Values.at("--server")));
   connection.SetDatabase(Text(args.Values.at("--database")));
   connection.SetUserName(Text(args.Values.at("--user")));
-  const char* password = std::getenv("PENNARO_PASSWORD");
-  connection.SetPassword(password == nullptr ? QString() : QString::fromLocal8Bit(password));
+  connection.SetPassword(QString::fromLocal8Bit(password));
   connection.Connect();
   if (!connection.Connected()) throw std::runtime_error("Error connecting");
 
@@ -152,15 +238,63 @@ int Run(const TArguments& args) {
 
   const std::unique_ptr<TDVStyle> style = CreateInitialStyleSheet();
   TDocView docView(*style);
-  TImportTempDirectory tempDirectory;
+  // A dry run keeps nothing, pictures included.
+  TImportTempDirectory tempDirectory(sw.DryRun ? TImportTempDirectory::TCleanup::RemoveEverything
+                                               : TImportTempDirectory::TCleanup::KeepPictures);
   const TImportFields fields{QStringLiteral("1"), QVariant(ids[0]), QStringLiteral("0"), QVariant(ids[1]),
                              QVariant(ids[2])};
-  TImportRun(connection, docView, tempDirectory)
-      .Execute(catalogue, fields, [](const TArticleFile& file, const QVariant& id) {
-        std::cout << file.FILENAME << '\t' << id.toString().toStdString() << '\n' << std::flush;
-      });
-  std::cout << "Articles imported" << std::endl;
-  return 0;
+  TImportOptions options;
+  options.DryRun = sw.DryRun;
+  options.KeepGoing = sw.KeepGoing;
+  options.Fragment = sw.Fragment;
+
+  TTerminalProgress progress(!sw.Quiet && ::isatty(STDERR_FILENO) == 1);
+  const auto report = [&progress](const std::string& text) {
+    progress.Clear();
+    std::cerr << "pennaro-import: " << text << '\n' << std::flush;
+  };
+  TImportEvents events;
+  events.OnArticle = [&progress](std::size_t done, std::size_t total, const TArticleFile&) {
+    progress.Show(done, total);
+    return true;
+  };
+  events.OnImported = [](const TArticleFile& file, const QVariant& id) {
+    std::cout << file.FILENAME << '\t' << id.toString().toStdString() << '\n' << std::flush;
+  };
+  events.OnDryRun = [](const TArticleFile& file, const TDryRunArticle& article) {
+    std::cout << file.FILENAME << '\t' << article.Title.toStdString() << '\t' << article.Alias.toStdString() << '\t'
+              << article.IntroTextSize << '\n' << std::flush;
+  };
+  events.OnFailed = [&report](const TArticleFile&, const QString& reason) { report(reason.toStdString()); };
+  events.OnUnreadable = [&report](const TArticleFile& file, const QString& reason) {
+    report("warning: " + file.FILENAME + ": " + reason.toStdString() + "; imported with what could be read");
+  };
+
+  TImportResult result;
+  try {
+    result = TImportRun(connection, docView, tempDirectory, options).Execute(catalogue, fields, events);
+  } catch (...) {
+    progress.Clear();
+    throw;
+  }
+  progress.Show(result.Total, result.Total);
+  progress.Clear();
+
+  const std::string verb = sw.DryRun ? " converted" : " imported";
+  if (sw.DryRun)
+    std::cout << "Dry run: " << result.Imported << " of " << result.Total << " articles converted; nothing was written"
+              << std::endl;
+  else if (result.Failed == 0)
+    std::cout << "Articles imported" << std::endl;
+  if (sw.KeepGoing || result.Unreadable > 0)
+    report(std::to_string(result.Imported) + " of " + std::to_string(result.Total) + " articles" + verb + ", " +
+           std::to_string(result.Failed) + " failed, " + std::to_string(result.Unreadable) +
+           (result.Unreadable == 1 ? " warning" : " warnings") + " (files that could not be read)");
+  if (result.TitlesMended > 0)
+    report(std::to_string(result.TitlesMended) +
+           " article titles had characters the table cannot store (outside the Basic Multilingual Plane); each was "
+           "replaced by U+FFFD");
+  return result.Failed > 0 ? 2 : 0;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/DatabaseConnection.h"
 
+#include "app/ConnectionProblem.h"
 #include "app/ServerAddress.h"
 
 #include <QSqlError>
@@ -8,6 +9,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 
 namespace pennaro {
@@ -90,8 +92,11 @@ void TDatabaseConnection::Connect() {
   db.setUserName(userName_);
   db.setPassword(password_);
   db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(ConnectTimeoutSeconds));
+  const auto start = std::chrono::steady_clock::now();
   if (!db.open()) {
-    const QString message = ErrorMessage(db.lastError());
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const QString message =
+        ConnectErrorMessage(address, db.lastError(), elapsed, std::chrono::seconds(ConnectTimeoutSeconds));
     db.close();
     throw EDatabaseError(message);
   }

@@ -26,14 +26,16 @@ TEntryKind Classify(const fs::directory_entry& entry) {
   return TEntryKind::Skip;
 }
 
-void ScanLevel(const std::string& directory, const TFolderScanEvents& events) {
+// False when the walk was stopped.
+bool ScanLevel(const std::string& directory, const TFolderScanEvents& events) {
   std::string base = directory;
   if (base.back() != '/') base += '/';
   std::error_code ec;
   fs::directory_iterator it(fs::path(base), ec);
-  if (ec) return;
+  if (ec) return true;
   try {
     for (const fs::directory_iterator end; it != end;) {
+      if (events.KeepScanning && !events.KeepScanning()) return false;
       const fs::directory_entry& entry = *it;
       const std::string name = entry.path().filename().native();
       switch (Classify(entry)) {
@@ -41,7 +43,7 @@ void ScanLevel(const std::string& directory, const TFolderScanEvents& events) {
           if (events.OnFile) events.OnFile(base, name);
           break;
         case TEntryKind::Directory:
-          ScanLevel(base + name, events);
+          if (!ScanLevel(base + name, events)) return false;
           break;
         case TEntryKind::Skip:
           break;
@@ -52,13 +54,14 @@ void ScanLevel(const std::string& directory, const TFolderScanEvents& events) {
   } catch (const std::exception& e) {
     if (events.OnLevelError) events.OnLevelError(e.what());
   }
+  return true;
 }
 
 }  // namespace
 
-void ScanFolder(const std::string& directory, const TFolderScanEvents& events) {
-  if (directory.empty()) return;
-  ScanLevel(directory, events);
+bool ScanFolder(const std::string& directory, const TFolderScanEvents& events) {
+  if (directory.empty()) return true;
+  return ScanLevel(directory, events);
 }
 
 }  // namespace pennaro

@@ -14,10 +14,12 @@ struct TFolderScanEvents {
   std::function<void(const std::string& basePath, const std::string& name)> OnFile;
   // An error while one level was listed: that level ends, the walk goes on above it.
   std::function<void(const std::string& message)> OnLevelError;
+  // Asked before each entry: false stops the whole walk there (a cancelled Open).
+  std::function<bool()> KeepScanning;
 };
 
 // Walks `directory` ("/" is added unless it ends in one). A directory that cannot be opened
-// gives nothing and no error, as does an empty text.
-void ScanFolder(const std::string& directory, const TFolderScanEvents& events);
+// gives nothing and no error, as does an empty text. False when KeepScanning stopped it.
+bool ScanFolder(const std::string& directory, const TFolderScanEvents& events);
 
 }  // namespace pennaro

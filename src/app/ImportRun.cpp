@@ -14,11 +14,13 @@
 #include <QSqlQuery>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
+#include <sstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -58,23 +60,40 @@ qlonglong LookupValue(const QVariant& value, const char* what) {
   return id;
 }
 
-// The whole content of a file, read from offset 0 to its end.
-QByteArray ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::in | std::ios::binary);
-  if (!file.is_open())
-    throw EImportError(QStringLiteral("Cannot open file \"%1\": %2").arg(NativeName(path), QString::fromLocal8Bit(std::strerror(errno))));
-  QByteArray bytes;
-  file.seekg(0, std::ios::end);
-  const std::streamoff size = file.tellg();
-  file.seekg(0, std::ios::beg);
-  if (size > 0) {
-    bytes.resize(static_cast<qsizetype>(size));
-    file.read(bytes.data(), size);
+// Writes bytes as the whole content of path: the one temporary file is truncated and written
+// again for every article, not deleted and made anew.
+bool WriteWholeFile(const std::string& path, const QByteArray& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const char* data = bytes.constData();
+  qsizetype left = bytes.size();
+  bool ok = true;
+  while (left > 0) {
+    const ssize_t written = ::write(fd, data, static_cast<std::size_t>(left));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      ok = false;
+      break;
+    }
+    data += written;
+    left -= written;
   }
-  if (size < 0 || file.bad() || (size > 0 && file.gcount() != size))
-    throw EImportError(QStringLiteral("Cannot read file \"%1\"").arg(NativeName(path)));
-  return bytes;
+  return ::close(fd) == 0 && ok;
 }
+
+// Why a file gave no document: it cannot be opened, or its reader found it unreadable.
+QString UnreadableReason(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return QStringLiteral("cannot be opened: ") + QString::fromLocal8Bit(std::strerror(errno));
+  ::close(fd);
+  return QStringLiteral("the reader could not read it whole");
+}
+
+// An article that cannot go in; with KeepGoing the run goes on after it.
+class EArticleFailed : public EImportError {
+ public:
+  using EImportError::EImportError;
+};
 
 class TStopwatch {
  public:
@@ -98,13 +117,14 @@ TImportTempDirectory::~TImportTempDirectory() {
   if (path_.empty()) return;
   std::error_code ec;
   bool onlyOurs = true;
-  for (fs::directory_iterator it(path_, ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(path_, ec), end; !ec && it != end && cleanup_ == TCleanup::KeepPictures;
+       it.increment(ec)) {
     if (it->path().filename() != TempHTMLFileName) {
       onlyOurs = false;
       break;
     }
   }
-  if (!ec && onlyOurs) fs::remove_all(path_, ec);
+  if (!ec && (onlyOurs || cleanup_ == TCleanup::RemoveEverything)) fs::remove_all(path_, ec);
 }
 
 const std::string& TImportTempDirectory::Path() {
@@ -161,72 +181,231 @@ QString ZeroDateText() { return QStringLiteral("0000-00-00 00:00:00"); }
 
 // ---- the run
 
-TImportRun::TImportRun(TDatabaseConnection& connection, TDocView& docView, TImportTempDirectory& tempDirectory)
-    : connection_(connection), docView_(docView), tempDirectory_(tempDirectory) {}
+QString WithinBasicPlane(const QString& text, bool& changed) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      out += QChar::ReplacementCharacter;
+      ++i;
+      changed = true;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+qint64 InsertPacketSize(const QString& statement, const std::vector<std::pair<QString, QVariant>>& values) {
+  // Per value: its type, a length prefix of up to 9 bytes, its bit of the null map; then the
+  // packet and command headers.
+  constexpr qint64 perValue = 2 + 9 + 1;
+  constexpr qint64 header = 4 + 1 + 4 + 1 + 4 + 1;
+  qint64 size = header + statement.toUtf8().size();
+  for (const auto& [name, value] : values) {
+    size += perValue;
+    switch (value.typeId()) {
+      case QMetaType::QByteArray: size += value.toByteArray().size(); break;
+      case QMetaType::QString: size += value.toString().toUtf8().size(); break;
+      default: size += 16; break;  // numbers and datetimes
+    }
+  }
+  return size;
+}
+
+namespace {
+
+// Whether the title and alias columns of jos_content take 4-byte characters; read once per run.
+struct TTitleColumns {
+  bool TitleTakesAll = false;
+  bool AliasTakesAll = false;
+};
+
+TTitleColumns ReadTitleColumns(const QSqlDatabase& db) {
+  QSqlQuery q(db);
+  if (!q.exec(QStringLiteral("SELECT `COLUMN_NAME`, `CHARACTER_SET_NAME` FROM `information_schema`.`COLUMNS` "
+                             "WHERE `TABLE_SCHEMA` = DATABASE() AND `TABLE_NAME` = 'jos_content' "
+                             "AND `COLUMN_NAME` IN ('title', 'alias')")))
+    throw EDatabaseError(ErrorMessage(q.lastError()));
+  TTitleColumns columns;
+  while (q.next()) {
+    const bool all = q.value(1).toString().compare(QLatin1String("utf8mb4"), Qt::CaseInsensitive) == 0;
+    const QString column = q.value(0).toString().toLower();
+    if (column == QLatin1String("title")) columns.TitleTakesAll = all;
+    if (column == QLatin1String("alias")) columns.AliasTakesAll = all;
+  }
+  return columns;
+}
+
+qint64 ReadPacketLimit(const QSqlDatabase& db) {
+  QSqlQuery q(db);
+  if (!q.exec(QStringLiteral("SELECT @@SESSION.max_allowed_packet")) || !q.next())
+    throw EDatabaseError(ErrorMessage(q.lastError()));
+  return q.value(0).toLongLong();
+}
+
+qint64 FileSize(const std::string& path) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  return ec ? -1 : static_cast<qint64>(size);
+}
+
+}  // namespace
+
+struct TImportRun::TRunState {
+  TRunState(const TImportEvents& events, std::chrono::nanoseconds* database, const QSqlDatabase& db, std::string htmlPath)
+      : Events(events), Database(database), Query(db), HTMLPath(std::move(htmlPath)) {}
+
+  const TImportEvents& Events;
+  std::chrono::nanoseconds* Database;
+  TImportResult Result;
+  QString Statement = InsertStatement();
+  QSqlQuery Query;
+  bool Prepared = false;
+  std::string HTMLPath;
+  qint64 PacketLimit = 0;
+  TTitleColumns Columns;
+  std::ostringstream HTML;
+};
+
+TImportRun::TImportRun(TDatabaseConnection& connection, TDocView& docView, TImportTempDirectory& tempDirectory,
+                       TImportOptions options)
+    : connection_(connection), docView_(docView), tempDirectory_(tempDirectory), options_(options) {}
 
 std::string TImportRun::TempHTMLPath() { return tempDirectory_.Path() + TempHTMLFileName; }
 
-void TImportRun::Execute(const TArticleCatalogue& catalogue, const TImportFields& fields,
-                         const TArticleImported& onImported, TImportTimings* timings) {
-  TStopwatch whole(timings ? &timings->Total : nullptr);
-  std::chrono::nanoseconds* database = timings ? &timings->Database : nullptr;
-  const std::string htmlPath = TempHTMLPath();
-  const QString statement = InsertStatement();
-  QSqlQuery MyQuery1(connection_.Handle());
+TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImportFields& fields,
+                                  const TArticleImported& onImported, TImportTimings* timings) {
+  TImportEvents events;
+  events.OnImported = onImported;
+  return Execute(catalogue, fields, events, timings);
+}
 
+TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImportFields& fields,
+                                  const TImportEvents& events, TImportTimings* timings) {
+  TStopwatch whole(timings ? &timings->Total : nullptr);
+  TRunState run(events, timings ? &timings->Database : nullptr, connection_.Handle(), TempHTMLPath());
+  {
+    TStopwatch watch(run.Database);
+    run.PacketLimit = ReadPacketLimit(connection_.Handle());
+    run.Columns = ReadTitleColumns(connection_.Handle());
+  }
+  for (const TArticleFile& row : catalogue.Rows())
+    if (!row.FILENAME.empty()) ++run.Result.Total;
+
+  std::size_t done = 0;
   for (const TArticleFile& row : catalogue.Rows()) {
     if (row.FILENAME.empty()) continue;
-    {
-      TStopwatch watch(database);
-      if (!MyQuery1.prepare(statement)) throw EDatabaseError(ErrorMessage(MyQuery1.lastError()));
+    if (events.OnArticle && !events.OnArticle(done, run.Result.Total, row)) {
+      run.Result.Cancelled = true;
+      break;
     }
-    docView_.Clear();
-    LoadArticle(docView_, row.FILENAME);
-    // A save that fails must not leave the previous article's HTML for this row.
-    std::error_code ignored;
-    fs::remove(htmlPath, ignored);
-    if (!SaveHTML(docView_, htmlPath, std::string(), std::string(), TDVSaveOptions{TDVSaveOption::dvsoUTF8}))
-      throw EImportError(QStringLiteral("Cannot write the HTML of the article file \"%1\" to \"%2\"")
-                             .arg(NativeName(row.FILENAME), NativeName(htmlPath)));
-
-    MyQuery1.bindValue(QStringLiteral(":title"), row.NAME);
-    MyQuery1.bindValue(QStringLiteral(":alias"), row.ALIAS);
-    MyQuery1.bindValue(QStringLiteral(":title_alias"), EmptyText());
-    MyQuery1.bindValue(QStringLiteral(":introtext"), ReadWholeFile(htmlPath));
-    MyQuery1.bindValue(QStringLiteral(":fulltext"), EmptyText());
-    MyQuery1.bindValue(QStringLiteral(":state"), 1);
-    MyQuery1.bindValue(QStringLiteral(":sectionid"), LookupValue(fields.Sectionid, "section"));
-    MyQuery1.bindValue(QStringLiteral(":mask"), 0);
-    MyQuery1.bindValue(QStringLiteral(":catid"), LookupValue(fields.Catid, "category"));
-    MyQuery1.bindValue(QStringLiteral(":created"), QDateTime::currentDateTime());
-    MyQuery1.bindValue(QStringLiteral(":created_by"), LookupValue(fields.Createdby, "created by"));
-    MyQuery1.bindValue(QStringLiteral(":created_by_alias"), EmptyText());
-    MyQuery1.bindValue(QStringLiteral(":modified"), ZeroDateText());
-    MyQuery1.bindValue(QStringLiteral(":modified_by"), 0);
-    MyQuery1.bindValue(QStringLiteral(":checked_out"), 0);
-    MyQuery1.bindValue(QStringLiteral(":checked_out_time"), ZeroDateText());
-    MyQuery1.bindValue(QStringLiteral(":publish_up"), ZeroDateText());
-    MyQuery1.bindValue(QStringLiteral(":publish_down"), ZeroDateText());
-    MyQuery1.bindValue(QStringLiteral(":images"), EmptyText());
-    MyQuery1.bindValue(QStringLiteral(":urls"), EmptyText());
-    MyQuery1.bindValue(QStringLiteral(":attribs"), AttribsText());
-    MyQuery1.bindValue(QStringLiteral(":version"), 1);
-    MyQuery1.bindValue(QStringLiteral(":parentid"), 0);
-    MyQuery1.bindValue(QStringLiteral(":ordering"), 0);
-    MyQuery1.bindValue(QStringLiteral(":metakey"), EmptyText());
-    MyQuery1.bindValue(QStringLiteral(":metadesc"), EmptyText());
-    MyQuery1.bindValue(QStringLiteral(":access"), 0);
-    MyQuery1.bindValue(QStringLiteral(":hits"), 0);
-    MyQuery1.bindValue(QStringLiteral(":metadata"), MetadataText());
-
-    {
-      TStopwatch watch(database);
-      if (!MyQuery1.exec()) throw EDatabaseError(ErrorMessage(MyQuery1.lastError()));
+    ++done;
+    try {
+      ImportArticle(row, fields, run);
+    } catch (const EArticleFailed& e) {
+      if (!options_.KeepGoing) throw EImportError(QString::fromStdString(e.what()));
+      ++run.Result.Failed;
+      if (events.OnFailed) events.OnFailed(row, QString::fromStdString(e.what()));
     }
-    if (onImported) onImported(row, MyQuery1.lastInsertId());
   }
   std::error_code ignored;
-  fs::remove(htmlPath, ignored);
+  fs::remove(run.HTMLPath, ignored);
+  return run.Result;
+}
+
+void TImportRun::ImportArticle(const TArticleFile& row, const TImportFields& fields, TRunState& run) {
+  docView_.Clear();
+  if (!LoadArticle(docView_, row.FILENAME)) {
+    ++run.Result.Unreadable;
+    if (run.Events.OnUnreadable) run.Events.OnUnreadable(row, UnreadableReason(row.FILENAME));
+  }
+  // The HTML is made in memory and written to the one temporary file; the intro text is what
+  // the file holds, without reading it back. A failed save never leaves another article's HTML.
+  TDVSaveOptions saveOptions{TDVSaveOption::dvsoUTF8};
+  if (options_.Fragment) saveOptions = TDVSaveOptions{TDVSaveOption::dvsoUTF8, TDVSaveOption::dvsoBodyFragment};
+  run.HTML.str(std::string());
+  run.HTML.clear();
+  const bool saved = SaveHTMLToStream(docView_, run.HTML, tempDirectory_.Path(), std::string(), std::string(), saveOptions);
+  const std::string html = run.HTML.str();
+  const QByteArray introtext(html.data(), static_cast<qsizetype>(html.size()));
+  if (!saved || !WriteWholeFile(run.HTMLPath, introtext))
+    throw EArticleFailed(QStringLiteral("Cannot write the HTML of the article file \"%1\" to \"%2\"")
+                             .arg(NativeName(row.FILENAME), NativeName(run.HTMLPath)));
+
+  bool mended = false;
+  const QString title = run.Columns.TitleTakesAll ? row.NAME : WithinBasicPlane(row.NAME, mended);
+  const QString alias = run.Columns.AliasTakesAll ? row.ALIAS : WithinBasicPlane(row.ALIAS, mended);
+  if (mended) ++run.Result.TitlesMended;
+
+  if (options_.DryRun) {
+    ++run.Result.Imported;
+    if (run.Events.OnDryRun) run.Events.OnDryRun(row, TDryRunArticle{title, alias, introtext.size()});
+    return;
+  }
+
+  const std::vector<std::pair<QString, QVariant>> values = {
+      {QStringLiteral(":title"), title},
+      {QStringLiteral(":alias"), alias},
+      {QStringLiteral(":title_alias"), EmptyText()},
+      {QStringLiteral(":introtext"), introtext},
+      {QStringLiteral(":fulltext"), EmptyText()},
+      {QStringLiteral(":state"), 1},
+      {QStringLiteral(":sectionid"), LookupValue(fields.Sectionid, "section")},
+      {QStringLiteral(":mask"), 0},
+      {QStringLiteral(":catid"), LookupValue(fields.Catid, "category")},
+      {QStringLiteral(":created"), QDateTime::currentDateTime()},
+      {QStringLiteral(":created_by"), LookupValue(fields.Createdby, "created by")},
+      {QStringLiteral(":created_by_alias"), EmptyText()},
+      {QStringLiteral(":modified"), ZeroDateText()},
+      {QStringLiteral(":modified_by"), 0},
+      {QStringLiteral(":checked_out"), 0},
+      {QStringLiteral(":checked_out_time"), ZeroDateText()},
+      {QStringLiteral(":publish_up"), ZeroDateText()},
+      {QStringLiteral(":publish_down"), ZeroDateText()},
+      {QStringLiteral(":images"), EmptyText()},
+      {QStringLiteral(":urls"), EmptyText()},
+      {QStringLiteral(":attribs"), AttribsText()},
+      {QStringLiteral(":version"), 1},
+      {QStringLiteral(":parentid"), 0},
+      {QStringLiteral(":ordering"), 0},
+      {QStringLiteral(":metakey"), EmptyText()},
+      {QStringLiteral(":metadesc"), EmptyText()},
+      {QStringLiteral(":access"), 0},
+      {QStringLiteral(":hits"), 0},
+      {QStringLiteral(":metadata"), MetadataText()},
+  };
+  // Over the limit the server drops the connection with no word of why: say it before sending.
+  const qint64 packet = InsertPacketSize(run.Statement, values);
+  if (packet > run.PacketLimit)
+    throw EArticleFailed(
+        QStringLiteral("The article file \"%1\" (%2 bytes) gives an insert of %3 bytes, more than the server takes "
+                       "(max_allowed_packet %4 bytes)")
+            .arg(NativeName(row.FILENAME))
+            .arg(FileSize(row.FILENAME))
+            .arg(packet)
+            .arg(run.PacketLimit));
+
+  const auto insertFailed = [&](const QSqlError& error) {
+    run.Prepared = false;  // prepared again for the next article
+    return EArticleFailed(QStringLiteral("Cannot insert the article file \"%1\" (%2 inserted before it): %3")
+                              .arg(NativeName(row.FILENAME))
+                              .arg(run.Result.Imported)
+                              .arg(ErrorMessage(error)));
+  };
+  if (!run.Prepared) {
+    TStopwatch watch(run.Database);
+    if (!run.Query.prepare(run.Statement)) throw insertFailed(run.Query.lastError());
+    run.Prepared = true;
+  }
+  for (const auto& [name, value] : values) run.Query.bindValue(name, value);
+  {
+    TStopwatch watch(run.Database);
+    if (!run.Query.exec()) throw insertFailed(run.Query.lastError());
+  }
+  ++run.Result.Imported;
+  if (run.Events.OnImported) run.Events.OnImported(row, run.Query.lastInsertId());
 }
 
 // ---- the catalogue and the lookup tables

@@ -7,10 +7,13 @@
 #include <QVariant>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pennaro {
 
@@ -31,7 +34,9 @@ class EImportError : public std::runtime_error {
 // nothing but the temporary HTML file: pictures written beside the HTML stay.
 class TImportTempDirectory {
  public:
-  TImportTempDirectory() = default;
+  // RemoveEverything: the directory goes at the end whatever it holds (a dry run keeps nothing).
+  enum class TCleanup { KeepPictures, RemoveEverything };
+  explicit TImportTempDirectory(TCleanup cleanup = TCleanup::KeepPictures) : cleanup_(cleanup) {}
   TImportTempDirectory(const TImportTempDirectory&) = delete;
   TImportTempDirectory& operator=(const TImportTempDirectory&) = delete;
   ~TImportTempDirectory();
@@ -42,6 +47,7 @@ class TImportTempDirectory {
 
  private:
   std::string path_;
+  TCleanup cleanup_;
 };
 
 inline constexpr const char* TempHTMLFileName = "jos_content.html";
@@ -77,24 +83,77 @@ struct TImportTimings {
 // Told after each insert: the row and the id the database gave it.
 using TArticleImported = std::function<void(const TArticleFile& file, const QVariant& id)>;
 
+// How a run goes beyond the window's plain import.
+struct TImportOptions {
+  bool DryRun = false;     // everything but the insert: nothing is written to the database
+  bool KeepGoing = false;  // an article that cannot be saved or inserted is reported and skipped
+  bool Fragment = false;   // the intro text is only what the body element holds
+};
+
+// What a dry run would have inserted for one article.
+struct TDryRunArticle {
+  QString Title;
+  QString Alias;
+  qsizetype IntroTextSize = 0;  // bytes
+};
+
+// What the caller hears during a run; every member may stay empty.
+struct TImportEvents {
+  // Before each article: how many are done, of how many. False stops the run there (cancel).
+  std::function<bool(std::size_t done, std::size_t total, const TArticleFile& next)> OnArticle;
+  TArticleImported OnImported;
+  std::function<void(const TArticleFile& file, const TDryRunArticle& article)> OnDryRun;
+  // KeepGoing: an article that failed, and why; the run goes on.
+  std::function<void(const TArticleFile& file, const QString& reason)> OnFailed;
+  // A file that could not be read: it goes in with what the reader made of it (an empty
+  // document for a file that cannot be opened).
+  std::function<void(const TArticleFile& file, const QString& reason)> OnUnreadable;
+};
+
+struct TImportResult {
+  std::size_t Total = 0;         // rows with a file name
+  std::size_t Imported = 0;      // inserted; in a dry run, converted
+  std::size_t Failed = 0;        // KeepGoing only: articles skipped
+  std::size_t Unreadable = 0;    // warnings: files that could not be read
+  std::size_t TitlesMended = 0;  // titles or aliases with characters the table cannot store
+  bool Cancelled = false;
+};
+
 class TImportRun {
  public:
-  TImportRun(TDatabaseConnection& connection, TDocView& docView, TImportTempDirectory& tempDirectory);
+  TImportRun(TDatabaseConnection& connection, TDocView& docView, TImportTempDirectory& tempDirectory,
+             TImportOptions options = {});
 
   // One insert per row with a file name, in catalogue order, no transaction; then the temporary
-  // HTML file is deleted. The first error ends the run (EDatabaseError, EImportError, or the
-  // file system's): rows inserted before stay, and the temporary file is left as it is.
-  void Execute(const TArticleCatalogue& catalogue, const TImportFields& fields,
-               const TArticleImported& onImported = {}, TImportTimings* timings = nullptr);
+  // HTML file is deleted. Without KeepGoing the first error ends the run (EDatabaseError,
+  // EImportError, or the file system's): rows inserted before stay, the temporary file is left
+  // as it is. An error the run cannot go on after (the packet limit or the column character
+  // sets cannot be read) ends it in either case.
+  TImportResult Execute(const TArticleCatalogue& catalogue, const TImportFields& fields,
+                        const TImportEvents& events, TImportTimings* timings = nullptr);
+  TImportResult Execute(const TArticleCatalogue& catalogue, const TImportFields& fields,
+                        const TArticleImported& onImported = {}, TImportTimings* timings = nullptr);
 
   // The temporary HTML file: the directory, then TempHTMLFileName.
   std::string TempHTMLPath();
 
  private:
+  struct TRunState;
+  void ImportArticle(const TArticleFile& row, const TImportFields& fields, TRunState& run);
+
   TDatabaseConnection& connection_;
   TDocView& docView_;
   TImportTempDirectory& tempDirectory_;
+  TImportOptions options_;
 };
+
+// Joomla 1.5 tables are 3-byte utf8: every character outside the Basic Multilingual Plane
+// becomes U+FFFD. Sets changed when one did.
+QString WithinBasicPlane(const QString& text, bool& changed);
+
+// The size of an insert as the server receives it: the statement, every bound value and a
+// bound on the protocol's own bytes per value.
+qint64 InsertPacketSize(const QString& statement, const std::vector<std::pair<QString, QVariant>>& values);
 
 // Lists the files below directory into the catalogue as the window's Open does (the memo
 // aside): FILENAME the whole native path, NAME the title without extension, ALIAS made from it.

@@ -82,6 +82,12 @@ QLabel* MakeInstruction(QWidget* parent, const QString& caption, int top, const 
   return label;
 }
 
+// The name of a catalogued file without its folders, as the memo shows it.
+QString FileNameOnly(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return QFile::decodeName(QByteArray::fromStdString(slash == std::string::npos ? path : path.substr(slash + 1)));
+}
+
 }  // namespace
 
 TForm1::TForm1(std::unique_ptr<TDialogs> dialogs, QWidget* parent)
@@ -96,7 +102,7 @@ TForm1::TForm1(std::unique_ptr<TDialogs> dialogs, QWidget* parent)
   setWindowTitle(QStringLiteral("Joomla! Pennaro"));
   setFixedSize(ClientWidth, ClientHeight);
   // By pixel size, so that the layout does not move with the screen's logical dpi.
-  QFont windowFont(QStringLiteral("DejaVu Sans"));
+  QFont windowFont(QStringLiteral("Liberation Sans"));
   windowFont.setStyleHint(QFont::SansSerif);
   windowFont.setPixelSize(11);
   setFont(windowFont);
@@ -267,8 +273,16 @@ void TForm1::OpenLookup(TLookupTable& table, TLookupComboBox& box) {
   if (table.Open()) box.ListFilled();
 }
 
+void TForm1::RunHandler(const std::function<void()>& handler) {
+  // While a run processes events (progress, repaints), no handler starts inside it.
+  if (busy_) return;
+  busy_ = true;
+  RunGuarded(*dialogs_, handler);
+  busy_ = false;
+}
+
 void TForm1::cxButton1Click() {
-  RunGuarded(*dialogs_, [this] {
+  RunHandler([this] {
     const QString user = ctxUser->text();
     const QString password = ctxPassword->text();
     const QString database = ctxDatabase->text();
@@ -299,16 +313,36 @@ bool TForm1::CheckFields() {
 }
 
 void TForm1::cxButton2Click() {
-  RunGuarded(*dialogs_, [this] {
+  RunHandler([this] {
     CheckFields();
     const TWaitCursor hourglass;
-    TImportRun(MyConnection1, *DocView1, tempDirectory_).Execute(cdsArticleFiles, ImportFields());
+    TImportResult result;
+    {
+      TRunProgress progress(this, QStringLiteral("Import"), ProgressMinimumDuration, ProgressHook);
+      TImportEvents events;
+      events.OnArticle = [&progress](std::size_t done, std::size_t total, const TArticleFile& next) {
+        return progress.Step(static_cast<int>(done), static_cast<int>(total), [&] {
+          return QStringLiteral("article %1 of %2\n%3").arg(done + 1).arg(total).arg(FileNameOnly(next.FILENAME));
+        });
+      };
+      result = TImportRun(MyConnection1, *DocView1, tempDirectory_).Execute(cdsArticleFiles, ImportFields(), events);
+    }
+    if (result.TitlesMended > 0)
+      ctxFiles->appendPlainText(
+          QStringLiteral("%1 article titles had characters the table cannot store (outside the Basic Multilingual "
+                         "Plane); each was replaced by U+FFFD")
+              .arg(result.TitlesMended));
+    if (result.Cancelled) {
+      ctxFiles->appendPlainText(
+          QStringLiteral("Import cancelled: %1 of %2 articles imported").arg(result.Imported).arg(result.Total));
+      return;
+    }
     dialogs_->ShowInformation(QStringLiteral("Articles imported"));
   });
 }
 
 void TForm1::ctxDirectoryPropertiesButtonClick() {
-  RunGuarded(*dialogs_, [this] {
+  RunHandler([this] {
     const QString chosen = dialogs_->SelectDirectory(QStringLiteral("Select a directory"));
     ctxDirectory->setText(chosen);
     cxButton3->setEnabled(!ctxDirectory->text().isEmpty());
@@ -316,32 +350,44 @@ void TForm1::ctxDirectoryPropertiesButtonClick() {
 }
 
 void TForm1::cxButton3Click() {
-  RunGuarded(*dialogs_, [this] {
-    cdsArticleFiles.Close();
-    cdsArticleFiles.CreateDataSet();
+  RunHandler([this] {
     const QString directory = ctxDirectory->text();
-    GetAllSubFolders(directory);
-    cxButton2->setEnabled(true);
+    if (GetAllSubFolders(directory)) cxButton2->setEnabled(true);
   });
 }
 
 void TForm1::JvHotLink1Click() {
-  RunGuarded(*dialogs_, [this] { dialogs_->OpenUrl(JvHotLink1->Url()); });
+  RunHandler([this] { dialogs_->OpenUrl(JvHotLink1->Url()); });
 }
 
-void TForm1::AddFile(const std::string& basePath, const std::string& name) {
-  ctxFiles->appendPlainText(cdsArticleFiles.AppendFoundFile(basePath, name));
-}
-
-void TForm1::GetAllSubFolders(const QString& path) {
+bool TForm1::GetAllSubFolders(const QString& path) {
+  // Found rows and memo lines wait until the scan is through, so that a cancel changes nothing.
+  TArticleCatalogue found;
+  found.CreateDataSet();
+  QStringList names;
   // An empty box lists nothing, rather than the whole file system from its root.
-  if (path.isEmpty()) return;
-  TFolderScanEvents events;
-  events.OnFile = [this](const std::string& basePath, const std::string& name) { AddFile(basePath, name); };
-  events.OnLevelError = [this](const std::string& message) {
-    dialogs_->ShowMessage(QStringLiteral("Err : TForm1.GetAllSubFolders - ") + QString::fromUtf8(message.c_str()));
-  };
-  ScanFolder(QFile::encodeName(path).toStdString(), events);
+  if (!path.isEmpty()) {
+    TRunProgress progress(this, QStringLiteral("Open"), ProgressMinimumDuration, ProgressHook);
+    std::string level;
+    TFolderScanEvents events;
+    events.OnFile = [&](const std::string& basePath, const std::string& name) {
+      names << found.AppendFoundFile(basePath, name);
+      level = basePath;
+    };
+    events.OnLevelError = [this](const std::string& message) {
+      dialogs_->ShowMessage(QStringLiteral("Err : TForm1.GetAllSubFolders - ") + QString::fromUtf8(message.c_str()));
+    };
+    events.KeepScanning = [&] {
+      return progress.Step(static_cast<int>(names.size()), 0, [&] {
+        return QStringLiteral("%1 files found\n%2").arg(names.size()).arg(QFile::decodeName(QByteArray::fromStdString(level)));
+      });
+    };
+    if (!ScanFolder(QFile::encodeName(path).toStdString(), events)) return false;
+  }
+  cdsArticleFiles.Close();
+  cdsArticleFiles = std::move(found);
+  if (!names.isEmpty()) ctxFiles->appendPlainText(names.join(QLatin1Char('\n')));
+  return true;
 }
 
 QString TForm1::MakeTitle(const QString& fileName) { return pennaro::MakeTitle(fileName); }

@@ -7,12 +7,14 @@
 #include "app/Dialogs.h"
 #include "app/ImportRun.h"
 #include "app/LookupTable.h"
+#include "app/RunProgress.h"
 #include "document/DVStyle.h"
 #include "document/DocView.h"
 
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -98,8 +100,9 @@ class TForm1 : public QWidget {
 
   bool ConnectDatabase(const QString& server, const QString& database, const QString& user,
                        const QString& password);
-  // Lists the files below `path` into the memo and the catalogue. An empty text lists nothing.
-  void GetAllSubFolders(const QString& path);
+  // Lists the files below `path` into the memo and the catalogue, which it replaces. An empty
+  // text lists nothing. False when the scan was cancelled: catalogue and memo stay as they were.
+  bool GetAllSubFolders(const QString& path);
   static QString MakeTitle(const QString& fileName);
   static QString MakeAlias(const QString& title);
   // The private directory of the import run's temporary files, with its trailing "/"; made at
@@ -108,6 +111,11 @@ class TForm1 : public QWidget {
   // True when the Joomla settings allow an import; otherwise shows the first missing one and
   // ends the handler silently.
   bool CheckFields();
+
+  // Import and Open show a progress dialog once they have lasted this long (milliseconds).
+  int ProgressMinimumDuration = 1000;
+  // Told after every progress step of Import and Open (tests press Cancel through it).
+  TProgressHook ProgressHook;
 
  public slots:
   void cxButton1Click();
@@ -129,12 +137,14 @@ class TForm1 : public QWidget {
   void SetTabOrder();
   void SetConnectionState(const QString& text);
   void OpenLookup(TLookupTable& table, TLookupComboBox& box);
-  void AddFile(const std::string& basePath, const std::string& name);
   TImportFields ImportFields() const;
+  // Runs a handler inside the default error handling, unless another one is still running.
+  void RunHandler(const std::function<void()>& handler);
 
   std::unique_ptr<TDialogs> dialogs_;
   TImportTempDirectory tempDirectory_;
   bool placed_ = false;
+  bool busy_ = false;  // a handler is running
 };
 
 }  // namespace pennaro

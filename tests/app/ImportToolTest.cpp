@@ -8,6 +8,15 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 namespace pennaro::test {
 namespace {
 
@@ -26,11 +35,13 @@ class ImportTool : public ScratchDatabaseTest {
             U("--section"), U(section), U("--category"), U(category), U("--author"), U(author)};
   }
 
-  ToolResult Run(const QStringList& arguments, const std::optional<QString>& password) const {
+  ToolResult Run(const QStringList& arguments, const std::optional<QString>& password,
+                 const std::map<QString, QString>& extraEnvironment = {}) const {
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(U("PENNARO_PASSWORD"));
     if (password) env.insert(U("PENNARO_PASSWORD"), *password);
+    for (const auto& [name, value] : extraEnvironment) env.insert(name, value);
     tool.setProcessEnvironment(env);
     tool.start(QStringLiteral(PENNARO_IMPORT_PATH), arguments);
     ToolResult result;
@@ -45,6 +56,45 @@ class ImportTool : public ScratchDatabaseTest {
   }
 
   long long Count() const { return CountContent(admin_.db(), scratch_->name()); }
+
+  // Inserts of this title fail with the server's own error, every other insert goes in.
+  void RefuseTitle(const char* title) const {
+    execSql(admin_.db(), QStringLiteral("CREATE TRIGGER `%1`.`refuse_title` BEFORE INSERT ON `%1`.`jos_content` FOR EACH ROW "
+                                        "BEGIN IF NEW.`title` = '%2' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                                        "'refused by the test'; END IF; END")
+                             .arg(scratch_->name(), U(title)));
+  }
+
+  // The tool with stderr on a terminal and stdout into a file; returns what the terminal showed.
+  std::string RunOnTerminal(const QStringList& arguments, const std::string& stdoutPath, int& exitCode) const {
+    std::vector<std::string> argv{PENNARO_IMPORT_PATH};
+    for (const QString& a : arguments) argv.push_back(a.toStdString());
+    const std::string password = server().password.toStdString();
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+      const int out = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(out, STDOUT_FILENO);
+      ::setenv("PENNARO_PASSWORD", password.c_str(), 1);
+      std::vector<char*> args;
+      for (std::string& a : argv) args.push_back(a.data());
+      args.push_back(nullptr);
+      ::execv(args[0], args.data());
+      ::_exit(127);
+    }
+    std::string shown;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) break;  // EIO once the child has closed the terminal
+      shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(master);
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return shown;
+  }
 
 };
 
@@ -107,7 +157,16 @@ TEST_F(ImportTool, EveryErrorStopsBeforeAnythingIsInserted) {
       {"password on the command line", Arguments("1", "1", "62") << U("--password") << server().password << dir,
        server().password, "PENNARO_PASSWORD"},
       {"wrong password", Arguments("1", "1", "62") << dir, wrongPassword, "Access denied"},
-      {"no password", Arguments("1", "1", "62") << dir, std::nullopt, "Access denied"},
+      {"no password", Arguments("1", "1", "62") << dir, std::nullopt, "PENNARO_PASSWORD is not set"},
+      {"empty password set on purpose", Arguments("1", "1", "62") << dir, U(""), "Access denied"},
+      {"nothing listens on the port",
+       QStringList{U("--server"), U("127.0.0.1:1"), U("--database"), U("d"), U("--user"), U("u"), U("--section"), U("1"),
+                   U("--category"), U("1"), U("--author"), U("62"), dir},
+       server().password, "Cannot reach the server 127.0.0.1 at port 1: connection refused"},
+      {"unknown host",
+       QStringList{U("--server"), U("nosuchhost.invalid:3306"), U("--database"), U("d"), U("--user"), U("u"),
+                   U("--section"), U("1"), U("--category"), U("1"), U("--author"), U("62"), dir},
+       server().password, "Cannot reach the server nosuchhost.invalid at port 3306: unknown host"},
       {"no directory", Arguments("1", "1", "62"), server().password, "missing DIRECTORY"},
       {"not a directory", Arguments("1", "1", "62") << dir + U("a.txt"), server().password, "not a directory"},
       {"two directories", Arguments("1", "1", "62") << dir << dir, server().password, "one DIRECTORY only"},
@@ -136,6 +195,117 @@ TEST_F(ImportTool, HelpAndAnEmptyFolder) {
   EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_EQ(r.out, "Articles imported\n");
   EXPECT_EQ(Count(), before);
+}
+
+TEST_F(ImportTool, DryRunConvertsEverythingInsertsNothingAndKeepsNoFolder) {
+  ScratchFolder folder;
+  ScratchFolder tmp;  // the tool's temporary directory
+  const std::string a = folder.Write("UK-Alpha one.txt", "alpha \xe9t\xe9");
+  const std::string b = folder.Write("b.jpg", "no article");
+  const long long before = Count();
+  const ToolResult r = Run(Arguments("3", "5", "64") << U("--dry-run") << QString::fromStdString(folder.Path()),
+                           server().password, {{U("TMPDIR"), QString::fromStdString(tmp.Path())}});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(Count(), before);
+  std::map<std::string, QList<QByteArray>> printed;
+  QList<QByteArray> lines = r.out.split('\n');
+  ASSERT_EQ(lines.size(), 4) << r.out.toStdString();
+  for (int i = 0; i < 2; ++i) {
+    const QList<QByteArray> fields = lines[i].split('\t');
+    ASSERT_EQ(fields.size(), 4) << lines[i].toStdString();
+    printed[fields[0].toStdString()] = fields;
+  }
+  EXPECT_EQ(lines[2], "Dry run: 2 of 2 articles converted; nothing was written");
+  ASSERT_EQ(printed.count(a), 1u);
+  EXPECT_EQ(printed[a][1], "Alpha one");
+  EXPECT_EQ(printed[a][2], "alpha-one");
+  EXPECT_EQ(printed[a][3].toLongLong(), ExpectedTextHTML(a).size());
+  EXPECT_EQ(printed[b][3].toLongLong(), EmptyDocumentHTML().size());
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.Path())) << "the dry run left its folder";
+}
+
+TEST_F(ImportTool, KeepGoingReportsAnUnreadableFileAndAFailingInsertAndGoesOn) {
+  ScratchFolder folder;
+  folder.Write("a first.txt", "first");
+  const std::string unreadable = folder.Write("b unreadable.txt", "secret");
+  const std::string refused = folder.Write("c refused.txt", "refused");
+  const std::string last = folder.Write("d last.txt", "last");
+  std::filesystem::permissions(unreadable, std::filesystem::perms::none);
+  const bool asRoot = ::geteuid() == 0;  // root reads the file anyway
+  RefuseTitle("C refused");
+  const long long before = Count();
+  for (const bool keepGoing : {true, false}) {
+    SCOPED_TRACE(keepGoing ? "--keep-going" : "without --keep-going");
+    const long long start = Count();
+    QStringList arguments = Arguments("1", "1", "62");
+    if (keepGoing) arguments << U("--keep-going");
+    const ToolResult r = Run(arguments << QString::fromStdString(folder.Path()), server().password);
+    const std::string err = r.err.toStdString();
+    EXPECT_NE(err.find(refused), std::string::npos) << err;
+    EXPECT_NE(err.find("refused by the test"), std::string::npos) << err;
+    if (keepGoing) {
+      if (!asRoot) {
+        EXPECT_NE(err.find("warning: " + unreadable + ": cannot be opened"), std::string::npos) << err;
+      }
+      EXPECT_EQ(r.exitCode, 2);
+      EXPECT_EQ(Count(), start + 3);
+      EXPECT_NE(err.find("3 of 4 articles imported, 1 failed, " + std::string(asRoot ? "0 warnings" : "1 warning")),
+                std::string::npos)
+          << err;
+      EXPECT_TRUE(r.out.contains(last.c_str())) << r.out.toStdString();
+      EXPECT_FALSE(r.out.contains("Articles imported"));
+    } else {
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_FALSE(r.out.contains("Articles imported"));
+      EXPECT_LT(Count(), start + 3);  // the run ended at the refused article
+    }
+  }
+  EXPECT_GT(Count(), before);
+  std::filesystem::permissions(unreadable, std::filesystem::perms::owner_all);
+}
+
+TEST_F(ImportTool, FragmentStoresOnlyTheBodyPart) {
+  ScratchFolder folder;
+  const std::string a = folder.Write("a.txt", "one\r\ntwo");
+  const ToolResult r =
+      Run(Arguments("1", "1", "62") << U("--fragment") << QString::fromStdString(folder.Path()), server().password);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const std::vector<ContentRow> rows = ReadContent(admin_.db(), scratch_->name());
+  ASSERT_FALSE(rows.empty());
+  const QByteArray whole = ExpectedTextHTML(a);
+  const qsizetype bodyStart = whole.indexOf("<body");
+  const qsizetype bodyLineEnd = whole.indexOf("\r\n", bodyStart) + 2;
+  const QByteArray body = whole.mid(bodyLineEnd, whole.indexOf("</body></html>\r\n") - bodyLineEnd);
+  EXPECT_EQ(rows.back().Introtext, body);
+  EXPECT_TRUE(body.startsWith("<font")) << body.toStdString();
+  EXPECT_FALSE(rows.back().Introtext.contains("<html>"));
+  EXPECT_FALSE(rows.back().Introtext.contains("body"));
+}
+
+TEST_F(ImportTool, ProgressOnATerminalOnlyAndNeverOnStdout) {
+  ScratchFolder folder;
+  for (int i = 0; i < 3; ++i) folder.Write("article " + std::to_string(i) + ".txt", "text");
+  ScratchFolder out;
+  struct Case {
+    bool quiet;
+    bool progressShown;
+  };
+  for (const Case c : {Case{false, true}, Case{true, false}}) {
+    SCOPED_TRACE(c.quiet ? "--quiet" : "on a terminal");
+    QStringList arguments = Arguments("1", "1", "62");
+    if (c.quiet) arguments << U("--quiet");
+    int exitCode = -1;
+    const std::string shown = RunOnTerminal(arguments << QString::fromStdString(folder.Path()), out.Path() + "stdout", exitCode);
+    EXPECT_EQ(exitCode, 0) << shown;
+    EXPECT_EQ(shown.find("3 of 3 articles") != std::string::npos, c.progressShown) << shown;
+    std::ifstream stdoutFile(out.Path() + "stdout");
+    std::stringstream printed;
+    printed << stdoutFile.rdbuf();
+    const std::string text = printed.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text;  // three articles and the closing line
+    EXPECT_EQ(text.find("articles/s"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,137 @@
+// Import and Open on a long run: the progress dialog, Cancel between two articles or during a
+// scan, and a window that takes no input while the run processes events.
+#include "ImportTestSupport.h"
+#include "TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace pennaro::test {
+namespace {
+
+class ImportProgress : public ImportWindowFixture {
+ protected:
+  // A folder of `count` text articles, opened in a connected window.
+  void OpenArticles(ImportForm& f, ScratchFolder& folder, int count) {
+    for (int i = 0; i < count; ++i) folder.Write("article " + std::to_string(i) + ".txt", "text " + std::to_string(i));
+    ASSERT_NO_FATAL_FAILURE(Ready(f));
+    ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
+    ASSERT_EQ(f->cdsArticleFiles.RecordCount(), static_cast<std::size_t>(count));
+    f->ProgressMinimumDuration = 0;
+  }
+};
+
+TEST_F(ImportProgress, DialogShowsEachArticleAndCancelKeepsTheRowsBeforeIt) {
+  ScratchFolder folder;
+  ImportForm f;
+  ASSERT_NO_FATAL_FAILURE(OpenArticles(f, folder, 5));
+  const QString memoBefore = f->ctxFiles->toPlainText();
+  const long long before = CountContent(Admin(), Scratch());
+  std::vector<QString> labels;
+  std::vector<bool> visible;
+  f->ProgressHook = [&](QProgressDialog& dialog, int done) {
+    labels.push_back(dialog.labelText());
+    visible.push_back(dialog.isVisible());
+    EXPECT_EQ(CountContent(Admin(), Scratch()), before + done);  // one insert per step, none ahead
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    if (done == 2) dialog.findChild<QPushButton*>()->click();
+  };
+  f.Import();
+  EXPECT_TRUE(f.dialogs->Shown.empty()) << f.dialogs->Texts();  // no "Articles imported"
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(CountContent(Admin(), Scratch()), before + 2);
+  ASSERT_EQ(labels.size(), 3u);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_TRUE(labels[i].startsWith(QStringLiteral("article %1 of 5\n").arg(i + 1))) << labels[i].toStdString();
+    EXPECT_TRUE(labels[i].contains(U("article "))) << labels[i].toStdString();
+  }
+  EXPECT_TRUE(visible.back());  // a run past its minimum duration shows the dialog
+  EXPECT_EQ(f->ctxFiles->toPlainText(), memoBefore + U("\nImport cancelled: 2 of 5 articles imported"));
+  // The window works again: a full run now goes through.
+  f->ProgressHook = nullptr;
+  f.Import();
+  ExpectImported(f);
+  EXPECT_EQ(CountContent(Admin(), Scratch()), before + 2 + 5);
+}
+
+TEST_F(ImportProgress, TheWindowTakesNoInputWhileTheRunProcessesEvents) {
+  ScratchFolder folder;
+  ImportForm f;
+  ASSERT_NO_FATAL_FAILURE(OpenArticles(f, folder, 3));
+  const long long before = CountContent(Admin(), Scratch());
+  int steps = 0;
+  f->ProgressHook = [&](QProgressDialog&, int) {
+    ++steps;
+    // Real clicks and keys on Import, Connect and Open, and a programmatic click, start nothing.
+    QTest::mouseClick(f->cxButton2, Qt::LeftButton);
+    QTest::mouseClick(f->cxButton1, Qt::LeftButton);
+    QTest::mouseClick(f->cxButton3, Qt::LeftButton);
+    QTest::keyClick(f->cxButton2, Qt::Key_Space);
+    f->cxButton2->click();
+    f->cxButton3->click();
+    // Typing reaches no box either, before the dialog shows as well as after.
+    QTest::keyClicks(f->ctxDirectory, U("typed"));
+    QTest::keyClicks(f->ctxState, U("9"));
+  };
+  const QString directory = f->ctxDirectory->text();
+  f.Import();
+  ExpectImported(f);
+  EXPECT_EQ(steps, 3);
+  EXPECT_EQ(f->ctxDirectory->text(), directory);
+  EXPECT_EQ(f->ctxState->text(), U("1"));
+  EXPECT_EQ(CountContent(Admin(), Scratch()), before + 3);
+  EXPECT_EQ(f->cdsArticleFiles.RecordCount(), 3u);
+}
+
+TEST_F(ImportProgress, CancelledScanLeavesCatalogueMemoAndImportAsBeforeOpen) {
+  ScratchFolder first;
+  ScratchFolder big;
+  first.Write("kept.txt", "kept");
+  for (int d = 0; d < 4; ++d)
+    for (int i = 0; i < 10; ++i) big.Write("d" + std::to_string(d) + "/f" + std::to_string(i) + ".txt", "x");
+  struct Case {
+    const char* what;
+    bool openedBefore;  // an earlier Open filled the catalogue and enabled Import
+  };
+  for (const Case c : {Case{"after an earlier Open", true}, Case{"as the first Open", false}}) {
+    SCOPED_TRACE(c.what);
+    ImportForm f;
+    f->ProgressMinimumDuration = 0;
+    if (c.openedBefore) {
+      ASSERT_NO_FATAL_FAILURE(f.Open(first.Path()));
+    }
+    const auto rowsBefore = f->cdsArticleFiles.Rows();
+    const QString memoBefore = f->ctxFiles->toPlainText();
+    const bool importBefore = f->cxButton2->isEnabled();
+    int lastSeen = 0;
+    f->ProgressHook = [&](QProgressDialog& dialog, int found) {
+      lastSeen = found;
+      if (found >= 15) dialog.cancel();
+    };
+    f.dialogs->DirectoryAnswers.push_back(QString::fromStdString(big.Path()));
+    f->ctxDirectoryButton->click();
+    f->cxButton3->click();
+    EXPECT_EQ(lastSeen, 15);
+    ASSERT_EQ(f->cdsArticleFiles.RecordCount(), rowsBefore.size());
+    for (std::size_t i = 0; i < rowsBefore.size(); ++i) EXPECT_EQ(f->cdsArticleFiles.Rows()[i].FILENAME, rowsBefore[i].FILENAME);
+    EXPECT_EQ(f->ctxFiles->toPlainText(), memoBefore);
+    EXPECT_EQ(f->cxButton2->isEnabled(), importBefore);
+    EXPECT_TRUE(f.dialogs->Shown.empty()) << f.dialogs->Texts();
+    // Without a cancel the same scan lists all 40 files.
+    f->ProgressHook = nullptr;
+    f->cxButton3->click();
+    EXPECT_EQ(f->cdsArticleFiles.RecordCount(), 40u);
+    EXPECT_TRUE(f->cxButton2->isEnabled());
+    EXPECT_EQ(f->ctxFiles->toPlainText().count(QLatin1Char('\n')), memoBefore.count(QLatin1Char('\n')) + (c.openedBefore ? 40 : 39));
+  }
+}
+
+}  // namespace
+}  // namespace pennaro::test
