@@ -1,0 +1,163 @@
+// What a browser makes of a saved article: headless Chromium opens the HTML with its JPEG, bitmap
+// and PNG pictures and a footnote; the screenshot must show each picture's colour block at its
+// size (so src paths, file formats and sizes are right as a browser sees them), and the page's
+// DOM must hold the footnote link and its anchor.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HTMLTestSupport.h"
+#include "PictureCodecs.h"
+#include "platform/Graphics.h"
+#include "platform/JPEGEncoder.h"
+
+namespace pennaro {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pennaro::testing;
+
+std::string FindOnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+    const fs::path candidate = fs::path(dirs.substr(start, end - start)) / program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    start = end + 1;
+  }
+  return {};
+}
+
+// Runs the program with its arguments, stdout into outFile; false on a non-zero exit or when it
+// runs longer than a minute (then it is killed).
+bool RunProgram(const std::vector<std::string>& argv, const fs::path& outFile) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    FILE* out = std::freopen(outFile.c_str(), "w", stdout);
+    FILE* err = std::freopen("/dev/null", "w", stderr);
+    if (!out || !err) ::_exit(126);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Box {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  int Width() const { return right - left + 1; }
+  int Height() const { return bottom - top + 1; }
+};
+
+// The bounding box of the screenshot's pixels near colour 0xRRGGBB.
+Box BoxOf(const TPNGImage& shot, std::uint32_t rgb) {
+  Box box;
+  for (int y = 0; y < shot.Height(); ++y)
+    for (int x = 0; x < shot.Width(); ++x)
+      if (NearColor(shot.Pixel(x, y) & 0xFFFFFF, rgb, 24)) {
+        box.left = std::min(box.left, x);
+        box.right = std::max(box.right, x);
+        box.top = std::min(box.top, y);
+        box.bottom = std::max(box.bottom, y);
+      }
+  return box;
+}
+
+class HTMLInABrowser : public ScratchFolderTest {};
+
+TEST_F(HTMLInABrowser, PicturesShowAtTheirSizesAndTheFootnoteAnchorExists) {
+  const std::string chromium = FindOnPath("chromium");
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not on PATH (scripts/install-deps installs it)";
+
+  constexpr std::uint32_t kRed = 0xDC1414, kGreen = 0x14A014, kMagenta = 0xC800C8;
+  TestDoc d;
+  d.Text("Pictures ");
+  auto jpeg = std::make_unique<TJPEGImage>();
+  ASSERT_TRUE(jpeg->LoadFromBytes(EncodeJPEG(TBitmap(96, 64, kRed))));
+  d.Picture(std::move(jpeg));
+  d.More(" ");
+  d.Picture(std::make_unique<TBitmap>(80, 48, kGreen));
+  d.More(" ");
+  // A PNG whose right half is transparent: only its left half, 32 x 32, is magenta on the page.
+  std::vector<std::uint32_t> argb;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) argb.push_back(x < 32 ? 0xFF000000 | kMagenta : 0x00000000);
+  auto png = std::make_unique<TPNGImage>();
+  ASSERT_TRUE(png->LoadFromBytes(EncodePNG(64, 32, argb)));
+  d.Picture(std::move(png));
+  d.More(" and a note");
+  d.Footnote("The note text.");
+  ASSERT_TRUE(SaveHTML(d.view, Html(), "", ""));
+
+  std::vector<std::string> common = {chromium};
+  if (::geteuid() == 0) common.push_back("--no-sandbox");  // Chromium refuses to run as root otherwise
+  for (const char* flag : {"--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                           "--disable-component-update", "--disable-sync", "--hide-scrollbars",
+                           "--force-device-scale-factor=1", "--window-size=800,600"})
+    common.push_back(flag);
+  const std::string url = "file://" + Html();
+
+  std::vector<std::string> shot = common;
+  shot.push_back("--user-data-dir=" + (dir_ / "profile-shot").string());
+  shot.push_back("--screenshot=" + (dir_ / "shot.png").string());
+  shot.push_back(url);
+  ASSERT_TRUE(RunProgram(shot, dir_ / "shot.out"));
+  TPNGImage screenshot;
+  ASSERT_TRUE(screenshot.LoadFromBytes(ReadFile(dir_ / "shot.png")));
+
+  struct Expected {
+    const char* what;
+    std::uint32_t rgb;
+    int width, height;
+    int slack;  // the PNG's edge between colour and blended background lies inside its JPEG,
+                // where chroma is shared by neighbouring pixels: one pixel either way
+  };
+  const Expected pictures[] = {
+      {"JPEG", kRed, 96, 64, 0}, {"bitmap", kGreen, 80, 48, 0}, {"PNG", kMagenta, 32, 32, 1}};
+  for (const Expected& p : pictures) {
+    SCOPED_TRACE(p.what);
+    const Box box = BoxOf(screenshot, p.rgb);
+    EXPECT_NEAR(box.Width(), p.width, p.slack);
+    EXPECT_EQ(box.Height(), p.height);
+  }
+  // The PNG's transparent half shows the page colour.
+  const Box pngBox = BoxOf(screenshot, kMagenta);
+  EXPECT_TRUE(NearColor(screenshot.Pixel(pngBox.left + 48, pngBox.top + 16) & 0xFFFFFF, 0xFFFFFF, 8));
+  EXPECT_LT(BoxOf(screenshot, kRed).right, BoxOf(screenshot, kGreen).left) << "in document order";
+
+  std::vector<std::string> dom = common;
+  dom.push_back("--user-data-dir=" + (dir_ / "profile-dom").string());
+  dom.push_back("--dump-dom");
+  dom.push_back(url);
+  ASSERT_TRUE(RunProgram(dom, dir_ / "dom.html"));
+  const std::string page = ReadFile(dir_ / "dom.html");
+  EXPECT_NE(page.find("<a href=\"#footnote0\">1</a>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<a name=\"footnote0\"></a>"), std::string::npos) << page;
+  EXPECT_NE(page.find("The note text."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pennaro
