@@ -20,10 +20,31 @@ bool EqualsIgnoringAsciiCase(const std::string& a, std::string_view b) {
 
 }  // namespace
 
+std::uint32_t TDVRTFReader::SavedRecordFor(const TDVRTFReaderState& current) {
+  // The record of the enclosing group, or of the one around it (groups that switch a property
+  // on and off alternate between two), when it holds the same values.
+  for (std::size_t back = 1; back <= 2 && back <= depth_; ++back) {
+    const std::uint32_t index = savedIndex_[depth_ - back];
+    if (records_[index].state->Holds(current)) return index;
+  }
+  if (liveRecords_ == records_.size()) records_.push_back({std::make_unique<TDVRTFSavedState>(), 0});
+  SavedRecord& record = records_[liveRecords_];
+  record.state->SaveFrom(current, liveRecords_ > 0 ? records_[liveRecords_ - 1].state.get() : nullptr);
+  record.madeAt = depth_;
+  return static_cast<std::uint32_t>(liveRecords_++);
+}
+
+void TDVRTFReader::PopSaved() {
+  savedIndex_.pop_back();
+  --depth_;
+  while (liveRecords_ > 0 && records_[liveRecords_ - 1].madeAt >= depth_) {
+    records_[--liveRecords_].state->Release();
+  }
+}
+
 TDVRTFReadResult TDVRTFReader::OpenGroup() {
   try {
-    if (depth_ == saved_.size()) saved_.push_back(std::make_unique<TDVRTFReaderState>());
-    saved_[depth_]->SaveFrom(state_);
+    savedIndex_.push_back(SavedRecordFor(state_));
   } catch (const std::bad_alloc&) {
     return rtf_rr_NoMemoryForGroup;
   }
@@ -38,7 +59,7 @@ TDVRTFReadResult TDVRTFReader::OpenGroup() {
 
 TDVRTFReadResult TDVRTFReader::CloseGroup() {
   if (depth_ == 0) return rtf_rr_GroupUnderflow;
-  TDVRTFReaderState& s = *saved_[depth_ - 1];
+  const TDVRTFSavedState& s = Saved(depth_ - 1);
   TDVRTFReaderState& c = state_;
   TDVRTFReadResult r = rtf_rr_Ok;
 
@@ -50,10 +71,6 @@ TDVRTFReadResult TDVRTFReader::CloseGroup() {
     TDVRTFStyleSheetEntry& entry = styleSheet_.Last();
     entry.ParaProps = c.ParaProps;
     entry.CharProps = c.CharProps;
-  }
-  if (c.Destination == dst_FieldInst) {
-    s.FieldInstruction = c.FieldInstruction;
-    s.SkipFieldResult = c.SkipFieldResult;
   }
   if (c.Destination == dst_Text) {
     r = Flush(0);
@@ -71,10 +88,26 @@ TDVRTFReadResult TDVRTFReader::CloseGroup() {
     OnHeaderFooter(*this, c.HeaderFooter, false, supported);
   }
   const bool noteEnded = c.InNote && !s.InNote;
-  if (c.Destination == dst_FieldInst && c.SkipFieldResult) s.SkipFieldResult = true;
 
+  // The instruction read in a field-instruction group and the level markers of a \pnseclvl
+  // group outlive the group; everything else is restored.
+  TDVRTFSharedString instruction;
+  bool skipFieldResult = false;
+  const bool keepInstruction = closedDest == dst_FieldInst;
+  if (keepInstruction) {
+    instruction.swap(c.FieldInstruction);
+    skipFieldResult = c.SkipFieldResult;
+  }
+  TDVRTFShared<std::vector<TDVRTFMarkerProperties>> levelMarkers;
+  const bool keepLevelMarkers = closedDest == dst_SectNumLevel && s.Destination != dst_SectNumLevel;
+  if (keepLevelMarkers) levelMarkers.Swap(c.SectProps.LevelMarkers);
   s.RestoreInto(c);
-  --depth_;
+  if (keepInstruction) {
+    c.FieldInstruction.swap(instruction);
+    c.SkipFieldResult = skipFieldResult;
+  }
+  if (keepLevelMarkers) c.SectProps.LevelMarkers.Swap(levelMarkers);
+  PopSaved();
 
   if (noteEnded) {
     for (std::int32_t i = 0, n = openTableLevels_; i < n; ++i) {
@@ -119,8 +152,7 @@ TDVRTFReadResult TDVRTFReader::EndDestination(TDVRTFDestState dest) {
       return InterpretFieldInstruction();
     case dst_SectNumLevel:
       // The level markers belong to the section the group sits in: a \pnseclvl group, always
-      // written as a group, would otherwise lose them when it closes.
-      if (depth_ > 0) saved_[depth_ - 1]->SectProps.LevelMarkers = state_.SectProps.LevelMarkers;
+      // written as a group, would otherwise lose them when it closes (CloseGroup keeps them).
       return rtf_rr_Ok;
     case dst_LevelText:
       if (!listTable_.empty() && !listTable_.back()->Levels.empty())

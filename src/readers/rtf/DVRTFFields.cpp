@@ -184,7 +184,7 @@ std::unique_ptr<TGraphic> TDVRTFReader::ObtainLinkedPicture(const std::string& n
 }
 
 void TDVRTFReader::LinkedPictureField(const std::string& instruction) {
-  std::string saved;
+  TDVRTFSharedString saved;
   bool swapped = false;
   try {
     std::string text = instruction;
@@ -217,7 +217,7 @@ void TDVRTFReader::LinkedPictureField(const std::string& instruction) {
     // picture sits in, for instance).
     if (depth_ >= 2) {
       saved = state_.FieldInstruction;
-      state_.FieldInstruction = saved_[depth_ - 2]->FieldInstruction;
+      state_.FieldInstruction = Saved(depth_ - 2).FieldInstruction;
       swapped = true;
     }
     bool inserted = false;
@@ -308,7 +308,7 @@ void TDVRTFReader::SeqField(const std::string& text) {
 
 TDVRTFReadResult TDVRTFReader::DeliverFieldGraphic() {
   if (state_.FieldGraphic && OnNewPicture) {
-    const std::string* outer = depth_ >= 1 ? &saved_[depth_ - 1]->FieldInstruction : nullptr;
+    const std::string* outer = depth_ >= 1 ? &Saved(depth_ - 1).FieldInstruction.str() : nullptr;
     DeliverKeptFieldGraphic(outer);
   }
   return rtf_rr_Ok;

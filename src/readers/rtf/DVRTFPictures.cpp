@@ -291,7 +291,7 @@ TDVRTFReadResult TDVRTFReader::EndPicture() {
 void TDVRTFReader::DeliverKeptFieldGraphic(const std::string* instruction) {
   PrepareParagraph();
   PostProcessGraphic(*state_.FieldGraphic);
-  std::string saved;
+  TDVRTFSharedString saved;
   if (instruction) {
     saved = state_.FieldInstruction;
     state_.FieldInstruction = *instruction;

@@ -229,7 +229,7 @@ TDVRTFReadResult TDVRTFReader::GeneralProperty(TDVRTFPropAction a, std::int32_t 
     case rtf_pa_Shading: pp.ShadingPercent = n; break;
     case rtf_pa_TabPos:
       TabBeingBuilt().Position = n;
-      pp.Tabs->emplace_back();
+      pp.Tabs.Ensure().emplace_back();
       break;
     case rtf_pa_TabAlign: TabBeingBuilt().Align = static_cast<std::uint8_t>(n); break;
     case rtf_pa_TabLeader: TabBeingBuilt().Leader = static_cast<std::uint8_t>(n); break;
@@ -361,21 +361,31 @@ TDVRTFReadResult TDVRTFReader::TableProperty(TDVRTFPropAction a, std::int32_t n)
   TColor color = 0;
   switch (a) {
     case rtf_pa_Row: {
-      TDVRTFRowProperties& row = st.RowProps.Ensure();
-      if (row.CellPlaceholder) {
-        if (!row.Cells.empty()) row.Cells.pop_back();
-        row.CellPlaceholder = false;
-      }
-      if (row.ShadingPending) {
-        for (TDVRTFCellProperties& cell : row.Cells) {
-          if (cell.ShadingPercent > 0) {
-            if (cell.BackColor == clNone) cell.BackColor = 0xFFFFFF;
-            cell.BackColor = MixShadingColors(cell.BackColor, cell.PatternColor, cell.ShadingPercent);
-            cell.ShadingPercent = 0;
+      // Rows finished in groups that share one row definition share the finished row too.
+      if (!st.RowProps || !rowFinishedFrom_.SameAs(st.RowProps)) {
+        st.RowProps.Ensure();
+        rowFinishedFrom_ = st.RowProps;
+        rowFinished_ = st.RowProps;
+        const TDVRTFRowProperties& defined = *rowFinished_;
+        if (defined.CellPlaceholder || defined.ShadingPending) {
+          TDVRTFRowProperties& row = rowFinished_.Ensure();
+          if (row.CellPlaceholder) {
+            if (!row.Cells.empty()) row.Cells.pop_back();
+            row.CellPlaceholder = false;
+          }
+          if (row.ShadingPending) {
+            for (TDVRTFCellProperties& cell : row.Cells) {
+              if (cell.ShadingPercent > 0) {
+                if (cell.BackColor == clNone) cell.BackColor = 0xFFFFFF;
+                cell.BackColor = MixShadingColors(cell.BackColor, cell.PatternColor, cell.ShadingPercent);
+                cell.ShadingPercent = 0;
+              }
+            }
+            row.ShadingPending = false;
           }
         }
-        row.ShadingPending = false;
       }
+      st.RowProps = rowFinished_;
       UpdateTableLevels(true);
       bool processed = true;
       FireTable(rtf_tbl_RowEnd, processed);

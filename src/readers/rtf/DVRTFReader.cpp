@@ -83,7 +83,15 @@ void TDVRTFReader::Clear() {
   colorTable_.clear();
   listTable_.clear();
   overrideTable_.clear();
-  if (saved_.size() > kKeptSavedStates) saved_.resize(kKeptSavedStates);
+  while (liveRecords_ > 0) records_[--liveRecords_].state->Release();
+  if (records_.size() > kKeptSavedStates) records_.resize(kKeptSavedStates);
+  savedIndex_.clear();
+  tabsCompletedFrom_.Release();
+  tabsCompleted_.Release();
+  completedListTabPos_.reset();
+  rowFinishedFrom_.Release();
+  rowFinished_.Release();
+  if (savedIndex_.capacity() > 4 * kKeptSavedStates) savedIndex_.shrink_to_fit();
   depth_ = 0;
   state_.Reset();
   pending8_.clear();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -232,10 +233,23 @@ class TDVRTFReader {
   bool hexHaveHigh_ = false;
   std::uint32_t codePage_ = 0;
 
-  // Group state.
+  // Group state. Each open group has an entry in savedIndex_ naming its saved record; groups
+  // opened without a change in between share one record, so a deep nest costs a few bytes per
+  // level. Records are made in stack order: the first liveRecords_ of the pool are in use, each
+  // by entries from its madeAt level up.
+  struct SavedRecord {
+    std::unique_ptr<TDVRTFSavedState> state;
+    std::size_t madeAt = 0;
+  };
   TDVRTFReaderState state_;
-  std::vector<std::unique_ptr<TDVRTFReaderState>> saved_;  // pool; the first depth_ are in use
+  std::vector<std::uint32_t> savedIndex_;
+  std::vector<SavedRecord> records_;
+  std::size_t liveRecords_ = 0;
   std::size_t depth_ = 0;
+  // The state saved by the group open at level (0: the outermost).
+  const TDVRTFSavedState& Saved(std::size_t level) const { return *records_[savedIndex_[level]].state; }
+  std::uint32_t SavedRecordFor(const TDVRTFReaderState& current);
+  void PopSaved();
 
   // Reader-level items.
   TDVRTFPosition position_ = rtf_pos_ParaBreak;
@@ -253,6 +267,14 @@ class TDVRTFReader {
   std::unique_ptr<std::uint8_t[]> pictureStage_;  // 64 KiB between hex decoding and Data
   std::unique_ptr<TDVRTFObject> object_;
   std::unique_ptr<TDVRTFMarkerProperties> pendingMarker_;
+  // The last tab list completed for a paragraph: the list as built, the list as delivered and
+  // the position of its list tab.
+  TDVRTFShared<TDVRTFTabList> tabsCompletedFrom_;
+  TDVRTFShared<TDVRTFTabList> tabsCompleted_;
+  std::optional<std::int32_t> completedListTabPos_;
+  // The same for the last row finished by \row.
+  TDVRTFShared<TDVRTFRowProperties> rowFinishedFrom_;
+  TDVRTFShared<TDVRTFRowProperties> rowFinished_;
 
   // Tables.
   TDVRTFFontList fontTable_;

@@ -5,6 +5,19 @@
 
 namespace pennaro {
 
+const std::string& TDVRTFSharedString::EmptyString() {
+  static const std::string empty;
+  return empty;
+}
+
+std::string& TDVRTFSharedString::Edit() {
+  if (!p_)
+    p_ = std::make_shared<std::string>();
+  else if (p_.use_count() > 1)
+    p_ = std::make_shared<std::string>(*p_);
+  return *p_;
+}
+
 TDVRTFBorderSide& TDVRTFParaBorder::EnsureSide(int index) {
   auto& side = Side.at(static_cast<std::size_t>(index));
   if (!side) side.emplace();
@@ -101,51 +114,76 @@ void TDVRTFReaderState::Reset() {
   HeaderFooter = rtf_hft_None;
 }
 
-void TDVRTFReaderState::SaveFrom(const TDVRTFReaderState& c) {
-  // Scalar blocks are copied whole; strings and owned records only when there is something to copy.
-  DefLanguage = c.DefLanguage;
-  static_cast<TDVRTFCharScalars&>(CharProps) = c.CharProps;
-  if (!c.CharProps.FontNameOverride.empty() || !CharProps.FontNameOverride.empty())
-    CharProps.FontNameOverride = c.CharProps.FontNameOverride;
-  static_cast<TDVRTFParaScalars&>(ParaProps) = c.ParaProps;
-  ParaProps.Border = c.ParaProps.Border;
-  ParaProps.Marker = c.ParaProps.Marker;
-  ParaProps.Tabs = c.ParaProps.Tabs;
-  static_cast<TDVRTFSectionScalars&>(SectProps) = c.SectProps;
-  SectProps.LevelMarkers = c.SectProps.LevelMarkers;
-  DocProps = c.DocProps;
+namespace {
+
+bool SameChar(const TDVRTFCharProperties& a, const TDVRTFCharProperties& b) {
+  return static_cast<const TDVRTFCharScalars&>(a) == b && a.FontNameOverride.SameAs(b.FontNameOverride);
+}
+
+bool SamePara(const TDVRTFParaProperties& a, const TDVRTFParaProperties& b) {
+  return static_cast<const TDVRTFParaScalars&>(a) == b && a.Border.SameAs(b.Border) &&
+         a.Marker.SameAs(b.Marker) && a.Tabs.SameAs(b.Tabs);
+}
+
+bool SameLayout(const TDVRTFSavedLayout& a, const TDVRTFReaderState& b) {
+  return a.DefLanguage == b.DefLanguage && static_cast<const TDVRTFSectionScalars&>(a.SectProps) == b.SectProps &&
+         a.SectProps.LevelMarkers.SameAs(b.SectProps.LevelMarkers) && a.DocProps == b.DocProps;
+}
+
+}  // namespace
+
+void TDVRTFSavedState::SaveFrom(const TDVRTFReaderState& c, const TDVRTFSavedState* previous) {
+  if (previous && SameChar(*previous->CharProps, c.CharProps))
+    CharProps = previous->CharProps;
+  else
+    CharProps = std::make_shared<const TDVRTFCharProperties>(c.CharProps);
+  if (previous && SamePara(*previous->ParaProps, c.ParaProps))
+    ParaProps = previous->ParaProps;
+  else
+    ParaProps = std::make_shared<const TDVRTFParaProperties>(c.ParaProps);
+  if (previous && SameLayout(*previous->Layout, c))
+    Layout = previous->Layout;
+  else
+    Layout = std::make_shared<const TDVRTFSavedLayout>(TDVRTFSavedLayout{c.DefLanguage, c.SectProps, c.DocProps});
   RowProps = c.RowProps;
+  FieldInstruction = c.FieldInstruction;
   InNote = c.InNote;
   BorderTarget = c.BorderTarget;
   Destination = c.Destination;
   InputMode = c.InputMode;
-  if (!c.FieldInstruction.empty() || !FieldInstruction.empty()) FieldInstruction = c.FieldInstruction;
   SkipFieldResult = c.SkipFieldResult;
   HeaderFooter = c.HeaderFooter;
 }
 
-void TDVRTFReaderState::RestoreInto(TDVRTFReaderState& c) {
-  // Owned records and strings are swapped back rather than copied; this record gets the group's
-  // old values, which the next save overwrites (keeping their storage).
-  c.DefLanguage = DefLanguage;
-  static_cast<TDVRTFCharScalars&>(c.CharProps) = CharProps;
-  if (!c.CharProps.FontNameOverride.empty() || !CharProps.FontNameOverride.empty())
-    c.CharProps.FontNameOverride.swap(CharProps.FontNameOverride);
-  static_cast<TDVRTFParaScalars&>(c.ParaProps) = ParaProps;
-  c.ParaProps.Border.Swap(ParaProps.Border);
-  c.ParaProps.Marker.Swap(ParaProps.Marker);
-  c.ParaProps.Tabs.Swap(ParaProps.Tabs);
-  static_cast<TDVRTFSectionScalars&>(c.SectProps) = SectProps;
-  c.SectProps.LevelMarkers.Swap(SectProps.LevelMarkers);
-  c.DocProps = DocProps;
-  c.RowProps.Swap(RowProps);
+bool TDVRTFSavedState::Holds(const TDVRTFReaderState& c) const {
+  return SameChar(*CharProps, c.CharProps) && SamePara(*ParaProps, c.ParaProps) && SameLayout(*Layout, c) &&
+         RowProps.SameAs(c.RowProps) && FieldInstruction.SameAs(c.FieldInstruction) && InNote == c.InNote &&
+         BorderTarget == c.BorderTarget && Destination == c.Destination && InputMode == c.InputMode &&
+         SkipFieldResult == c.SkipFieldResult && HeaderFooter == c.HeaderFooter;
+}
+
+void TDVRTFSavedState::RestoreInto(TDVRTFReaderState& c) const {
+  c.CharProps = *CharProps;
+  c.ParaProps = *ParaProps;
+  c.DefLanguage = Layout->DefLanguage;
+  c.SectProps = Layout->SectProps;
+  c.DocProps = Layout->DocProps;
+  c.RowProps = RowProps;
+  c.FieldInstruction = FieldInstruction;
   c.InNote = InNote;
   c.BorderTarget = BorderTarget;
   c.Destination = Destination;
   c.InputMode = InputMode;
-  if (!c.FieldInstruction.empty() || !FieldInstruction.empty()) c.FieldInstruction.swap(FieldInstruction);
   c.SkipFieldResult = SkipFieldResult;
   c.HeaderFooter = HeaderFooter;
+}
+
+void TDVRTFSavedState::Release() {
+  CharProps.reset();
+  ParaProps.reset();
+  Layout.reset();
+  RowProps.Release();
+  FieldInstruction.clear();
 }
 
 }  // namespace pennaro

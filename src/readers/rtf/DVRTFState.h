@@ -1,13 +1,16 @@
 #pragma once
 // The RTF reader's group state: character, paragraph, section, document, row and cell property
-// records, and the state record that each '{' saves and each '}' restores. Records are deep-copied,
-// never shared; optional parts (borders, markers, tabs, rows, section level markers) are made on
-// first use so that plain groups copy cheaply.
+// records, and the state record that each '{' saves and each '}' restores. The parts that grow
+// (borders, markers, tabs, rows, section level markers, the field instruction) are made on first
+// use and shared between states until one writes to them, so a group costs the same whatever
+// came before it.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Colors.h"
@@ -16,40 +19,75 @@
 
 namespace pennaro {
 
-// Owning pointer with value semantics: copying copies the pointee (or releases when the source
-// holds none). Assignment reuses an existing pointee, so pooled copies do not allocate.
+// A record shared by the group states that hold the same value and copied only when one of them
+// writes to it, so that opening a group costs the same however large the tab list, row or field
+// instruction is. Reading goes through const access; Ensure() is the one way to write.
 template <class T>
-class TDVRTFOwned {
+class TDVRTFShared {
  public:
-  TDVRTFOwned() = default;
-  TDVRTFOwned(const TDVRTFOwned& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
-  TDVRTFOwned(TDVRTFOwned&&) noexcept = default;
-  TDVRTFOwned& operator=(const TDVRTFOwned& o) {
-    if (this == &o) return *this;
-    if (!o.p_)
-      p_.reset();
-    else if (p_)
-      *p_ = *o.p_;
-    else
-      p_ = std::make_unique<T>(*o.p_);
-    return *this;
-  }
-  TDVRTFOwned& operator=(TDVRTFOwned&&) noexcept = default;
-
   explicit operator bool() const { return p_ != nullptr; }
-  T* get() const { return p_.get(); }
-  T* operator->() const { return p_.get(); }
-  T& operator*() const { return *p_; }
-  // The pointee, made with its default values when absent.
+  const T* get() const { return p_.get(); }
+  const T* operator->() const { return p_.get(); }
+  const T& operator*() const { return *p_; }
+  // The pointee for writing: made with its default values when absent, copied first when another
+  // state shares it.
   T& Ensure() {
-    if (!p_) p_ = std::make_unique<T>();
+    if (!p_)
+      p_ = std::make_shared<T>();
+    else if (p_.use_count() > 1)
+      p_ = std::make_shared<T>(*p_);
     return *p_;
   }
   void Release() { p_.reset(); }
-  void Swap(TDVRTFOwned& o) noexcept { p_.swap(o.p_); }
+  void Swap(TDVRTFShared& o) noexcept { p_.swap(o.p_); }
+  // Same record (or both absent): equal without looking inside.
+  bool SameAs(const TDVRTFShared& o) const { return p_ == o.p_; }
 
  private:
-  std::unique_ptr<T> p_;
+  std::shared_ptr<T> p_;
+};
+
+// A string shared the same way (the field instruction): reads as a const std::string.
+class TDVRTFSharedString {
+ public:
+  const std::string& str() const { return p_ ? *p_ : EmptyString(); }
+  operator const std::string&() const { return str(); }  // NOLINT: reads as the string it holds
+  bool empty() const { return !p_ || p_->empty(); }
+  std::size_t size() const { return p_ ? p_->size() : 0; }
+  std::size_t length() const { return size(); }
+  const char* c_str() const { return str().c_str(); }
+  const char* data() const { return str().data(); }
+  std::string::const_iterator begin() const { return str().begin(); }
+  std::string::const_iterator end() const { return str().end(); }
+  char operator[](std::size_t i) const { return str()[i]; }
+  // The reading members of std::string, for code that reads it as one.
+  template <class... A>
+  std::size_t find(A&&... a) const { return str().find(std::forward<A>(a)...); }
+  template <class... A>
+  std::size_t rfind(A&&... a) const { return str().rfind(std::forward<A>(a)...); }
+  template <class... A>
+  std::string substr(A&&... a) const { return str().substr(std::forward<A>(a)...); }
+  template <class... A>
+  int compare(A&&... a) const { return str().compare(std::forward<A>(a)...); }
+  bool starts_with(std::string_view p) const { return std::string_view(str()).starts_with(p); }
+  bool ends_with(std::string_view p) const { return std::string_view(str()).ends_with(p); }
+  void clear() { p_.reset(); }
+  void push_back(char c) { Edit().push_back(c); }
+  TDVRTFSharedString& operator=(const std::string& s) {
+    if (s.empty())
+      p_.reset();
+    else
+      p_ = std::make_shared<std::string>(s);
+    return *this;
+  }
+  void swap(TDVRTFSharedString& o) noexcept { p_.swap(o.p_); }
+  bool SameAs(const TDVRTFSharedString& o) const { return p_ == o.p_; }
+  friend bool operator==(const TDVRTFSharedString& a, std::string_view b) { return std::string_view(a.str()) == b; }
+
+ private:
+  static const std::string& EmptyString();
+  std::string& Edit();
+  std::shared_ptr<std::string> p_;
 };
 
 struct TDVRTFBorderSide {
@@ -128,10 +166,11 @@ struct TDVRTFCharScalars {
   std::int32_t Spacing = 0;      // twips
   std::int32_t Language = 0;
   std::uint8_t UnderlineKind = 0;  // 0 single, 1..12 as the underline keywords
+  bool operator==(const TDVRTFCharScalars&) const = default;
 };
 
 struct TDVRTFCharProperties : TDVRTFCharScalars {
-  std::string FontNameOverride;  // a SYMBOL field's font, for one run
+  TDVRTFSharedString FontNameOverride;  // a SYMBOL field's font, for one run
 
   // The values of \plain.
   void Reset(std::int32_t fontNo, std::int32_t language);
@@ -160,12 +199,13 @@ struct TDVRTFParaScalars {
   bool KeepWithNext = false;
   bool KeepTablesOpen = false;
   bool TabsFinal = false;  // the tab list has been prepared for delivery
+  bool operator==(const TDVRTFParaScalars&) const = default;
 };
 
 struct TDVRTFParaProperties : TDVRTFParaScalars {
-  TDVRTFOwned<TDVRTFParaBorder> Border;
-  TDVRTFOwned<TDVRTFMarkerProperties> Marker;
-  TDVRTFOwned<TDVRTFTabList> Tabs;
+  TDVRTFShared<TDVRTFParaBorder> Border;
+  TDVRTFShared<TDVRTFMarkerProperties> Marker;
+  TDVRTFShared<TDVRTFTabList> Tabs;
 
   // The values of \pard (border, marker and tabs released).
   void Reset() { *this = TDVRTFParaProperties(); }
@@ -185,11 +225,12 @@ struct TDVRTFSectionScalars {
   std::uint8_t PageNoFormat = 0;  // 0 decimal, 1 upper roman, 2 lower roman, 3 upper letter, 4 lower letter
   std::int32_t HeaderDistance = 720;
   std::int32_t FooterDistance = 720;
+  bool operator==(const TDVRTFSectionScalars&) const = default;
 };
 
 struct TDVRTFSectionProperties : TDVRTFSectionScalars {
   // Markers of \pnseclvl1..11, made together on first use.
-  TDVRTFOwned<std::vector<TDVRTFMarkerProperties>> LevelMarkers;
+  TDVRTFShared<std::vector<TDVRTFMarkerProperties>> LevelMarkers;
 
   void Reset() { *this = TDVRTFSectionProperties(); }
   std::vector<TDVRTFMarkerProperties>& EnsureLevelMarkers();
@@ -208,6 +249,7 @@ struct TDVRTFDocProperties {
   bool Landscape = false;
   std::int32_t ViewScale = 100;  // percent
   std::uint8_t ViewZoomKind = 0;
+  bool operator==(const TDVRTFDocProperties&) const = default;
 };
 
 // One cell definition of a row.
@@ -265,12 +307,12 @@ struct TDVRTFReaderState {
   TDVRTFParaProperties ParaProps;
   TDVRTFSectionProperties SectProps;
   TDVRTFDocProperties DocProps;
-  TDVRTFOwned<TDVRTFRowProperties> RowProps;
+  TDVRTFShared<TDVRTFRowProperties> RowProps;
   bool InNote = false;
   std::uint8_t BorderTarget = rtf_bt_Para;
   TDVRTFDestState Destination = dst_Text;
   TDVRTFInputMode InputMode = rtf_im_Text;
-  std::string FieldInstruction;
+  TDVRTFSharedString FieldInstruction;
   // Fields below up to HeaderFooter live only in the current state, except SkipFieldResult.
   std::string BookmarkName;
   bool FieldPictureDone = false;
@@ -282,10 +324,40 @@ struct TDVRTFReaderState {
 
   // Full reset (start of a parse).
   void Reset();
-  // Copies the fields saved with a group from current into this record.
-  void SaveFrom(const TDVRTFReaderState& current);
-  // Gives the saved fields of this record back to current (this record is left unspecified).
-  void RestoreInto(TDVRTFReaderState& current);
+};
+
+// The section and document records and the default language, saved as one block.
+struct TDVRTFSavedLayout {
+  std::int32_t DefLanguage = 0;
+  TDVRTFSectionProperties SectProps;
+  TDVRTFDocProperties DocProps;
+};
+
+// What a group saves of the state when it opens. The property records are kept in blocks that
+// records share whenever they hold the same values, so a saved group costs a few dozen bytes
+// unless it changed a whole block; every comparison is constant time (the parts that grow
+// compare by identity).
+struct TDVRTFSavedState {
+  std::shared_ptr<const TDVRTFCharProperties> CharProps;
+  std::shared_ptr<const TDVRTFParaProperties> ParaProps;
+  std::shared_ptr<const TDVRTFSavedLayout> Layout;
+  TDVRTFShared<TDVRTFRowProperties> RowProps;
+  TDVRTFSharedString FieldInstruction;
+  bool InNote = false;
+  std::uint8_t BorderTarget = rtf_bt_Para;
+  TDVRTFDestState Destination = dst_Text;
+  TDVRTFInputMode InputMode = rtf_im_Text;
+  bool SkipFieldResult = false;
+  TDVRTFHeaderFooterType HeaderFooter = rtf_hft_None;
+
+  // Saves current, sharing the blocks that equal those of previous (may be null).
+  void SaveFrom(const TDVRTFReaderState& current, const TDVRTFSavedState* previous);
+  // True when this record holds exactly what SaveFrom(current) would save.
+  bool Holds(const TDVRTFReaderState& current) const;
+  // Gives the saved fields back to current; the record stays as it is.
+  void RestoreInto(TDVRTFReaderState& current) const;
+  // Lets go of everything it shares (a record no longer in use).
+  void Release();
 };
 
 }  // namespace pennaro

@@ -87,13 +87,18 @@ void TDVRTFReader::FireTable(TDVRTFTableEventKind kind, bool& processed) {
 
 void TDVRTFReader::FireUpdateMarker() {
   if (!OnUpdateMarker) return;
-  if (TDVRTFMarkerProperties* m = state_.ParaProps.Marker.get()) {
+  if (const TDVRTFMarkerProperties* m = state_.ParaProps.Marker.get()) {
     const TDVRTFCharProperties& cp = state_.CharProps;
-    if (!(m->FixedProps & rtf_mfp_Color)) m->MarkerColor = cp.Color;
-    if (!(m->FixedProps & rtf_mfp_Font)) m->MarkerFont = cp.FontNo;
-    if (!(m->FixedProps & rtf_mfp_Size)) m->MarkerSize = cp.Size;
+    TDVRTFMarkerProperties updated = *m;
+    if (!(m->FixedProps & rtf_mfp_Color)) updated.MarkerColor = cp.Color;
+    if (!(m->FixedProps & rtf_mfp_Font)) updated.MarkerFont = cp.FontNo;
+    if (!(m->FixedProps & rtf_mfp_Size)) updated.MarkerSize = cp.Size;
     constexpr std::uint8_t kCopied = rtf_fs_Bold | rtf_fs_Italic | rtf_fs_StrikeOut;
-    m->MarkerStyle = static_cast<std::uint8_t>((m->MarkerStyle & ~kCopied) | (cp.StyleFlags & kCopied));
+    updated.MarkerStyle = static_cast<std::uint8_t>((m->MarkerStyle & ~kCopied) | (cp.StyleFlags & kCopied));
+    // Written only when it changes: the marker may be shared with the enclosing groups.
+    if (updated.MarkerColor != m->MarkerColor || updated.MarkerFont != m->MarkerFont ||
+        updated.MarkerSize != m->MarkerSize || updated.MarkerStyle != m->MarkerStyle)
+      state_.ParaProps.Marker.Ensure() = std::move(updated);
   }
   OnUpdateMarker(*this);
 }
@@ -106,14 +111,23 @@ void TDVRTFReader::CompleteParagraph() {
     pp.ShadingPercent = 0;
   }
   if (pp.Tabs && !pp.TabsFinal) {
-    TDVRTFTabList& tabs = *pp.Tabs;
-    if (!tabs.empty()) tabs.pop_back();  // the tab being built
-    for (std::size_t i = tabs.size(); i-- > 0;) {
-      if (tabs[i].IsListTab) {
-        pp.MarkerTabPos = tabs[i].Position;
-        tabs.erase(tabs.begin() + static_cast<std::ptrdiff_t>(i));
+    // Groups that share a tab list being built share its completion too: completing it once
+    // per group would copy the whole list every time.
+    if (!tabsCompletedFrom_.SameAs(pp.Tabs)) {
+      tabsCompletedFrom_ = pp.Tabs;
+      tabsCompleted_ = pp.Tabs;
+      completedListTabPos_.reset();
+      TDVRTFTabList& tabs = tabsCompleted_.Ensure();
+      if (!tabs.empty()) tabs.pop_back();  // the tab being built
+      for (std::size_t i = tabs.size(); i-- > 0;) {
+        if (tabs[i].IsListTab) {
+          completedListTabPos_ = tabs[i].Position;
+          tabs.erase(tabs.begin() + static_cast<std::ptrdiff_t>(i));
+        }
       }
     }
+    pp.Tabs = tabsCompleted_;
+    if (completedListTabPos_) pp.MarkerTabPos = *completedListTabPos_;
     pp.TabsFinal = true;
   }
 }

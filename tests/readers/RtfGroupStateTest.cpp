@@ -1,0 +1,126 @@
+// The group state: what a group changes is undone when it closes, and what it does not change is
+// shared with the enclosing groups instead of being copied (tab lists, rows, field instructions),
+// so that opening a group costs the same however much state came before it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "RtfTestSupport.h"
+#include "readers/rtf/DVRTFReader.h"
+
+namespace pennaro::test {
+namespace {
+
+// One line per text run: the text, the tab positions, the bordered sides, the cell edges of the
+// row being defined and the field instruction.
+std::string Describe(const TDVRTFReader& r, const std::string& text) {
+  const TDVRTFReaderState& st = r.RTFState();
+  std::string s = text + " tabs=";
+  if (st.ParaProps.Tabs)
+    for (const TDVRTFTab& tab : *st.ParaProps.Tabs) s += std::to_string(tab.Position) + ",";
+  s += " sides=";
+  if (st.ParaProps.Border)
+    for (int i = 0; i < 4; ++i)
+      if (st.ParaProps.Border->Side[i] && st.ParaProps.Border->Side[i]->Kind != 0) s += std::to_string(i);
+  s += " cells=";
+  if (st.RowProps)
+    for (const TDVRTFCellProperties& cell : st.RowProps->Cells) s += std::to_string(cell.RightEdge) + ",";
+  s += " fld=" + st.FieldInstruction.str();
+  return s;
+}
+
+std::vector<std::string> Runs(const std::string& rtf) {
+  TDVRTFReader reader;
+  reader.TabAsSeparateText = true;
+  std::vector<std::string> runs;
+  reader.OnNewText = [&runs](TDVRTFReader& r, const std::string& text, TDVRTFPosition) {
+    runs.push_back(Describe(r, text));
+  };
+  EXPECT_EQ(Parse(reader, rtf), rtf_rr_Ok) << rtf;
+  return runs;
+}
+
+struct GroupCase {
+  const char* rtf;
+  std::vector<std::string> runs;
+};
+
+class GroupStateTest : public ::testing::TestWithParam<GroupCase> {};
+
+TEST_P(GroupStateTest, GroupChangesEndWithTheGroup) {
+  EXPECT_EQ(Runs(GetParam().rtf), GetParam().runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, GroupStateTest,
+    ::testing::Values(
+        // A tab set in a group; the outer list is delivered completed (without the tab being built).
+        GroupCase{"{\\rtf1\\pard\\tx100 {\\tx200 a}b}",
+                  {"a tabs=100,200, sides= cells= fld=", "b tabs=100, sides= cells= fld="}},
+        // Sibling groups share the outer list and each completes it the same way (the list tab
+        // at 300 leaves the list).
+        GroupCase{"{\\rtf1\\pard\\tx100\\jclisttab\\tx300\\tx400 {a}{b}c}",
+                  {"a tabs=100,400, sides= cells= fld=", "b tabs=100,400, sides= cells= fld=",
+                   "c tabs=100,400, sides= cells= fld="}},
+        GroupCase{"{\\rtf1\\pard\\brdrt\\brdrs {\\brdrb\\brdrs a}b}",
+                  {"a tabs= sides=13 cells= fld=", "b tabs= sides=1 cells= fld="}},
+        GroupCase{"{\\rtf1\\trowd\\cellx100 {\\cellx200 a}b}",
+                  {"a tabs= sides= cells=100,200,0, fld=", "b tabs= sides= cells=100,0, fld="}},
+        // The instruction outlives the groups inside the instruction, and the field.
+        GroupCase{"{\\rtf1{\\field{\\*\\fldinst A{B}C}{\\fldrslt {x}y}}z}",
+                  {"x tabs= sides= cells= fld=ABC", "y tabs= sides= cells= fld=ABC",
+                   "z tabs= sides= cells= fld="}},
+        // A row finished inside a group: the outer row definition keeps its placeholder cell.
+        GroupCase{"{\\rtf1\\trowd\\cellx100\\cellx200 {\\intbl a\\cell\\row}b}",
+                  {"a tabs= sides= cells=100,200,0, fld=", "b tabs= sides= cells=100,200,0, fld="}}));
+
+// What the current state points at for each text run.
+struct Seen {
+  const void* tabs;
+  const void* row;
+  const char* instruction;
+};
+
+std::vector<Seen> Pointers(const std::string& rtf) {
+  TDVRTFReader reader;
+  std::vector<Seen> seen;
+  reader.OnNewText = [&seen](TDVRTFReader& r, const std::string&, TDVRTFPosition) {
+    const TDVRTFReaderState& st = r.RTFState();
+    seen.push_back({st.ParaProps.Tabs.get(), st.RowProps.get(), st.FieldInstruction.data()});
+  };
+  EXPECT_EQ(Parse(reader, rtf), rtf_rr_Ok);
+  return seen;
+}
+
+TEST(GroupSharing, NestedGroupsReadTheSameTabListRowAndInstruction) {
+  const std::vector<Seen> seen = Pointers(
+      "{\\rtf1\\pard\\tx100\\tx200\\trowd\\cellx100\\cellx200"
+      "{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt {{{d}c}b}a}}}");
+  ASSERT_EQ(seen.size(), 4u);
+  for (const Seen& s : seen) {
+    EXPECT_NE(s.tabs, nullptr);
+    EXPECT_EQ(s.tabs, seen[0].tabs);
+    EXPECT_EQ(s.row, seen[0].row);
+    EXPECT_EQ(s.instruction, seen[0].instruction);
+  }
+}
+
+TEST(GroupSharing, CellsInTheirOwnGroupsShareTheRowDefinition) {
+  TDVRTFReader reader;
+  std::vector<const void*> rows;
+  reader.OnTable = [&rows](TDVRTFReader& r, TDVRTFTableEventKind kind, bool&) {
+    if (kind == rtf_tbl_CellEnd) rows.push_back(r.RTFState().RowProps.get());
+  };
+  std::string rtf = "{\\rtf1\\trowd";
+  for (int i = 1; i <= 50; ++i) rtf += "\\cellx" + std::to_string(100 * i);
+  rtf += "\\pard\\intbl";
+  for (int i = 0; i < 50; ++i) rtf += "{a}\\cell";
+  rtf += "\\row}";
+  EXPECT_EQ(Parse(reader, rtf), rtf_rr_Ok);
+  ASSERT_EQ(rows.size(), 50u);
+  for (const void* row : rows) EXPECT_EQ(row, rows[0]);
+}
+
+}  // namespace
+}  // namespace pennaro::test
