@@ -429,6 +429,41 @@ TEST_F(TextFileTest, DirectoryGivesFalse) {
   EXPECT_EQ(data_.ItemCount(), 0);
 }
 
+// Runs out of memory at the first form feed.
+class ExhaustedData : public TCustomDVData {
+ public:
+  using TCustomDVData::TCustomDVData;
+  bool AllowsPageBreaks() const override { throw std::bad_alloc(); }
+};
+
+struct LoadResultCase {
+  const char* name;
+  bool exhausted;  // an ExhaustedData document
+  const char* bytes;  // nullptr: the file is missing
+  TTextLoadResult expected;
+};
+
+class TextLoadResults : public TextFileTest, public ::testing::WithParamInterface<LoadResultCase> {};
+
+TEST_P(TextLoadResults, TellWhyALoadFailed) {
+  const LoadResultCase& c = GetParam();
+  const std::string path = c.bytes ? Write("r.txt", c.bytes) : (dir_ / "missing.txt").string();
+  ExhaustedData exhausted(style_.get());
+  TCustomDVData& data = c.exhausted ? exhausted : data_;
+  EXPECT_EQ(LoadTextFile(data, path, 0, 0, false), c.expected);
+  EXPECT_EQ(LoadText(data, path, 0, 0, false), c.expected == TTextLoadResult::Ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TextLoadResults,
+    ::testing::Values(LoadResultCase{"Loaded", false, "a\fb", TTextLoadResult::Ok},
+                      LoadResultCase{"Missing", false, nullptr, TTextLoadResult::CannotRead},
+                      LoadResultCase{"OutOfMemory", true, "a\fb", TTextLoadResult::OutOfMemory},
+                      // UTF-8 that does not fit the code page goes the Unicode way.
+                      LoadResultCase{"OutOfMemoryInUnicode", true, "\xD0\x96\f", TTextLoadResult::OutOfMemory},
+                      LoadResultCase{"NoFormFeedNoFailure", true, "a\tb", TTextLoadResult::Ok}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TextFileTest, UnreadableFileGivesFalse) {
   const std::string path = Write("locked.txt", "secret");
   ::chmod(path.c_str(), 0);

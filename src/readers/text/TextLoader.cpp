@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <type_traits>
 
 #include "document/CDVData.h"
@@ -160,15 +161,17 @@ class Splitter {
 };
 
 template <typename Ch>
-bool RunSplitter(TCustomDVData& data, std::basic_string_view<Ch> text, int textStyleNo,
-                 int firstParaNo, int otherParaNo, bool asSingleParagraph, bool convert, int tag) {
+TTextLoadResult RunSplitter(TCustomDVData& data, std::basic_string_view<Ch> text, int textStyleNo,
+                            int firstParaNo, int otherParaNo, bool asSingleParagraph, bool convert, int tag) {
   NewParagraphsGuard guard(data);
   try {
     Splitter<Ch>(data, text, textStyleNo, firstParaNo, otherParaNo, asSingleParagraph, convert, tag)
         .Run();
-    return true;
+    return TTextLoadResult::Ok;
+  } catch (const std::bad_alloc&) {
+    return TTextLoadResult::OutOfMemory;
   } catch (...) {
-    return false;
+    return TTextLoadResult::CannotRead;
   }
 }
 
@@ -278,41 +281,59 @@ int UnicodeCopyOfTextStyle(TDVStyle& style, int styleNo) {
   return style.TextStyles.Count() - 1;
 }
 
-bool SplitText(TCustomDVData& data, std::string_view text, int styleNo, int firstParaNo,
-               int otherParaNo, bool asSingleParagraph, bool convert, int tag) {
-  return RunSplitter<char>(data, text, styleNo < 0 ? dvikDefaultTextStyle : styleNo, firstParaNo,
-                           otherParaNo, asSingleParagraph, convert, tag);
+namespace {
+
+TTextLoadResult Split8(TCustomDVData& data, std::string_view text, int styleNo, int firstParaNo, int otherParaNo,
+                       bool asSingleParagraph, bool convert, int tag) {
+  return RunSplitter<char>(data, text, styleNo < 0 ? dvikDefaultTextStyle : styleNo, firstParaNo, otherParaNo,
+                           asSingleParagraph, convert, tag);
 }
 
-bool SplitText(TCustomDVData& data, std::u16string_view text, int styleNo, int firstParaNo,
-               int otherParaNo, bool asSingleParagraph, int tag) {
+TTextLoadResult SplitUnicode(TCustomDVData& data, std::u16string_view text, int styleNo, int firstParaNo,
+                             int otherParaNo, bool asSingleParagraph, int tag) {
   int unicodeStyleNo;
   try {
     TDVStyle* style = data.GetDVStyle();
     // Without a style sheet there is no Unicode style to put the text in.
     if (!style)
-      return SplitText(data, UnicodeToAnsi(text, CP_ACP), styleNo, firstParaNo, otherParaNo,
-                       asSingleParagraph, false, tag);
+      return Split8(data, UnicodeToAnsi(text, CP_ACP), styleNo, firstParaNo, otherParaNo, asSingleParagraph,
+                    false, tag);
     unicodeStyleNo = UnicodeCopyOfTextStyle(*style, ResolveRequestedStyle(data, styleNo, firstParaNo));
+  } catch (const std::bad_alloc&) {
+    return TTextLoadResult::OutOfMemory;
   } catch (...) {
-    return false;
+    return TTextLoadResult::CannotRead;
   }
-  return RunSplitter<char16_t>(data, text, unicodeStyleNo, firstParaNo, otherParaNo,
-                               asSingleParagraph, false, tag);
+  return RunSplitter<char16_t>(data, text, unicodeStyleNo, firstParaNo, otherParaNo, asSingleParagraph, false,
+                               tag);
+}
+
+}  // namespace
+
+bool SplitText(TCustomDVData& data, std::string_view text, int styleNo, int firstParaNo,
+               int otherParaNo, bool asSingleParagraph, bool convert, int tag) {
+  return Split8(data, text, styleNo, firstParaNo, otherParaNo, asSingleParagraph, convert, tag) ==
+         TTextLoadResult::Ok;
+}
+
+bool SplitText(TCustomDVData& data, std::u16string_view text, int styleNo, int firstParaNo,
+               int otherParaNo, bool asSingleParagraph, int tag) {
+  return SplitUnicode(data, text, styleNo, firstParaNo, otherParaNo, asSingleParagraph, tag) ==
+         TTextLoadResult::Ok;
 }
 
 namespace {
 
-bool LoadBytes(TCustomDVData& data, char* bytes, std::size_t size, int styleNo, int paraNo,
-               bool asSingleParagraph) {
+TTextLoadResult LoadBytes(TCustomDVData& data, char* bytes, std::size_t size, int styleNo, int paraNo,
+                          bool asSingleParagraph) {
   try {
-    if (size == 0) return true;
+    if (size == 0) return TTextLoadResult::Ok;
     ReplaceZeroBytes(bytes, size);
 
     std::string_view body(bytes, size);
     const bool bom = body.starts_with("\xEF\xBB\xBF");
     if (bom) body.remove_prefix(3);
-    if (body.empty()) return true;  // a byte order mark alone is an empty file
+    if (body.empty()) return TTextLoadResult::Ok;  // a byte order mark alone is an empty file
     std::string converted;
     if (!IsAscii(body) && (bom || IsValidUtf8(body))) {
       const std::u16string unicode = Utf8ToUtf16(body);
@@ -320,14 +341,16 @@ bool LoadBytes(TCustomDVData& data, char* bytes, std::size_t size, int styleNo, 
       const CodePage cp = data.GetStyleCodePage(resolved);
       if (!EncodeExactly(unicode, cp, converted)) {
         if (data.GetDVStyle())
-          return SplitText(data, std::u16string_view(unicode), styleNo, paraNo, paraNo, asSingleParagraph, 0);
+          return SplitUnicode(data, std::u16string_view(unicode), styleNo, paraNo, paraNo, asSingleParagraph, 0);
         converted = UnicodeToAnsi(unicode, cp);
       }
       body = converted;
     }
-    return SplitText(data, body, styleNo, paraNo, paraNo, asSingleParagraph, true, 0);
+    return Split8(data, body, styleNo, paraNo, paraNo, asSingleParagraph, true, 0);
+  } catch (const std::bad_alloc&) {
+    return TTextLoadResult::OutOfMemory;
   } catch (...) {
-    return false;
+    return TTextLoadResult::CannotRead;
   }
 }
 
@@ -338,21 +361,28 @@ bool LoadTextFromStream(TCustomDVData& data, std::istream& stream, int styleNo, 
   try {
     std::string bytes;
     if (!ReadRest(stream, bytes)) return false;
-    return LoadBytes(data, bytes.data(), bytes.size(), styleNo, paraNo, asSingleParagraph);
+    return LoadBytes(data, bytes.data(), bytes.size(), styleNo, paraNo, asSingleParagraph) == TTextLoadResult::Ok;
   } catch (...) {
     return false;
   }
 }
 
-bool LoadText(TCustomDVData& data, const std::string& fileName, int styleNo, int paraNo,
-              bool asSingleParagraph) {
+TTextLoadResult LoadTextFile(TCustomDVData& data, const std::string& fileName, int styleNo, int paraNo,
+                             bool asSingleParagraph) {
   try {
     std::string bytes;
-    if (!ReadFile(fileName, bytes)) return false;
+    if (!ReadFile(fileName, bytes)) return TTextLoadResult::CannotRead;
     return LoadBytes(data, bytes.data(), bytes.size(), styleNo, paraNo, asSingleParagraph);
+  } catch (const std::bad_alloc&) {
+    return TTextLoadResult::OutOfMemory;
   } catch (...) {
-    return false;
+    return TTextLoadResult::CannotRead;
   }
+}
+
+bool LoadText(TCustomDVData& data, const std::string& fileName, int styleNo, int paraNo,
+              bool asSingleParagraph) {
+  return LoadTextFile(data, fileName, styleNo, paraNo, asSingleParagraph) == TTextLoadResult::Ok;
 }
 
 }  // namespace pennaro

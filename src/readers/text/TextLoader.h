@@ -16,6 +16,14 @@ class TDVStyle;
 bool LoadText(TCustomDVData& data, const std::string& fileName, int styleNo, int paraNo,
               bool asSingleParagraph);
 
+// Why a load failed: the file could not be read (or splitting failed for another reason), or
+// memory ran out while the file was read or its items were made.
+enum class TTextLoadResult { Ok, CannotRead, OutOfMemory };
+
+// LoadText, telling the two failures apart.
+TTextLoadResult LoadTextFile(TCustomDVData& data, const std::string& fileName, int styleNo, int paraNo,
+                             bool asSingleParagraph);
+
 // Reads the rest of the stream, turns zero bytes into '?', decodes a UTF-8 file (a leading byte
 // order mark is dropped) and runs the splitter with paraNo for every paragraph, tag 0 and
 // conversion to the style's encoding. True (and nothing added) for an empty stream.
