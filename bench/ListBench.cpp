@@ -1,5 +1,6 @@
 // Long lists: 100 000 list paragraphs over two interleaved list styles of three levels each, built
-// into a document (every marker numbered as it is added) and written as HTML.
+// into a document (every marker numbered as it is added) and written as HTML. The 10 000 runs
+// beside them show the cost growing in step with the length.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,8 +18,6 @@
 
 namespace pennaro::bench {
 namespace {
-
-constexpr int kParagraphs = 100000;
 
 // Counts the bytes written and keeps none.
 class CountingBuf : public std::streambuf {
@@ -53,8 +52,8 @@ int ListOf(int i) { return i % 2; }
 int LevelOf(int i) { return (i / 2) % 3; }
 
 // Markers made with their list, as a builder that knows it at once.
-void Build(TCustomDVData& data) {
-  for (int i = 0; i < kParagraphs; ++i) {
+void Build(TCustomDVData& data, int paragraphs) {
+  for (int i = 0; i < paragraphs; ++i) {
     auto marker = data.NewItem<TDVMarkerItemInfo>(ListOf(i), LevelOf(i));
     marker->ParaNo = 0;
     data.AppendItem({}, std::move(marker));
@@ -64,8 +63,8 @@ void Build(TCustomDVData& data) {
 
 // Markers completed after their text, as the RTF builder does: made without list, given one
 // and registered again.
-void BuildCompleting(TCustomDVData& data) {
-  for (int i = 0; i < kParagraphs; ++i) {
+void BuildCompleting(TCustomDVData& data, int paragraphs) {
+  for (int i = 0; i < paragraphs; ++i) {
     auto marker = data.NewItem<TDVMarkerItemInfo>(-1, -1);
     marker->ParaNo = 0;
     TDVMarkerItemInfo& made = *marker;
@@ -86,51 +85,55 @@ std::size_t Write(const TDocView& view) {
 }
 
 void BM_ListBuild(benchmark::State& state) {
+  const int paragraphs = static_cast<int>(state.range(0));
   auto style = ListStyleSheet();
   TDocView view(*style);
   for (auto _ : state) {
-    Build(view.Data());
+    Build(view.Data(), paragraphs);
     benchmark::DoNotOptimize(view.Data().ItemCount());
     view.Clear();
   }
-  state.SetItemsProcessed(state.iterations() * kParagraphs);
+  state.SetItemsProcessed(state.iterations() * paragraphs);
 }
-BENCHMARK(BM_ListBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListBuild)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ListBuildCompletingMarkers(benchmark::State& state) {
+  const int paragraphs = static_cast<int>(state.range(0));
   auto style = ListStyleSheet();
   TDocView view(*style);
   for (auto _ : state) {
-    BuildCompleting(view.Data());
+    BuildCompleting(view.Data(), paragraphs);
     benchmark::DoNotOptimize(view.Data().ItemCount());
     view.Clear();
   }
-  state.SetItemsProcessed(state.iterations() * kParagraphs);
+  state.SetItemsProcessed(state.iterations() * paragraphs);
 }
-BENCHMARK(BM_ListBuildCompletingMarkers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListBuildCompletingMarkers)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ListWrite(benchmark::State& state) {
+  const int paragraphs = static_cast<int>(state.range(0));
   auto style = ListStyleSheet();
   TDocView view(*style);
-  Build(view.Data());
+  Build(view.Data(), paragraphs);
   std::size_t bytes = 0;
   for (auto _ : state) bytes += Write(view);
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-  state.SetItemsProcessed(state.iterations() * kParagraphs);
+  state.SetItemsProcessed(state.iterations() * paragraphs);
 }
-BENCHMARK(BM_ListWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListWrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ListBuildAndWrite(benchmark::State& state) {
+  const int paragraphs = static_cast<int>(state.range(0));
   auto style = ListStyleSheet();
   TDocView view(*style);
   for (auto _ : state) {
-    Build(view.Data());
+    Build(view.Data(), paragraphs);
     benchmark::DoNotOptimize(Write(view));
     view.Clear();
   }
-  state.SetItemsProcessed(state.iterations() * kParagraphs);
+  state.SetItemsProcessed(state.iterations() * paragraphs);
 }
-BENCHMARK(BM_ListBuildAndWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListBuildAndWrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pennaro::bench
