@@ -80,11 +80,11 @@ int ConvertMain(int argc, char** argv) {
 
   auto style = pennaro::CreateInitialStyleSheet();
   pennaro::TDocView docView(*style);
-  if (pennaro::ArticleReaderFor(input) == pennaro::TArticleReader::RTF) {
-    // The RTF document builder is not part of the engine yet.
-    std::cerr << "pennaro-convert: RTF articles are not converted yet; " << input << " gives an empty document\n";
+  if (!pennaro::LoadArticle(docView, input)) {
+    // As in the import run, an RTF file with an error keeps what was read up to it.
+    if (pennaro::ArticleReaderFor(input) != pennaro::TArticleReader::RTF) return Fail("cannot read " + input);
+    std::cerr << "pennaro-convert: " << input << " has an RTF error; the HTML holds what was read before it\n";
   }
-  if (!pennaro::LoadArticle(docView, input)) return Fail("cannot read " + input);
   if (!pennaro::SaveHTML(docView, output, "", "", options)) return Fail("cannot write " + output);
   return 0;
 }

@@ -191,6 +191,45 @@ void TCustomDVData::UpdateMarker(int itemNo) {
   RegisterMarkers(itemNo, 1);
 }
 
+void TCustomDVData::ReplaceItem(int index, TDVItemPtr<> item) {
+  CheckOwnItem(item.get());
+  CheckIndex(index);
+  if (item->Checkpoint) throw EDocViewError("A replacing item keeps the checkpoint of the item it replaces");
+  Entry& entry = items_[index];
+  SequenceItemsChanged(*entry.item);
+  item->Checkpoint = std::move(entry.item->Checkpoint);
+  if (item->Checkpoint) item->Checkpoint->ItemInfo = item.get();
+  item->PrepareForInsertion(*this);
+  AdoptSubDocuments(*item);
+  item->SetItemNo(index);
+  entry.item = std::move(item);
+  SequenceItemInserted(*entry.item);
+}
+
+void TCustomDVData::DeleteMarkedItems(const std::vector<bool>& remove) {
+  if (static_cast<int>(remove.size()) != ItemCount()) throw EDocViewError(kItemIndexOutOfBounds);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (!remove[i]) {
+      if (kept != i) items_[kept] = std::move(items_[i]);
+      items_[kept].item->SetItemNo(static_cast<int>(kept));
+      ++kept;
+      continue;
+    }
+    TCustomDVItemInfo& item = *items_[i].item;
+    SequenceItemsChanged(item);
+    if (TDVCPInfo* cp = item.Checkpoint.get()) {
+      if (cp->Prev) cp->Prev->Next = cp->Next;
+      else firstCP_ = cp->Next;
+      if (cp->Next) cp->Next->Prev = cp->Prev;
+      else lastCP_ = cp->Prev;
+      --cpCount_;
+    }
+    items_[i].item.reset();
+  }
+  items_.resize(kept);
+}
+
 TDVSequenceList& TCustomDVData::Sequences() {
   TCustomDVData& root = RootData();
   if (!root.sequences_) root.sequences_ = std::make_unique<TDVSequenceList>(root);
@@ -434,6 +473,7 @@ void TCustomDVData::ClearItems() {
   pendingCP_.reset();
   firstCP_ = lastCP_ = nullptr;
   cpCount_ = 0;
+  ItemsCleared();
 }
 
 }  // namespace pennaro

@@ -73,6 +73,14 @@ class TCustomDVData {
   // flags themselves. The item's checkpoint descriptor, if any, joins the chain in item order.
   void InsertItem(int index, std::string_view text, TDVItemPtr<> item);
 
+  // Puts item in the place of the item at index, which is freed: the text, the checkpoint (the
+  // new item must bring none) and the place in the chain stay; the flags are the new item's.
+  void ReplaceItem(int index, TDVItemPtr<> item);
+
+  // Removes every item whose entry in remove is true (remove has ItemCount() entries), in one
+  // pass: checkpoints leave the chain, later items move up.
+  void DeleteMarkedItems(const std::vector<bool>& remove);
+
   // Appends a text item. A negative style number becomes dvikDefaultTextStyle; paraNo -1
   // continues the current paragraph. For a Unicode style the item gets UnicodeText, and with
   // convert the 8-bit text is converted to UTF-16LE in the style's code page.
@@ -134,6 +142,12 @@ class TCustomDVData {
   // After ListIndex, LevelIndex, RestartNumbering or RestartValue of the marker at itemNo
   // changed: it is registered again and the numbers are brought up to date.
   void UpdateMarker(int itemNo);
+
+ protected:
+  // Called at the end of ClearItems: what a document keeps for its items goes with them.
+  virtual void ItemsCleared() {}
+
+ public:
 
   // Frees every item with its checkpoint and drops the pending one; styles stay as they are.
   // Sub-documents (table cells, note texts) go with the items that own them.

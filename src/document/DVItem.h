@@ -323,6 +323,9 @@ class TCustomDVNoteItemInfo : public TDVSeqItemInfo {
   const TCustomDVData& Document() const { return *document_; }
   int SubDocumentCount() const override { return 1; }
   TCustomDVData* SubDocument(int index) override { return index == 0 ? document_.get() : nullptr; }
+  // Trades texts with another note (a footnote turning into an endnote keeps what was read of
+  // its text); each document becomes its parent's again when the note is inserted.
+  void SwapDocument(TCustomDVNoteItemInfo& other) { document_.swap(other.document_); }
   bool SubDocumentsKeepOwnMarkerLists() const override { return true; }
 
  protected:

@@ -18,6 +18,7 @@ class TDVStyle;
 class TDVMarkerItemInfo;
 class THTMLOutput;
 class THTMLPictureNumbering;
+class THTMLBookmarkAnchors;
 
 // Where the pictures of a save go, beyond Path and ImagesPrefix.
 struct THTMLPictureTarget {
@@ -56,7 +57,9 @@ class THTMLSaveContext {
   // The context of a nested body (table cell, note text): the same output, style sheet, picture
   // settings, image counter and options; its own background colour and a fresh body state.
   THTMLSaveContext ForNestedBody(TColor backgroundColor) const {
-    return THTMLSaveContext(Out, Style, Path, ImagesPrefix, backgroundColor, ImageCounter, Options, Pictures);
+    THTMLSaveContext nested(Out, Style, Path, ImagesPrefix, backgroundColor, ImageCounter, Options, Pictures);
+    nested.BookmarkAnchors = BookmarkAnchors;
+    return nested;
   }
 
   THTMLOutput& Out;
@@ -67,6 +70,8 @@ class THTMLSaveContext {
   const TColor BackgroundColor;
   int& ImageCounter;  // shared by every body of one save; advanced by picture writers
   const TDVSaveOptions Options;
+  // Anchor numbers of the main body's bookmarks, for links to them from any body.
+  const THTMLBookmarkAnchors* BookmarkAnchors = nullptr;
 
   // State of the body being written.
   int CheckpointCounter = 0;

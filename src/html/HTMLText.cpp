@@ -86,7 +86,18 @@ std::string EscapeHTMLText(std::string_view text) {
   return out;
 }
 
-void AppendEscapedHTMLUnicodeText(std::string& out, std::u16string_view text, bool htmlCode) {
+// One unit of the Basic Multilingual Plane (not a surrogate) as UTF-8.
+static void AppendUtf8(std::string& out, char16_t u) {
+  if (u < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+  }
+  out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+}
+
+void AppendEscapedHTMLUnicodeText(std::string& out, std::u16string_view text, bool htmlCode, bool utf8) {
   bool afterSpace = true;
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n; ++i) {
@@ -124,6 +135,12 @@ void AppendEscapedHTMLUnicodeText(std::string& out, std::u16string_view text, bo
       value = 0x10000 + ((long(u) - 0xD800) << 10) + (long(text[i + 1]) - 0xDC00);
       ++i;
     }
+    if (utf8 && value <= 0xFFFF) {
+      const char16_t unit = value >= 0xD800 && value <= 0xDFFF ? char16_t(0xFFFD) : u;
+      AppendUtf8(out, unit);
+      afterSpace = false;
+      continue;
+    }
     out.append("&#");
     AppendDecimal(out, value);
     out.push_back(';');
@@ -131,10 +148,10 @@ void AppendEscapedHTMLUnicodeText(std::string& out, std::u16string_view text, bo
   }
 }
 
-std::string EscapeHTMLUnicodeText(std::u16string_view text, bool htmlCode) {
+std::string EscapeHTMLUnicodeText(std::u16string_view text, bool htmlCode, bool utf8) {
   std::string out;
   out.reserve(text.size());
-  AppendEscapedHTMLUnicodeText(out, text, htmlCode);
+  AppendEscapedHTMLUnicodeText(out, text, htmlCode, utf8);
   return out;
 }
 

@@ -15,9 +15,12 @@ void AppendEscapedHTMLText(std::string& out, std::string_view text);
 
 // UTF-16 code units to ASCII: markup characters and the spaces that would collapse as entities,
 // everything above 127 as a numeric character reference (a surrogate pair as one). With htmlCode,
-// units below 128 are written as they are.
-std::string EscapeHTMLUnicodeText(std::u16string_view text, bool htmlCode = false);
-void AppendEscapedHTMLUnicodeText(std::string& out, std::u16string_view text, bool htmlCode);
+// units below 128 are written as they are. With utf8, characters above 127 of the Basic
+// Multilingual Plane are written as UTF-8 instead (no-break spaces stay "&nbsp;"), characters
+// beyond it stay references (3-byte utf8 columns cannot hold them) and a lone surrogate becomes
+// U+FFFD (its UTF-8 form would be invalid).
+std::string EscapeHTMLUnicodeText(std::u16string_view text, bool htmlCode = false, bool utf8 = false);
+void AppendEscapedHTMLUnicodeText(std::string& out, std::u16string_view text, bool htmlCode, bool utf8 = false);
 
 // "#rrggbb" in lower case, in double quotes when quoted; clWindowText is black, system colours
 // are resolved, clNone gives an empty string.

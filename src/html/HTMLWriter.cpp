@@ -11,6 +11,7 @@
 #include "document/DocViewError.h"
 #include "html/HTMLFontTags.h"
 #include "html/HTMLItemWriter.h"
+#include "html/HTMLLinkTargets.h"
 #include "html/HTMLLists.h"
 #include "html/HTMLNonTextItems.h"
 #include "html/HTMLNotes.h"
@@ -42,8 +43,8 @@ bool ExcludedFromHTML(const TFontInfo& f) {
   return f.Options.Contains(TDVTextOption::dvteoRTFCode) && !f.Options.Contains(TDVTextOption::dvteoHTMLCode);
 }
 
-// The anchor start tag of a jump item. This system has no hyperlink targets, so the tag carries
-// the hint attribute alone, or is empty.
+// The anchor start tag of a jump item: its target (an href value) and its hint attribute; empty
+// without both.
 std::string AnchorStartTag(const std::string& target, const std::string& extra) {
   if (target.empty() && extra.empty()) return {};
   const std::string attributes = extra.empty() ? std::string() : " " + extra;
@@ -93,8 +94,8 @@ class BodyWriter {
     bool anchorWritten = false;
     if (!item.Hint.empty()) hintAttribute = HintAttribute(item, textStyleNo);
     if (IsJumpItem(style_, item, textStyleNo)) {
-      // No hyperlink targets here: the anchor carries the hint, if any.
-      const std::string anchor = AnchorStartTag(std::string(), hintAttribute);
+      // The target kept for the item's tag, when it is safe to write.
+      const std::string anchor = AnchorStartTag(LinkHref(ctx_, doc_, item), hintAttribute);
       if (!anchor.empty()) {
         out_.WriteStr(anchor);
         anchorWritten = true;
@@ -189,7 +190,7 @@ class BodyWriter {
       return;
     }
     if (item.UnicodeText()) {
-      AppendEscapedHTMLUnicodeText(out_.Buffer(), UnpackUtf16LE(text), facts.htmlCode);
+      AppendEscapedHTMLUnicodeText(out_.Buffer(), UnpackUtf16LE(text), facts.htmlCode, ctx_.UTF8());
     } else {
       const std::string_view bytes = ctx_.DocumentText(text, facts.codePage, scratch_);
       if (facts.htmlCode)
@@ -261,6 +262,9 @@ bool SaveHTMLToStream(const TDocView& docView, std::ostream& stream, const std::
     int imageCounter = 0;
     const TColor background = docView.Color != clNone ? docView.Color : style.Color;
     THTMLSaveContext context(out, style, path, imagesPrefix, background, imageCounter, options, pictures);
+    // Links to bookmarks point at the anchors of the main body's checkpoints.
+    const THTMLBookmarkAnchors bookmarks(docView.Data());
+    context.BookmarkAnchors = &bookmarks;
     const bool fragment = options.Contains(TDVSaveOption::dvsoBodyFragment);
     if (!fragment) WriteHead(context, docView, title);
     BodyWriter(docView.Data(), context).Write();

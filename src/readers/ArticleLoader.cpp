@@ -1,6 +1,7 @@
 #include "readers/ArticleLoader.h"
 
 #include "document/DocView.h"
+#include "readers/builder/DVRTFProps.h"
 #include "readers/text/TextLoader.h"
 
 namespace pennaro {
@@ -12,6 +13,27 @@ std::string UpperLastThree(const std::string& fileName) {
   for (char& c : last)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return last;
+}
+
+// Keeps every link target of the load in the component, one tag per distinct target, so the
+// HTML writer can give the link its href.
+void KeepHyperlinkTarget(TDocView& view, const std::string& target, const std::string& /*extras*/,
+                         TDVLoadFormat /*format*/, CodePage codePage, int& /*styleNo*/, int& tag,
+                         std::string& /*itemText*/) {
+  if (!target.empty()) tag = view.HyperlinkTargets.Add(target, codePage);
+}
+
+bool LoadRTFArticle(TDocView& docView, const std::string& fileName) {
+  if (!docView.RTFReadProperties) docView.RTFReadProperties = std::make_unique<TDVRTFReaderProperties>();
+  TDVRTFReaderProperties& settings = *docView.RTFReadProperties;
+  settings = MainWindowRTFReadProperties();
+  // Text outside the font's code page (Cyrillic, Greek, CJK written as \uN) keeps its
+  // characters instead of the "?" fallbacks.
+  settings.UnicodeMode = TDVReaderUnicode::dvruMixed;
+  // A local base path on a web site is a broken link that shows where the file lay.
+  settings.BasePathLinks = false;
+  docView.OnReadHyperlink = KeepHyperlinkTarget;
+  return LoadRTF(docView, fileName);
 }
 
 }  // namespace
@@ -26,9 +48,7 @@ TArticleReader ArticleReaderFor(const std::string& fileName) {
 bool LoadArticle(TDocView& docView, const std::string& fileName) {
   switch (ArticleReaderFor(fileName)) {
     case TArticleReader::RTF:
-      // The RTF document builder is not there yet: an RTF article is saved as an empty document
-      // until LoadRTF plugs in here.
-      return true;
+      return LoadRTFArticle(docView, fileName);
     case TArticleReader::Text:
       return LoadText(docView.Data(), fileName, 0, 0, false);
     case TArticleReader::None:

@@ -5,6 +5,7 @@
 #include "document/DVStyle.h"
 #include "document/DocView.h"
 #include "html/HTMLWriter.h"
+#include "readers/ArticleLoader.h"
 #include "readers/text/TextLoader.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,16 @@ QByteArray ExpectedTextHTML(const std::string& fileName) {
 }
 
 QByteArray EmptyDocumentHTML() { return ExpectedTextHTML(std::string()); }
+
+QByteArray ExpectedArticleHTML(const std::string& fileName) {
+  const std::unique_ptr<TDVStyle> style = CreateInitialStyleSheet();
+  TDocView doc(*style);
+  LoadArticle(doc, fileName);
+  std::ostringstream out;
+  EXPECT_TRUE(SaveHTMLToStream(doc, out, "/tmp/", "", "", TDVSaveOptions{TDVSaveOption::dvsoUTF8}));
+  const std::string html = out.str();
+  return QByteArray(html.data(), static_cast<qsizetype>(html.size()));
+}
 
 QString NowText() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 

@@ -97,6 +97,8 @@ long long CountContent(const QSqlDatabase& db, const QString& database);
 // for fileName empty.
 QByteArray ExpectedTextHTML(const std::string& fileName);
 QByteArray EmptyDocumentHTML();
+// The same for any article file, loaded as the import run loads it (RTF, text or empty).
+QByteArray ExpectedArticleHTML(const std::string& fileName);
 
 QString U(const char* utf8);
 

@@ -287,9 +287,7 @@ TEST_F(ImportWindow, SampleArticlesOfTheDemoImport) {
     const ContentRow& row = rows.at(file.NAME);
     EXPECT_EQ(row.Text("alias"), file.ALIAS);
     ExpectFixedColumns(row);
-    // Until the RTF reader arrives, an RTF article is an empty document.
-    const bool rtf = QString::fromStdString(file.FILENAME).endsWith(U(".rtf"), Qt::CaseInsensitive);
-    EXPECT_EQ(row.Introtext, rtf ? EmptyDocumentHTML() : ExpectedTextHTML(file.FILENAME));
+    EXPECT_EQ(row.Introtext, ExpectedArticleHTML(file.FILENAME));
   }
   ASSERT_EQ(rows.count(U("\xc3\x89t\xc3\xa9 2009")), 1u);  // from Travel/ÉTÉ 2009.txt
 }

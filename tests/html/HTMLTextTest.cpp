@@ -103,6 +103,24 @@ INSTANTIATE_TEST_SUITE_P(
         UnicodeEscapeCase{u"\xD800x\xDC00"s, false, "&#55296;x&#56320;"},
         UnicodeEscapeCase{u"<b> \u00A0\u0416</b>", true, "<b> &nbsp;&#1046;</b>"}));
 
+// With UTF-8 output the markup and space rules stay; only the characters above 127 change.
+TEST(EscapeHTMLUnicodeText, Utf8KeepsTheRulesAndWritesCharactersAsUtf8) {
+  const UnicodeEscapeCase cases[] = {
+      {u"a<b>&c", false, "a&lt;b&gt;&amp;c"},
+      {u" \u0416  \u00E9 ", false, "&nbsp;\xD0\x96 &nbsp;\xC3\xA9&nbsp;"},
+      {u"\u00A0 \u20AC\uFFFD", false, "&nbsp;&nbsp;\xE2\x82\xAC\xEF\xBF\xBD"},
+      {u"\u007F\u0080\u07FF\u0800", false, "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80"},
+      // Beyond the Basic Multilingual Plane: a reference, as 3-byte utf8 columns need.
+      {u"\U0001F600x", false, "&#128512;x"},
+      // Lone surrogates would be invalid UTF-8.
+      {u"\xD800x\xDC00"s, false, "\xEF\xBF\xBDx\xEF\xBF\xBD"},
+      {u"\xDBFF"s, false, "\xEF\xBF\xBD"},
+      {u"<b>\u0416</b>", true, "<b>\xD0\x96</b>"},
+  };
+  for (const UnicodeEscapeCase& c : cases)
+    EXPECT_EQ(EscapeHTMLUnicodeText(c.text, c.htmlCode, true), c.expected) << ::testing::PrintToString(c.expected);
+}
+
 TEST(HTMLColor, ResolvesAndFormats) {
   EXPECT_EQ(HTMLColor(clNone, false), "");
   EXPECT_EQ(HTMLColor(clNone, true), "");

@@ -458,7 +458,7 @@ TEST(SaveHTML, Utf8OptionConvertsTextFromItsCodePage) {
   EXPECT_EQ(Save(d.view, {TDVSaveOption::dvsoUTF8}),
             kHead + Body("<div>caf\xC3\xA9 \xE2\x82\xAC \xD0\x9F\xD1\x80"
                          "<span title=\"\xC3\xA9'\"><font face=\"Caf\xC3\xA9\">&lt;\xC3\xA9&gt;</font></span>"
-                         "&#1046;\xC2\xB7\xC2\xB7\xC2\xB7\xC2\xB7\xC2\xB7\xC2\xB7\xC2\xB7\xC2\xB7"
+                         "\xD0\x96\xC2\xB7\xC2\xB7\xC2\xB7\xC2\xB7\xC2\xB7\xC2\xB7\xC2\xB7\xC2\xB7"
                          "<i>\xC3\xA9</i>\xEF\x81\xA1</div>\r\n") +
                 kEnd);
   // Without the option the bytes stay as they are.

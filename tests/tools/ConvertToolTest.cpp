@@ -106,7 +106,7 @@ TEST_F(ConvertToolTest, Utf8TextFileKeepsItsCharacters) {
   std::ofstream(txt, std::ios::binary) << "\xCE\xB1\xCE\xB2 & caf\xC3\xA9";
   const ProcessResult run = Convert({txt.string(), html.string(), "--utf8"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(Read(html), kHead + "<div>&#945;&#946; &amp; caf&#233;</div>\r\n" + kEnd);
+  EXPECT_EQ(Read(html), kHead + "<div>\xCE\xB1\xCE\xB2 &amp; caf\xC3\xA9</div>\r\n" + kEnd);
 }
 
 TEST_F(ConvertToolTest, OtherFilesGiveAnEmptyDocument) {

@@ -1,0 +1,85 @@
+#include "html/HTMLLinkTargets.h"
+
+#include "document/CDVData.h"
+#include "document/DocView.h"
+#include "html/HTMLSaveContext.h"
+
+namespace pennaro {
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+std::string AttributeEscaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+THTMLBookmarkAnchors::THTMLBookmarkAnchors(const TCustomDVData& main) {
+  int number = 0;
+  for (const TDVCPInfo* cp = main.FirstCheckpoint(); cp; cp = cp->Next) anchors_.try_emplace(cp->Name, number++);
+  if (const TDVCPInfo* pending = main.PendingCheckpoint()) anchors_.try_emplace(pending->Name, number);
+}
+
+int THTMLBookmarkAnchors::AnchorOf(const std::string& name) const {
+  const auto found = anchors_.find(name);
+  return found == anchors_.end() ? -1 : found->second;
+}
+
+bool IsSafeLinkTarget(std::string_view target) {
+  for (std::size_t i = 0; i < target.size(); ++i) {
+    const auto c = static_cast<unsigned char>(target[i]);
+    if (c == '\\' || IsControl(c)) return false;
+    if (c == '%' && i + 2 < target.size()) {
+      const int high = HexValue(target[i + 1]), low = HexValue(target[i + 2]);
+      if (high >= 0 && low >= 0 && (IsControl(static_cast<unsigned char>(high * 16 + low)) || high * 16 + low == '\\'))
+        return false;
+    }
+  }
+  if (target.starts_with("//")) return false;
+  std::size_t start = 0;
+  while (start < target.size() && (target[start] == ' ' || IsControl(static_cast<unsigned char>(target[start]))))
+    ++start;
+  const std::string_view rest = target.substr(start);
+  const std::size_t colon = rest.find(':');
+  if (colon == std::string_view::npos || rest.find_first_of("/?#") < colon) return true;  // relative
+  std::string scheme(rest.substr(0, colon));
+  for (char& c : scheme)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "ftp" || scheme == "tel";
+}
+
+std::string LinkHref(THTMLSaveContext& context, const TCustomDVData& document, const TCustomDVItemInfo& item) {
+  const TDVHyperlinkTarget* kept = HyperlinkTargetOf(document, item);
+  if (!kept) return {};
+  const std::string& target = kept->Target;
+  if (target.starts_with('#')) {
+    const int anchor = context.BookmarkAnchors ? context.BookmarkAnchors->AnchorOf(target.substr(1)) : -1;
+    return anchor < 0 ? std::string() : "#DocViewCheckpoint" + std::to_string(anchor);
+  }
+  if (!IsSafeLinkTarget(target)) return {};
+  std::string scratch;
+  const std::string_view text = context.DocumentText(target, kept->TargetCodePage, scratch);
+  return AttributeEscaped(text);
+}
+
+}  // namespace pennaro

@@ -1,0 +1,36 @@
+#pragma once
+// Hyperlink targets in the HTML: the href of a jump item from the target kept for its tag, only
+// for safe targets, with links to bookmarks pointing at the anchors the writer gives checkpoints.
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace pennaro {
+
+class TCustomDVData;
+class TCustomDVItemInfo;
+class THTMLSaveContext;
+
+// Checkpoint anchors are numbered per body (DocViewCheckpoint0, 1, ...), not named: for every
+// bookmark name, the number of the main body's first checkpoint of that name.
+class THTMLBookmarkAnchors {
+ public:
+  explicit THTMLBookmarkAnchors(const TCustomDVData& mainDocument);
+  // -1 when the main body has no checkpoint of that name.
+  int AnchorOf(const std::string& name) const;
+
+ private:
+  std::unordered_map<std::string, int> anchors_;
+};
+
+// Whether a target may become an href: a relative reference, a "#fragment", or a target of the
+// schemes http, https, mailto, ftp and tel (compared without case, after leading spaces and
+// control characters). Refused: control characters (also as %XX), backslashes, and "//" at the
+// start (a path to another host).
+bool IsSafeLinkTarget(std::string_view target);
+
+// The href value of a jump item, attribute-escaped (and UTF-8 with the UTF-8 option); empty when
+// the item's tag keeps no target, the target is refused, or a bookmark link finds no bookmark.
+std::string LinkHref(THTMLSaveContext& context, const TCustomDVData& document, const TCustomDVItemInfo& item);
+
+}  // namespace pennaro

@@ -1,0 +1,169 @@
+// Hyperlinks: whether a run lies in a HYPERLINK field, the field's target, screen tip and
+// location, and the document's read-hyperlink hook.
+#include "readers/builder/DVRTFBuilder.h"
+
+namespace pennaro {
+
+namespace {
+
+std::string Trimmed(const std::string& s) {
+  std::size_t begin = 0, end = s.size();
+  while (begin < end && static_cast<unsigned char>(s[begin]) <= ' ') ++begin;
+  while (end > begin && static_cast<unsigned char>(s[end - 1]) <= ' ') --end;
+  return s.substr(begin, end - begin);
+}
+
+bool StartsWithUpper(const std::string& s, const char* prefix) {
+  for (std::size_t i = 0; prefix[i]; ++i) {
+    if (i >= s.size()) return false;
+    char c = s[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// From the end, each pair of adjacent backslashes becomes one.
+std::string HalveBackslashPairs(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = s.size();
+  while (i > 0) {
+    if (i >= 2 && s[i - 1] == '\\' && s[i - 2] == '\\') {
+      out.push_back('\\');
+      i -= 2;
+    } else {
+      out.push_back(s[--i]);
+    }
+  }
+  return {out.rbegin(), out.rend()};
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// %XX escapes decoded, except those of CR and LF.
+std::string PercentDecoded(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size()) {
+      const int high = HexValue(s[i + 1]);
+      const int low = HexValue(s[i + 2]);
+      if (high >= 0 && low >= 0) {
+        const int value = high * 16 + low;
+        if (value != '\r' && value != '\n') {
+          out.push_back(static_cast<char>(value));
+          i += 2;
+          continue;
+        }
+      }
+    }
+    out.push_back(s[i]);
+  }
+  return out;
+}
+
+// The argument of a switch whose letter is at text[letter]: after the letter and a space, to the
+// closing double quote when it begins with one, else to the next space. end is where it stops.
+std::string SwitchArgument(const std::string& text, std::size_t letter, std::size_t& end) {
+  std::size_t pos = letter + 2;
+  if (pos < text.size() && text[pos] == '"') {
+    end = text.find('"', pos + 1);
+    if (end == std::string::npos) end = text.size();
+    return text.substr(pos + 1, end - pos - 1);
+  }
+  end = text.find(' ', pos);
+  if (end == std::string::npos) end = text.size();
+  return text.substr(pos, end - pos);
+}
+
+}  // namespace
+
+bool TDVRTFBuilder::InHyperlink() const {
+  const std::string& instruction = reader_->RTFState().FieldInstruction;
+  return instruction.find("HYPERLINK") != std::string::npos;
+}
+
+bool TDVRTFBuilder::ParseHyperlinkField(TDVRTFHyperlinkField& field) const {
+  std::string s = Trimmed(reader_->RTFState().FieldInstruction);
+  if (s.empty()) return false;
+  if (s[0] == '\\') s.erase(0, 1);
+  if (!StartsWithUpper(s, "HYPERLINK")) return false;
+
+  // The first parameter.
+  std::size_t start = std::string::npos;
+  for (std::size_t i = 1; i < s.size(); ++i) {
+    if (s[i] == '\\') break;
+    if (s[i] != ' ' && s[i - 1] == ' ') {
+      start = i;
+      break;
+    }
+  }
+  std::string rest = s;
+  std::string target;
+  if (start != std::string::npos) {
+    std::size_t end = s.size();
+    if (s[start] == '"') {
+      for (std::size_t i = start + 2; i < s.size(); ++i)
+        if (s[i] == ' ' && s[i - 1] == '"') {
+          end = i;
+          break;
+        }
+    } else {
+      const std::size_t space = s.find(' ', start);
+      if (space != std::string::npos) end = space;
+    }
+    target = s.substr(start, end - start);
+    if (target.size() > 1 && target.front() == '"' && target.back() == '"') target = target.substr(1, target.size() - 2);
+    else if (!target.empty() && target.front() == '"') target.erase(0, 1);
+    rest = s.substr(0, start) + s.substr(end);
+  }
+  field.Extras = Trimmed(rest.size() > 9 ? rest.substr(9) : std::string());
+  target = HalveBackslashPairs(target);
+
+  // Switches \o (screen tip) and \l (location); quoted text elsewhere is passed over.
+  std::string location;
+  bool hasLocation = false;
+  const std::string& extras = field.Extras;
+  for (std::size_t i = 0; i < extras.size(); ++i) {
+    if (extras[i] == '"') {
+      i = extras.find('"', i + 1);
+      if (i == std::string::npos) break;
+      continue;
+    }
+    if (extras[i] != '\\' || i + 2 >= extras.size() || extras[i + 2] != ' ') continue;
+    const char letter = extras[i + 1];
+    if (letter != 'o' && letter != 'l') continue;
+    std::size_t end = 0;
+    std::string argument = SwitchArgument(extras, i + 1, end);
+    if (letter == 'o') {
+      field.ScreenTip = std::move(argument);
+    } else {
+      location = std::move(argument);
+      hasLocation = true;
+    }
+    i = end;
+  }
+  if (hasLocation) target += location.starts_with('#') ? location : "#" + location;
+  target = PercentDecoded(target);
+  if (settings_.BasePathLinks && !target.empty() && target[0] != '#' && target.find(':') == std::string::npos &&
+      !target.starts_with("//") && !target.starts_with("\\\\"))
+    target = basePath_ + target;
+  field.Target = std::move(target);
+  return true;
+}
+
+void TDVRTFBuilder::ReadHyperlink(const TDVRTFHyperlinkField& field, int& styleNo, int& tag, std::string& itemText) {
+  if (styleNo == dvikBullet) styleNo = dvikHotspot;
+  if (styleNo == dvikPicture) styleNo = dvikHotPicture;
+  if (component_.OnReadHyperlink)
+    component_.OnReadHyperlink(component_, field.Target, field.Extras, TDVLoadFormat::dvlfRTF, reader_->CodePage(),
+                               styleNo, tag, itemText);
+}
+
+}  // namespace pennaro

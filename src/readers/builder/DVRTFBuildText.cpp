@@ -1,0 +1,103 @@
+// Text runs: 8-bit and Unicode runs become text items (or tab items) in the style found for them.
+#include "readers/builder/DVRTFBuilder.h"
+
+#include "platform/CodePages.h"
+
+namespace pennaro {
+
+namespace {
+
+// Each tab becomes spaces: bytes or UTF-16LE units.
+std::string ReplaceTabsBySpaces(const std::string& bytes, bool unicode, int spaces) {
+  const std::size_t unit = unicode ? 2 : 1;
+  const std::string space = unicode ? std::string(" \0", 2) : std::string(" ");
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i + unit <= bytes.size(); i += unit) {
+    if (bytes[i] == '\t' && (!unicode || bytes[i + 1] == '\0'))
+      for (int n = 0; n < spaces; ++n) out += space;
+    else
+      out.append(bytes, i, unit);
+  }
+  return out;
+}
+
+}  // namespace
+
+TDVRTFPosition TDVRTFBuilder::AdjustedPosition(TDVRTFPosition position) const {
+  return settings_.LineBreaksAsParagraphs && position == rtf_pos_LineBreak ? rtf_pos_ParaBreak : position;
+}
+
+int TDVRTFBuilder::ParaNoFor(TDVRTFPosition position) {
+  if (position == rtf_pos_ParaBreak) return ParaStyleForParagraph();
+  if (current_ == &target_) return insertionIndex_ > 0 ? target_.GetItem(insertionIndex_ - 1).ParaNo : 0;
+  return current_->ItemCount() > 0 ? current_->GetItem(current_->ItemCount() - 1).ParaNo : 0;
+}
+
+CodePage TDVRTFBuilder::RunCodePage() const {
+  const TDVRTFFontList& fonts = reader_->FontTable();
+  const std::int32_t fontNo = reader_->RTFState().CharProps.FontNo;
+  if (fonts.Empty()) return CP_ACP;
+  const std::size_t index =
+      fontNo >= 0 && static_cast<std::size_t>(fontNo) < fonts.Count() ? static_cast<std::size_t>(fontNo) : 0;
+  return CodePageOfCharset(fonts[index].CharsetCode, reader_->CodePage());
+}
+
+void TDVRTFBuilder::NewText(const std::string& text, TDVRTFPosition position) {
+  InsertRun(text, false, position, settings_.UnicodeMode == TDVReaderUnicode::dvruOnlyUnicode);
+}
+
+void TDVRTFBuilder::NewUnicodeText(const std::u16string& text, TDVRTFPosition position) {
+  if (settings_.UnicodeMode == TDVReaderUnicode::dvruMixed) {
+    const TDVRTFFontList& fonts = reader_->FontTable();
+    const CodePage cp = fonts.Empty() ? reader_->CodePage() : RunCodePage();
+    std::string ansi;
+    if (EncodeExactly(text, cp, ansi)) {
+      InsertRun(ansi, false, position, false);
+      return;
+    }
+  }
+  InsertRun(PackUtf16LE(text), true, position, true);
+}
+
+void TDVRTFBuilder::InsertRun(const std::string& text, bool textIsUnicode, TDVRTFPosition position,
+                              bool unicodeStyle) {
+  if (settings_.SkipHiddenText && reader_->RTFState().CharProps.Hidden) return;
+  position = AdjustedPosition(position);
+  int styleNo = TextStyleForRun(unicodeStyle, false);
+  const int paraNo = ParaNoFor(position);
+
+  if (style_.SpacesInTab == 0 && !textIsUnicode && text == "\t") {
+    auto tab = NewItem<TDVTabItemInfo>(styleNo);
+    tab->ParaNo = paraNo;
+    InsertBuiltItem(std::move(tab), {}, position);
+    return;
+  }
+
+  auto item = NewItem<TDVTextItemInfo>(styleNo);
+  const bool styleIsUnicode = style_.TextStyles[styleNo].Unicode;
+  std::string bytes;
+  if (styleIsUnicode == textIsUnicode)
+    bytes = text;
+  else if (styleIsUnicode)
+    bytes = PackUtf16LE(AnsiToUnicode(text, reader_->FontTable().Empty() ? CP_ACP : RunCodePage()));
+  else
+    bytes = UnicodeToAnsi(UnpackUtf16LE(text), reader_->CodePage());
+  if (style_.SpacesInTab > 0) bytes = ReplaceTabsBySpaces(bytes, styleIsUnicode, style_.SpacesInTab);
+
+  TDVRTFHyperlinkField field;
+  int tag = 0;
+  if (ParseHyperlinkField(field)) {
+    int hookStyle = styleNo;
+    ReadHyperlink(field, hookStyle, tag, bytes);
+    if (hookStyle >= 0) styleNo = hookStyle;
+    item->Hint = field.ScreenTip;
+  }
+  item->StyleNo = styleNo;
+  item->SetUnicodeText(styleIsUnicode);  // the form the bytes are in
+  item->ParaNo = paraNo;
+  item->Tag = tag;
+  InsertBuiltItem(std::move(item), bytes, position);
+}
+
+}  // namespace pennaro

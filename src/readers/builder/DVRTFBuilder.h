@@ -1,0 +1,135 @@
+#pragma once
+// The RTF document builder: the state of one load and the handlers that turn the reader's events
+// into styles and items of a document. One builder lives for one ReadRTFFile; its methods are
+// spread over files by concern (text, styles, insertion, links, pictures, notes, ...).
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/CDVData.h"
+#include "document/DocView.h"
+#include "readers/builder/DVRTFProps.h"
+#include "readers/builder/DVRTFStyleIndex.h"
+#include "readers/rtf/DVRTFReader.h"
+
+namespace pennaro {
+
+// A table being built (rows, cells, the row buffer); the lists-and-tables work defines it.
+struct TDVRTFTableRecord;
+
+// What the table-and-note stack saves when the builder enters a table cell or a note's text.
+struct TDVRTFSavedDocument {
+  TCustomDVData* Document = nullptr;
+  int TableRow = -1;
+  int TableColumn = -1;
+  TDVRTFTableRecord* Table = nullptr;  // the table being read there; none for a note
+};
+
+// What ParseHyperlinkField finds in a HYPERLINK instruction.
+struct TDVRTFHyperlinkField {
+  std::string Target;
+  std::string ScreenTip;
+  std::string Extras;  // the instruction without the keyword and the target
+};
+
+class TDVRTFBuilder {
+ public:
+  TDVRTFBuilder(TCustomDVData& target, TDocView& component, const TDVRTFReaderProperties& settings,
+                std::string basePath, TDVRTFStyleIndex& styleIndex);
+  TDVRTFBuilder(const TDVRTFBuilder&) = delete;
+  TDVRTFBuilder& operator=(const TDVRTFBuilder&) = delete;
+
+  // Sets the reader up, connects the handlers and parses fileName.
+  TDVRTFReadResult Read(const std::string& fileName);
+
+  // Style choices, public for the table and list work.
+  int TextStyleForRun(bool unicode, bool isProtected);
+  int ParaStyleForParagraph();
+  // Paragraph style for tables and the empty text of empty cells; alignment left is cached.
+  int PlainParaStyle(TDVAlignment alignment);
+  // Text style of such empty text.
+  int PlainTextStyle() const;
+
+ private:
+  void Connect(TDVRTFReader& reader);
+
+  // Text runs (DVRTFBuildText.cpp).
+  void NewText(const std::string& text, TDVRTFPosition position);
+  void NewUnicodeText(const std::u16string& text, TDVRTFPosition position);
+  // Inserts a run of 8-bit text (unicode false) or UTF-16 text held as packed UTF-16LE.
+  void InsertRun(const std::string& text, bool textIsUnicode, TDVRTFPosition position, bool unicodeStyle);
+  TDVRTFPosition AdjustedPosition(TDVRTFPosition position) const;
+  // ParaNo for an item at this position: a new paragraph's style, else that of the item before.
+  int ParaNoFor(TDVRTFPosition position);
+  // Code page of the current RTF font's character set (the reader's code page for none).
+  CodePage RunCodePage() const;
+
+  // Insertion (DVRTFBuildInsert.cpp).
+  void InsertBuiltItem(TDVItemPtr<> item, std::string_view text, TDVRTFPosition position);
+  // Where a list marker goes in before the first item of a list paragraph; the lists work plugs
+  // in here. True when a marker was inserted (the item then continues its paragraph).
+  bool InsertListMarker(TDVRTFPosition position);
+  // A new item made in the memory of the current document.
+  template <typename T, typename... Args>
+  TDVItemPtr<T> NewItem(Args&&... args) {
+    return current_->NewItem<T>(std::forward<Args>(args)...);
+  }
+
+  // Links (DVRTFBuildLinks.cpp).
+  bool InHyperlink() const;
+  bool ParseHyperlinkField(TDVRTFHyperlinkField& field) const;
+  // The document's hook: item kind or text style number in styleNo; raises the component's
+  // read-hyperlink event.
+  void ReadHyperlink(const TDVRTFHyperlinkField& field, int& styleNo, int& tag, std::string& itemText);
+
+  // Pictures (DVRTFBuildPictures.cpp).
+  void NewPicture(const TDVRTFPicture* picture, std::unique_ptr<TGraphic>& graphic, TDVRTFPosition position,
+                  const std::string& fileName, bool& inserted);
+  void ImportPicture(const std::string& location, std::unique_ptr<TGraphic>& graphic, bool& invalid);
+
+  // Notes and sequences (DVRTFBuildNotes.cpp).
+  void NewSeq(TDVRTFPosition position, const std::string& name, TDVRTFSeqType type, bool reset,
+              std::int32_t startFrom);
+  void Note(TDVRTFNoteEventType what, TDVRTFPosition position);
+  void InsertNoteReference(TDVRTFPosition position);
+  void StartNoteText(TDVRTFPosition position);
+  void MakeEndnote();
+  void EndNoteText();
+
+  // The rest of the handlers (DVRTFBuilder.cpp).
+  void BookmarkStart(const std::string& name);
+  void RequiredPageBreak();
+  void EndParsing();
+  // List markers: refreshed by the lists work; nothing to do until then.
+  void UpdateMarker();
+
+  // Style matching helpers (DVRTFBuildStyles.cpp).
+  TParaInfo ParagraphValues(bool& hasBorder) const;
+  int Scaled(std::int64_t twips) const;
+
+  TCustomDVData& target_;
+  TDocView& component_;
+  const TDVRTFReaderProperties& settings_;
+  std::string basePath_;
+  TDVRTFStyleIndex& styleIndex_;
+  TDVStyle& style_;
+  TDVRTFReader* reader_ = nullptr;  // during Read
+
+  TCustomDVData* current_;
+  int insertionIndex_;
+  int pixelsPerInch_ = 96;
+  std::optional<std::string> pendingBookmark_;
+  TCustomDVData* pendingPageBreak_ = nullptr;  // the document the page break waits for
+  int lastMarkerIndex_ = -1;
+  int lastNoteReferenceIndex_ = -1;
+  TCustomDVData* lastNoteReferenceDocument_ = nullptr;
+  std::vector<TDVRTFSavedDocument> tableAndNoteStack_;
+  int tableRow_ = -1;
+  int tableColumn_ = -1;
+  int cachedPlainParaStyle_ = -1;
+  // Set while the table work re-inserts the content of a table row: no list markers then.
+  bool reinsertingTableRow_ = false;
+};
+
+}  // namespace pennaro

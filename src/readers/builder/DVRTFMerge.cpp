@@ -1,0 +1,94 @@
+#include "readers/builder/DVRTFMerge.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/DVStyle.h"
+
+namespace pennaro {
+
+namespace {
+
+bool MergeAllowed(const TCustomDVData& doc, const TCustomDVItemInfo& a, bool aEmpty, const TCustomDVItemInfo& b,
+                  bool bEmpty) {
+  if (!a.IsText() || !b.IsText() || !b.ContinuesPara()) return false;
+  // A checkpoint marks its own item: the item that carries one stays (this keeps bookmarks on
+  // empty items too).
+  if (b.Checkpoint) return false;
+  if (aEmpty || bEmpty) return true;
+  if (a.StyleNo != b.StyleNo || a.Hint != b.Hint || a.Tag != b.Tag) return false;
+  const TDVStyle* style = doc.GetDVStyle();
+  if (!style) return true;
+  const TFontInfo& fa = style->TextStyles[doc.ResolveTextStyleNo(a)];
+  const TFontInfo& fb = style->TextStyles[doc.ResolveTextStyleNo(b)];
+  if (fa.Unicode != fb.Unicode || a.UnicodeText() != b.UnicodeText()) return false;
+  return !fa.Protection.Contains(TDVProtectOption::dvprModifyProtect) &&
+         !fa.Protection.Contains(TDVProtectOption::dvprConcateProtect);
+}
+
+}  // namespace
+
+bool CanMergeTextItems(const TCustomDVData& doc, int a, int b) {
+  return MergeAllowed(doc, doc.GetItem(a), doc.GetItemText(a).empty(), doc.GetItem(b), doc.GetItemText(b).empty());
+}
+
+void MergeLoadedItems(TCustomDVData& doc, int first, int last) {
+  if (last >= doc.ItemCount()) last = doc.ItemCount() - 1;
+  if (first < -1) first = -1;
+  if (last <= first) return;
+
+  for (int i = first + 1; i <= last; ++i) {
+    TCustomDVItemInfo& item = doc.GetItem(i);
+    for (int s = 0, n = item.SubDocumentCount(); s < n; ++s)
+      if (TCustomDVData* sub = item.SubDocument(s)) MergeLoadedItems(*sub, -1, sub->ItemCount() - 1);
+  }
+
+  // From the end backwards, as pairs merge one after the other; the head of a group of merged
+  // items gathers the texts (in reverse order) and gets them once when the group ends.
+  std::vector<bool> remove;
+  std::vector<std::string_view> pieces;
+  std::size_t groupBytes = 0;
+  std::string joined;
+  int head = last;
+  auto startGroup = [&](int index) {
+    head = index;
+    pieces.assign(1, doc.GetItemText(index));
+    groupBytes = pieces.back().size();
+  };
+  auto endGroup = [&] {
+    if (pieces.size() < 2) return;
+    joined.clear();
+    joined.reserve(groupBytes);
+    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) joined.append(*piece);
+    doc.SetItemText(head, joined);
+  };
+
+  startGroup(last);
+  for (int i = last; i >= first + 1 && i >= 1; --i) {
+    TCustomDVItemInfo& a = doc.GetItem(i - 1);
+    TCustomDVItemInfo& b = doc.GetItem(head);
+    const std::string_view aText = doc.GetItemText(i - 1);
+    if (!MergeAllowed(doc, a, aText.empty(), b, groupBytes == 0)) {
+      endGroup();
+      startGroup(i - 1);
+      continue;
+    }
+    if (remove.empty()) remove.assign(static_cast<std::size_t>(doc.ItemCount()), false);
+    remove[static_cast<std::size_t>(head)] = true;
+    if (aText.empty()) {
+      // The empty item takes on what the text it gets is: its style, its form, its link.
+      a.StyleNo = b.StyleNo;
+      a.SetUnicodeText(b.UnicodeText());
+      a.Tag = b.Tag;
+      a.Hint = b.Hint;
+    }
+    head = i - 1;
+    pieces.push_back(aText);
+    groupBytes += aText.size();
+  }
+  endGroup();
+  if (!remove.empty()) doc.DeleteMarkedItems(remove);
+}
+
+}  // namespace pennaro

@@ -1,0 +1,117 @@
+// The builder's settings and the loads: LoadRTF on the component and on a document, ReadRTFFile.
+#include "readers/builder/DVRTFProps.h"
+
+#include "document/DocView.h"
+#include "document/DocViewError.h"
+#include "readers/builder/DVRTFBuilder.h"
+#include "readers/builder/DVRTFMerge.h"
+#include "readers/builder/DVRTFStyleIndex.h"
+
+namespace pennaro {
+
+namespace {
+
+// The directory part of a file name with its trailing separator; empty without one.
+std::string DirectoryOf(const std::string& fileName) {
+  const std::size_t slash = fileName.find_last_of('/');
+  return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+}
+
+}  // namespace
+
+TDVRTFReaderProperties::TDVRTFReaderProperties() = default;
+TDVRTFReaderProperties::~TDVRTFReaderProperties() = default;
+
+TDVRTFReaderProperties::TDVRTFReaderProperties(const TDVRTFReaderProperties& s)
+    : UnicodeMode(s.UnicodeMode),
+      TextStyleMode(s.TextStyleMode),
+      ParaStyleMode(s.ParaStyleMode),
+      IgnorePictures(s.IgnorePictures),
+      IgnoreTables(s.IgnoreTables),
+      IgnoreBookmarks(s.IgnoreBookmarks),
+      IgnoreNotes(s.IgnoreNotes),
+      IgnoreSequences(s.IgnoreSequences),
+      UseHypertextStyles(s.UseHypertextStyles),
+      SkipHiddenText(s.SkipHiddenText),
+      AutoHideTableGridLines(s.AutoHideTableGridLines),
+      LineBreaksAsParagraphs(s.LineBreaksAsParagraphs),
+      ReadDocParameters(s.ReadDocParameters),
+      UseSingleCellPadding(s.UseSingleCellPadding),
+      ExtractMetafileBitmaps(s.ExtractMetafileBitmaps),
+      ConvertHighlight(s.ConvertHighlight),
+      StoreImagesFileNames(s.StoreImagesFileNames),
+      BasePathLinks(s.BasePathLinks),
+      textStyleNo_(s.textStyleNo_),
+      paraStyleNo_(s.paraStyleNo_) {}
+
+TDVRTFReaderProperties& TDVRTFReaderProperties::operator=(const TDVRTFReaderProperties& s) {
+  if (this == &s) return *this;
+  UnicodeMode = s.UnicodeMode;
+  TextStyleMode = s.TextStyleMode;
+  ParaStyleMode = s.ParaStyleMode;
+  IgnorePictures = s.IgnorePictures;
+  IgnoreNotes = s.IgnoreNotes;
+  IgnoreSequences = s.IgnoreSequences;
+  IgnoreTables = s.IgnoreTables;
+  SkipHiddenText = s.SkipHiddenText;
+  textStyleNo_ = s.textStyleNo_;
+  paraStyleNo_ = s.paraStyleNo_;
+  UseHypertextStyles = s.UseHypertextStyles;
+  LineBreaksAsParagraphs = s.LineBreaksAsParagraphs;
+  ExtractMetafileBitmaps = s.ExtractMetafileBitmaps;
+  ConvertHighlight = s.ConvertHighlight;
+  return *this;
+}
+
+void TDVRTFReaderProperties::SetTextStyleNo(int value) {
+  if (value < 0) throw EDocViewError("Value must not be negative");
+  textStyleNo_ = value;
+}
+
+void TDVRTFReaderProperties::SetParaStyleNo(int value) {
+  if (value < 0) throw EDocViewError("Value must not be negative");
+  paraStyleNo_ = value;
+}
+
+TDVRTFStyleIndex& TDVRTFReaderProperties::StyleIndex() const {
+  if (!styleIndex_) styleIndex_ = std::make_unique<TDVRTFStyleIndex>();
+  return *styleIndex_;
+}
+
+TDVRTFReaderProperties MainWindowRTFReadProperties() {
+  TDVRTFReaderProperties p;
+  p.TextStyleMode = TDVReaderStyleMode::dvrsAddIfNeeded;
+  p.ParaStyleMode = TDVReaderStyleMode::dvrsAddIfNeeded;
+  return p;
+}
+
+TDVRTFReadResult ReadRTFFile(const std::string& fileName, TCustomDVData& target, TDocView& component,
+                             const TDVRTFReaderProperties& settings, const std::string& basePath) {
+  try {
+    TDVRTFBuilder builder(target, component, settings, basePath, settings.StyleIndex());
+    return builder.Read(fileName);
+  } catch (...) {
+    return rtf_rr_Exception;
+  }
+}
+
+TDVRTFReadResult LoadRTF(TCustomDVData& document, const std::string& fileName) {
+  TDocView* component = DocViewOf(document);
+  if (!component || !component->RTFReadProperties) return rtf_rr_InternalState;
+  const int first = document.ItemCount() - 1;  // the item before the first new one
+  // The base path lives in the load only, so it is gone afterwards on every path.
+  const TDVRTFReadResult result =
+      ReadRTFFile(fileName, document, *component, *component->RTFReadProperties, DirectoryOf(fileName));
+  try {
+    MergeLoadedItems(document, first, document.ItemCount() - 1);
+  } catch (...) {
+    return rtf_rr_Exception;
+  }
+  return result;
+}
+
+bool LoadRTF(TDocView& docView, const std::string& fileName) {
+  return LoadRTF(docView.Data(), fileName) == rtf_rr_Ok;
+}
+
+}  // namespace pennaro
