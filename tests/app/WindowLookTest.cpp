@@ -101,7 +101,15 @@ TEST(WindowLook, CaptionsFitAndPicture) {
   const QFontInfo font(f->font());
   std::cout << "window font: " << font.family().toStdString() << ", " << font.pixelSize() << " px\n";
   EXPECT_EQ(font.pixelSize(), 11);
+  EXPECT_EQ(font.family(), QStringLiteral("Liberation Sans"));
   ExpectCaptionsFit(*f.form);
+  // The font is narrow enough for the layout's own places: every instruction step at its top,
+  // the longest connection caption clear of its box.
+  EXPECT_EQ(f->cxLabel11->y(), 24);
+  EXPECT_EQ(f->cxLabel12->y(), 56);
+  EXPECT_EQ(f->cxLabel13->y(), 88);
+  EXPECT_EQ(f->cxLabel14->y(), 120);
+  EXPECT_LE(f->cxLabel1->geometry().right() + 4, f->ctxDatabase->x());
   // The longest connection text and the hot link in its hot state still fit.
   for (const char* state : {"Error connecting", "Connected", "Not connected"}) {
     f->clbConnectionState->setText(QString::fromLatin1(state));
