@@ -6,6 +6,8 @@
 #include <array>
 
 #include "ListTestSupport.h"
+#include "document/DVTable.h"
+#include "document/DVTableCell.h"
 
 namespace pennaro {
 namespace {
@@ -171,6 +173,66 @@ TEST_F(ListDocuments, ANoteNumbersItsListOnItsOwn) {
   EXPECT_EQ(Numbers(text), (std::vector<int>{1, 2, 3}));
   EXPECT_TRUE(text.KeepsOwnMarkerList());
   EXPECT_EQ(&cells.Cell(0).MarkerListOwner(), &text);
+}
+
+// Real tables: a new cell holds one empty text item, so list paragraphs go after it.
+class ListTables : public ListDocuments {
+ protected:
+  TDVTableItemInfo& AddTable(TCustomDVData& into, int rows, int cols) {
+    auto table = std::make_unique<TDVTableItemInfo>(rows, cols, &style);
+    TDVTableItemInfo& ref = *table;
+    into.AppendItem("", std::move(table));
+    return ref;
+  }
+};
+
+TEST_F(ListTables, CellsNumberInReadingOrder) {
+  AddListItem(doc, list, 0, "a");
+  TDVTableItemInfo& table = AddTable(doc, 2, 2);
+  AddListItem(doc, list, 0, "f");
+  AddListItem(*table.CellAt(1, 1), list, 0, "e");
+  AddListItem(*table.CellAt(0, 0), list, 0, "b");
+  AddListItem(*table.CellAt(1, 0), list, 0, "d");
+  AddListItem(*table.CellAt(0, 1), list, 1, "c");
+  EXPECT_EQ(Order(doc), (std::vector<std::string>{"a", "b", "c", "d", "e", "f"}));
+  EXPECT_EQ(Numbers(doc), (std::vector<int>{1, 2, 1, 3, 4, 5}));
+}
+
+TEST_F(ListTables, TableFilledBeforeInsertionJoinsTheList) {
+  AddListItem(doc, list, 0, "a");
+  auto table = std::make_unique<TDVTableItemInfo>(1, 2, &style);
+  TDVTableCellData& left = *table->CellAt(0, 0);
+  TDVTableCellData& right = *table->CellAt(0, 1);
+  AddListItem(right, list, 0, "c");
+  AddListItem(left, list, 0, "b");
+  doc.AppendItem("", std::move(table));
+  AddListItem(doc, list, 0, "d");
+  EXPECT_EQ(Order(doc), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(Numbers(doc), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(left.MarkerList(), nullptr);
+  EXPECT_EQ(right.MarkerList(), nullptr);
+}
+
+TEST_F(ListTables, MergingCellsMovesTheirMarkers) {
+  TDVTableItemInfo& table = AddTable(doc, 2, 2);
+  AddListItem(*table.CellAt(0, 1), list, 0, "b");
+  AddListItem(*table.CellAt(1, 0), list, 0, "c");
+  EXPECT_EQ(Order(doc), (std::vector<std::string>{"b", "c"}));
+  table.MergeTableCells(0, 0, 1, 2, false);  // the cell below joins the first one
+  EXPECT_EQ(Order(doc), (std::vector<std::string>{"c", "b"}));
+  EXPECT_EQ(Numbers(doc), (std::vector<int>{1, 2}));
+  table.DeleteTableColumns(0, 1, false);  // and goes with its column
+  EXPECT_EQ(Order(doc), (std::vector<std::string>{"b"}));
+  EXPECT_EQ(Numbers(doc), (std::vector<int>{1}));
+}
+
+TEST_F(ListTables, DeletingTheTableTakesItsMarkersOut) {
+  TDVTableItemInfo& table = AddTable(doc, 1, 1);
+  AddListItem(*table.CellAt(0, 0), list, 0, "a");
+  AddListItem(doc, list, 0, "b");
+  doc.DeleteItems(0, 1);
+  EXPECT_EQ(Order(doc), (std::vector<std::string>{"b"}));
+  EXPECT_EQ(Numbers(doc), (std::vector<int>{1}));
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "document/DVListStyle.h"
 #include "document/DVMarker.h"
 #include "document/DVStyle.h"
+#include "document/DVTable.h"
+#include "document/DVTableCell.h"
 #include "document/DocView.h"
 #include "html/HTMLOutput.h"
 #include "html/HTMLWriter.h"
@@ -218,6 +220,33 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "<ol>\r\n<li value=1></li>\r\n<li value=2>b</li>\r\n</ol>\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ListsInTables, CellsWriteTheirOwnListElementsWithTheDocumentsNumbers) {
+  ListDoc d;
+  const int l = d.List({kDecimal});
+  d.Item(l, 0, "a");
+  auto table = std::make_unique<TDVTableItemInfo>(1, 1, d.style.get());
+  TCustomDVData& cell = *table->CellAt(0, 0);
+  cell.DeleteItems(0, cell.ItemCount());
+  d.data.AppendItem("", std::move(table));
+  auto marker = std::make_unique<TDVMarkerItemInfo>(l, 0);
+  marker->ParaNo = 0;
+  cell.AppendItem("", std::move(marker));
+  cell.AppendTextItem("b", 0, -1, 0, false);
+  d.Item(l, 0, "c");
+  std::ostringstream out;
+  ASSERT_TRUE(SaveHTMLToStream(d.view, out, "", "", "", {}));
+  const std::string html = out.str();
+  // The list closes before the table, the cell opens and closes its own, and the numbers go on.
+  const std::size_t first = html.find("<ol>\r\n<li value=1>a</li>\r\n</ol>\r\n");
+  const std::size_t inCell = html.find("<ol>\r\n<li value=2>b</li>\r\n</ol>\r\n");
+  const std::size_t after = html.find("<ol>\r\n<li value=3>c</li>\r\n</ol>\r\n");
+  EXPECT_NE(first, std::string::npos) << html;
+  EXPECT_NE(inCell, std::string::npos) << html;
+  EXPECT_NE(after, std::string::npos) << html;
+  EXPECT_LT(first, inCell);
+  EXPECT_LT(inCell, after);
+}
 
 }  // namespace
 }  // namespace pennaro
