@@ -171,6 +171,10 @@ const TDVMarkerList* TCustomDVData::MarkerList() const {
   return markerList_ && !markerList_->Empty() ? markerList_.get() : nullptr;
 }
 
+TDVMarkerList* TCustomDVData::MarkerList() {
+  return markerList_ && !markerList_->Empty() ? markerList_.get() : nullptr;
+}
+
 void TCustomDVData::MarkersInserted(int itemNo) {
   const TCustomDVItemInfo& item = *items_[itemNo].item;
   if (item.StyleNo == dvikListMarker || item.SubDocumentCount() > 0) RegisterMarkers(itemNo, 1);

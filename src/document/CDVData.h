@@ -132,6 +132,7 @@ class TCustomDVData {
   TCustomDVData& MarkerListOwner();
   // This document's own marker list; none while it has no markers or keeps no list.
   const TDVMarkerList* MarkerList() const;
+  TDVMarkerList* MarkerList();
   // For any other way of putting items first .. first + count - 1 here (after they arrived):
   // their markers, and those of their sub-documents, join the owner's list in document order,
   // leaving any list they were still in.

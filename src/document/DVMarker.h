@@ -9,6 +9,10 @@ class TDVListLevel;
 class TDVMarkerList;
 class TDVStyle;
 
+// Made with its list, level and restart; inserting it into a document (AppendItem, InsertItem)
+// registers and numbers it. After changing ListIndex, LevelIndex, RestartNumbering or
+// RestartValue of an inserted marker, call TCustomDVData::UpdateMarker. It writes no HTML of its
+// own: the document writer opens its list item (see HTMLLists.h).
 class TDVMarkerItemInfo : public TDVRectItemInfo {
  public:
   explicit TDVMarkerItemInfo(int listIndex = -1, int levelIndex = 0, int restartValue = 1,

@@ -180,6 +180,24 @@ TEST_F(NumberingEdits, ClearItemsEmptiesTheListAndKeepsListStyles) {
   EXPECT_EQ(Numbers(doc), (std::vector<int>{1}));
 }
 
+TEST_F(NumberingEdits, RenumberMarkersFromAPositionOnlyTouchesThatListFromThere) {
+  AddListItem(doc, a, 0);
+  AddListItem(doc, b, 0);
+  AddListItem(doc, a, 0);
+  AddListItem(doc, b, 0);
+  style.ListStyles[a].Levels[0].StartFrom = 10;
+  style.ListStyles[b].Levels[0].StartFrom = 20;
+  TDVMarkerList& markers = *doc.MarkerList();
+  markers.RenumberMarkers(1);  // list b from its first marker on
+  EXPECT_EQ(Numbers(doc), (std::vector<int>{1, 20, 2, 21}));
+  markers.RenumberMarkers(2);  // list a from its second marker: the first keeps its number
+  EXPECT_EQ(Numbers(doc), (std::vector<int>{1, 20, 2, 21}));
+  markers.RenumberMarkers(0);
+  EXPECT_EQ(Numbers(doc), (std::vector<int>{10, 20, 11, 21}));
+  markers.RenumberMarkers(4);  // past the end: nothing
+  EXPECT_EQ(Numbers(doc), (std::vector<int>{10, 20, 11, 21}));
+}
+
 // The numbers by the plain rule: look back from each marker, nearest first.
 std::vector<int> LookBackNumbers(const TCustomDVData& doc, const TDVStyle& style) {
   std::vector<const TDVMarkerItemInfo*> markers;
