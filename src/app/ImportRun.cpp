@@ -60,10 +60,11 @@ qlonglong LookupValue(const QVariant& value, const char* what) {
   return id;
 }
 
-// Writes bytes as the whole content of path: the one temporary file is truncated and written
-// again for every article, not deleted and made anew.
+// Writes bytes as the whole content of path: the one temporary file is written over from its
+// start and cut to the new length for every article, not deleted and made anew. Not truncated
+// to zero first either: ext4 then flushes the file to disk on every close.
 bool WriteWholeFile(const std::string& path, const QByteArray& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   const char* data = bytes.constData();
   qsizetype left = bytes.size();
@@ -78,6 +79,7 @@ bool WriteWholeFile(const std::string& path, const QByteArray& bytes) {
     data += written;
     left -= written;
   }
+  ok = ok && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
   return ::close(fd) == 0 && ok;
 }
 
