@@ -199,6 +199,7 @@ void TCustomDVData::ReplaceItem(int index, TDVItemPtr<> item) {
   CheckOwnItem(item.get());
   CheckIndex(index);
   if (item->Checkpoint) throw EDocViewError("A replacing item keeps the checkpoint of the item it replaces");
+  UnregisterMarkers(index, 1);
   Entry& entry = items_[index];
   SequenceItemsChanged(*entry.item);
   item->Checkpoint = std::move(entry.item->Checkpoint);
@@ -208,10 +209,19 @@ void TCustomDVData::ReplaceItem(int index, TDVItemPtr<> item) {
   item->SetItemNo(index);
   entry.item = std::move(item);
   SequenceItemInserted(*entry.item);
+  MarkersInserted(index);
 }
 
 void TCustomDVData::DeleteMarkedItems(const std::vector<bool>& remove) {
   if (static_cast<int>(remove.size()) != ItemCount()) throw EDocViewError(kItemIndexOutOfBounds);
+  // The markers of the removed items leave their list, one run of removed items at a time.
+  for (int i = 0; i < ItemCount(); ++i) {
+    if (!remove[i]) continue;
+    int end = i + 1;
+    while (end < ItemCount() && remove[end]) ++end;
+    UnregisterMarkers(i, end - i);
+    i = end;
+  }
   std::size_t kept = 0;
   for (std::size_t i = 0; i < items_.size(); ++i) {
     if (!remove[i]) {

@@ -137,6 +137,23 @@ TEST_F(NumberingEdits, RemovingEveryMarkerDropsTheList) {
   EXPECT_EQ(doc.MarkerList(), nullptr);
 }
 
+TEST_F(NumberingEdits, DeletingMarkedItemsRenumbersTheRest) {
+  for (int i = 0; i < 4; ++i) AddListItem(doc, a, 0);
+  doc.DeleteMarkedItems({false, false, true, true, false, true, false, false});  // the second and a text
+  EXPECT_EQ(Numbers(doc), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(NumberingEdits, ReplacingAMarkerRenumbersTheRest) {
+  AddListItem(doc, a, 0);
+  AddListItem(doc, a, 0);
+  AddListItem(doc, a, 0);
+  auto replacement = std::make_unique<TDVMarkerItemInfo>(a, 0, 7, true);
+  doc.ReplaceItem(2, std::move(replacement));
+  EXPECT_EQ(Numbers(doc), (std::vector<int>{1, 7, 8}));
+  doc.ReplaceItem(2, std::make_unique<TDVTextItemInfo>(0));
+  EXPECT_EQ(Numbers(doc), (std::vector<int>{1, 2}));
+}
+
 TEST_F(NumberingEdits, ChangeRenumbersTheRest) {
   AddListItem(doc, a, 0);
   AddListItem(doc, a, 0);
