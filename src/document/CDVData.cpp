@@ -1,5 +1,6 @@
 #include "document/CDVData.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "document/DVSequences.h"
@@ -412,7 +413,8 @@ void TCustomDVData::MoveItems(int first, int count, TCustomDVData& target, int t
   // are copied: this document may be cleared or freed before the items are.
   std::vector<Entry> moved;
   moved.reserve(static_cast<std::size_t>(count));
-  target.items_.reserve(target.items_.size() + static_cast<std::size_t>(count));
+  const std::size_t needed = target.items_.size() + static_cast<std::size_t>(count);
+  if (needed > target.items_.capacity()) target.items_.reserve(std::max(needed, 2 * target.items_.capacity()));
   for (int i = first; i < first + count; ++i) moved.push_back({target.StoreText(items_[i].text), nullptr});
 
   UnregisterMarkers(first, count);

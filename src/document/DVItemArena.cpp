@@ -6,7 +6,7 @@ namespace pennaro {
 
 namespace {
 
-constexpr std::size_t kFirstBlockSize = 2 * 1024;  // small: table cells and notes are documents too
+constexpr std::size_t kFirstBlockSize = 256;  // small: every table cell and note is a document too
 constexpr std::size_t kLargestBlockSize = 1024 * 1024;
 
 std::size_t AlignUp(std::size_t n, std::size_t alignment) { return (n + alignment - 1) & ~(alignment - 1); }

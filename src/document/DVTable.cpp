@@ -47,13 +47,30 @@ TDVCellPosition TDVTableItemInfo::FindCoveringCell(int row, int col) const {
   return CoveringCell(row, col);
 }
 
+bool TDVTableItemInfo::Covers(int ownRow, int ownCol, int row, int col) const {
+  if (ownRow < 0 || ownCol < 0 || ownRow > row || ownCol > col || row >= RowCount() || col >= ColCount())
+    return false;
+  const TDVTableCellData* cell = rows_[ownRow].Cell(ownCol);
+  return cell && row - ownRow < cell->SpanRows() && col - ownCol < cell->SpanColumns();
+}
+
 TDVCellPosition TDVTableItemInfo::CoveringCell(int row, int col) const {
   if (TDVTableCellData* cell = rows_[row].Cell(col)) return {cell, row, col};
+  // In a whole grid the one cell whose spans reach the slot is the answer, so the cell found last
+  // for this column is tried first: growing a tall cell row by row stays cheap.
+  if (static_cast<std::size_t>(col) < coverHints_.size()) {
+    const auto [hintRow, hintCol] = coverHints_[static_cast<std::size_t>(col)];
+    if (Covers(hintRow, hintCol, row, col)) return {rows_[hintRow].Cell(hintCol), hintRow, hintCol};
+  } else {
+    coverHints_.resize(static_cast<std::size_t>(col) + 1, {-1, -1});
+  }
   for (int q = row; q >= 0; --q) {
     int p = col;
     while (p > 0 && !rows_[q].Cell(p)) --p;
-    const TDVTableCellData* cell = rows_[q].Cell(p);
-    if (cell && col - p < cell->SpanColumns() && row - q < cell->SpanRows()) return {rows_[q].Cell(p), q, p};
+    if (Covers(q, p, row, col)) {
+      coverHints_[static_cast<std::size_t>(col)] = {q, p};
+      return {rows_[q].Cell(p), q, p};
+    }
   }
   return {};  // only in a broken grid
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/DVItem.h"
@@ -100,8 +101,9 @@ class TDVTableItemInfo : public TDVFullLineItemInfo {
   TDVTableCellData* CellAt(int row, int col) const;
 
   // The cell that covers slot (row, col), with that cell's own row and column. Walks up the rows
-  // until it meets the cell, so it costs as many rows as the cell reaches above the slot. A slot
-  // outside the grid raises "Invalid row or column index".
+  // until it meets the cell, unless the cell found last for that column covers the slot (then it
+  // costs nothing, as when a tall cell grows row by row). A slot outside the grid raises
+  // "Invalid row or column index".
   TDVCellPosition FindCoveringCell(int row, int col) const;
 
   // Inserts count rows of new cells before row index (index == RowCount appends), every new row
@@ -120,13 +122,13 @@ class TDVTableItemInfo : public TDVFullLineItemInfo {
   // Merges the rectangle of colCount columns and rowCount rows whose top-left slot is (topRow,
   // leftCol) into its top-left cell. The counts are first cut to the grid. Nothing happens when
   // both are then at most 1, when the top-left slot is empty, when its cell spans the rectangle
-  // already, or when a cell reaching outside the rectangle covers part of it (refused; the beep
-  // of the desktop original has no counterpart here). A count below 1, or a negative topRow or
+  // already, or when a cell reaching outside the rectangle covers part of it (refused silently:
+  // this platform has no beep for it). A count below 1, or a negative topRow or
   // leftCol, raises "Parameters for cell merging are not correct". Merged cells with content
   // (CellHasContent, not strict) hand their items, unchanged and in order, to the end of the
   // top-left cell. With mergeWidths, the top-left cell's BestWidth becomes the widest row sum of
-  // the rectangle (any percent beats any pixel width). Extending a merged cell visits only the
-  // slots it gains.
+  // the rectangle (any percent beats any pixel width), which reads the whole rectangle; otherwise
+  // extending a merged cell visits only the slots it gains.
   void MergeTableCells(int topRow, int leftCol, int colCount, int rowCount, bool mergeWidths);
 
   // Deletes count columns from column index on (count cut at the last column). A cell starting
@@ -174,14 +176,18 @@ class TDVTableItemInfo : public TDVFullLineItemInfo {
 
  private:
   std::unique_ptr<TDVTableCellData> NewCell();
-  // The cell at (row, col) found by walking up from a slot known to lie in the grid.
+  // The cell covering (row, col), a slot known to lie in the grid.
   TDVCellPosition CoveringCell(int row, int col) const;
+  // Whether slot (ownRow, ownCol) holds a cell whose spans reach (row, col).
+  bool Covers(int ownRow, int ownCol, int row, int col) const;
   void CheckSlot(int row, int col) const;
   // Frees a cell taken out of the grid; lists kept over the document tree learn of its items.
   static void DiscardCell(std::unique_ptr<TDVTableCellData> cell);
   // Whether every slot of the rectangle that the top-left cell does not cover yet belongs to a
   // cell lying wholly inside it.
   bool MergeFits(int topRow, int leftCol, int colCount, int rowCount) const;
+  // The first row of a merge rectangle with slots the top-left cell does not cover yet.
+  static int FirstRowToVisit(const TDVTableCellData& topLeft, int topRow, int colCount);
   int MergedWidth(int topRow, int leftCol, int colCount, int rowCount) const;
   void InvalidateCellOrder() { cellOrderValid_ = false; }
   void BuildCellOrder() const;
@@ -190,6 +196,8 @@ class TDVTableItemInfo : public TDVFullLineItemInfo {
   TCustomDVData* owner_ = nullptr;
   TDVTableRows rows_;
   mutable std::vector<TDVTableCellData*> cellOrder_;
+  // Per column, the own slot of the covering cell found last; checked before use, never trusted.
+  mutable std::vector<std::pair<int, int>> coverHints_;
   mutable bool cellOrderValid_ = false;
 };
 

@@ -10,6 +10,13 @@ namespace pennaro {
 
 namespace {
 
+// Room for extra more elements, growing geometrically: appending one by one stays linear.
+template <typename Vector>
+void ReserveMore(Vector& vector, std::size_t extra) {
+  const std::size_t needed = vector.size() + extra;
+  if (needed > vector.capacity()) vector.reserve(std::max(needed, 2 * vector.capacity()));
+}
+
 // value * part / whole in 64 bits, rounding toward zero.
 int Scaled(int value, int part, int whole) {
   return static_cast<int>(static_cast<std::int64_t>(value) * part / whole);
@@ -51,7 +58,7 @@ void TDVTableItemInfo::InsertRowsAt(int index, int count, int copyIndex) {
     }
   }
   const bool appendOrder = index == rows && cellOrderValid_;
-  if (appendOrder) cellOrder_.reserve(cellOrder_.size() + static_cast<std::size_t>(count) * cols);
+  if (appendOrder) ReserveMore(cellOrder_, static_cast<std::size_t>(count) * cols);
 
   rows_.rows_.insert(rows_.rows_.begin() + index, std::make_move_iterator(added.begin()),
                      std::make_move_iterator(added.end()));
@@ -88,7 +95,7 @@ void TDVTableItemInfo::InsertColumnsAt(int index, int count, int copyIndex) {
   std::vector<std::vector<std::unique_ptr<TDVTableCellData>>> added(static_cast<std::size_t>(rows));
   for (int r = 0; r < rows; ++r) {
     added[r].resize(static_cast<std::size_t>(count));
-    rows_[r].slots_.reserve(rows_[r].slots_.size() + static_cast<std::size_t>(count));
+    ReserveMore(rows_[r].slots_, static_cast<std::size_t>(count));
     if (covered[r]) continue;
     for (auto& slot : added[r]) {
       slot = NewCell();
@@ -105,12 +112,17 @@ void TDVTableItemInfo::InsertColumnsAt(int index, int count, int copyIndex) {
   InvalidateCellOrder();
 }
 
+int TDVTableItemInfo::FirstRowToVisit(const TDVTableCellData& topLeft, int topRow, int colCount) {
+  // Rows the top-left cell covers across the whole width hold nothing else.
+  return topLeft.SpanColumns() >= colCount ? topRow + topLeft.SpanRows() : topRow;
+}
+
 bool TDVTableItemInfo::MergeFits(int topRow, int leftCol, int colCount, int rowCount) const {
   const TDVTableCellData& topLeft = *rows_[topRow].Cell(leftCol);
   if (topLeft.SpanColumns() > colCount || topLeft.SpanRows() > rowCount) return false;
   const int endRow = topRow + rowCount;
   const int endCol = leftCol + colCount;
-  for (int r = topRow; r < endRow; ++r) {
+  for (int r = FirstRowToVisit(topLeft, topRow, colCount); r < endRow; ++r) {
     // Slots the top-left cell covers already are its own.
     const int firstCol = r < topRow + topLeft.SpanRows() ? leftCol + topLeft.SpanColumns() : leftCol;
     for (int c = firstCol; c < endCol; ++c) {
@@ -166,7 +178,7 @@ void TDVTableItemInfo::MergeTableCells(int topRow, int leftCol, int colCount, in
 
   const int oldSpanRows = topLeft->SpanRows();
   const int oldSpanColumns = topLeft->SpanColumns();
-  for (int r = topRow; r < topRow + rowCount; ++r) {
+  for (int r = FirstRowToVisit(*topLeft, topRow, colCount); r < topRow + rowCount; ++r) {
     const int firstCol = r < topRow + oldSpanRows ? leftCol + oldSpanColumns : leftCol;
     for (int c = firstCol; c < leftCol + colCount; ++c) {
       std::unique_ptr<TDVTableCellData>& slot = rows_[r].slots_[c];

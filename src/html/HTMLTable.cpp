@@ -26,7 +26,10 @@ std::string Attribute(std::string_view name, std::string_view value) {
 std::string LengthAttribute(std::string_view name, int length) {
   if (length == 0) return {};
   if (length > 0) return Attribute(name, std::to_string(length));
-  return Attribute(name, "\"" + std::to_string(-static_cast<long long>(length)) + "%\"");
+  std::string value = "\"";
+  value += std::to_string(-static_cast<long long>(length));
+  value += "%\"";
+  return Attribute(name, value);
 }
 
 std::string_view VAlignValue(TDVCellVAlign align) {
