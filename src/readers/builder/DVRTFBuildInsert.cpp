@@ -5,12 +5,6 @@
 
 namespace pennaro {
 
-bool TDVRTFBuilder::InsertListMarker(TDVRTFPosition /*position*/) {
-  // List markers come with the lists-and-tables work: until then list numbers and bullets are
-  // not inserted, and list paragraphs read as plain paragraphs.
-  return false;
-}
-
 void TDVRTFBuilder::InsertBuiltItem(TDVItemPtr<> item, std::string_view text, TDVRTFPosition position) {
   position = AdjustedPosition(position);
   switch (position) {
@@ -19,10 +13,9 @@ void TDVRTFBuilder::InsertBuiltItem(TDVItemPtr<> item, std::string_view text, TD
     case rtf_pos_ParaBreak: {
       item->SetContinuesPara(false);
       item->SetLineBreakBefore(false);
-      const TDVRTFParaProperties& pp = reader_->RTFState().ParaProps;
-      const bool listParagraph = pp.ListOverrideIndex >= 0 || pp.Marker;
-      if (item->StyleNo != dvikListMarker && item->StyleNo != dvikTable && !reinsertingTableRow_ && listParagraph &&
-          InsertListMarker(position))
+      // Every paragraph start is seen: one without numbering ends a run of numbered ones.
+      if (item->StyleNo != dvikListMarker && item->StyleNo != dvikTable && !reinsertingTableRow_ &&
+          InsertListMarker(item->ParaNo))
         item->SetContinuesPara(true);
       break;
     }

@@ -98,10 +98,6 @@ void TDVRTFBuilder::BookmarkStart(const std::string& name) { pendingBookmark_ = 
 
 void TDVRTFBuilder::RequiredPageBreak() { pendingPageBreak_ = current_; }
 
-void TDVRTFBuilder::UpdateMarker() {
-  // List markers are refreshed here once the lists-and-tables work connects them.
-}
-
 void TDVRTFBuilder::EndParsing() {
   if (!settings_.ReadDocParameters) return;
   const TDVRTFDocProperties& doc = reader_->RTFState().DocProps;

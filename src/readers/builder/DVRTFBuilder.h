@@ -9,6 +9,7 @@
 
 #include "document/CDVData.h"
 #include "document/DocView.h"
+#include "readers/builder/DVRTFBuildLists.h"
 #include "readers/builder/DVRTFProps.h"
 #include "readers/builder/DVRTFStyleIndex.h"
 #include "readers/rtf/DVRTFReader.h"
@@ -67,9 +68,10 @@ class TDVRTFBuilder {
 
   // Insertion (DVRTFBuildInsert.cpp).
   void InsertBuiltItem(TDVItemPtr<> item, std::string_view text, TDVRTFPosition position);
-  // Where a list marker goes in before the first item of a list paragraph; the lists work plugs
-  // in here. True when a marker was inserted (the item then continues its paragraph).
-  bool InsertListMarker(TDVRTFPosition position);
+  // Called at every paragraph start: inserts the list marker of a list paragraph (with the
+  // paragraph's style) and ends a run of old-style numbered paragraphs at any other. True when a
+  // marker was inserted (the item then continues its paragraph). DVRTFBuildLists.cpp.
+  bool InsertListMarker(int paraNo);
   // A new item made in the memory of the current document.
   template <typename T, typename... Args>
   TDVItemPtr<T> NewItem(Args&&... args) {
@@ -101,8 +103,13 @@ class TDVRTFBuilder {
   void BookmarkStart(const std::string& name);
   void RequiredPageBreak();
   void EndParsing();
-  // List markers: refreshed by the lists work; nothing to do until then.
+  // Lists (DVRTFBuildLists.cpp): OnUpdateMarker completes the last inserted marker.
   void UpdateMarker();
+  // The first paragraph of a list-table level sets its indents and marker font.
+  void CompleteListLevel(int listIndex);
+  // The list style of an old-style marker, found or added; -1 when there is none.
+  int OldStyleListStyle(const TDVRTFMarkerProperties* marker);
+  void MakeListMap();
 
   // Style matching helpers (DVRTFBuildStyles.cpp).
   TParaInfo ParagraphValues(bool& hasBorder) const;
@@ -130,6 +137,7 @@ class TDVRTFBuilder {
   int cachedPlainParaStyle_ = -1;
   // Set while the table work re-inserts the content of a table row: no list markers then.
   bool reinsertingTableRow_ = false;
+  TDVRTFListState lists_;
 };
 
 }  // namespace pennaro
