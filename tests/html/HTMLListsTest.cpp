@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "HTMLTestSupport.h"
+
 #include <functional>
 #include <sstream>
 
@@ -20,14 +22,9 @@
 namespace pennaro {
 namespace {
 
-const std::string kHead =
-    "<html><head><title></title>\r\n"
-    "</head>\r\n"
-    "<body bgcolor=\"#ffffff\" leftmargin=5 topmargin=5 rightmargin=5 bottommargin=5>\r\n";
-const std::string kBaseFont = "<font size=2 color=\"#000000\" face=\"Arial\">\r\n";
-const std::string kEnd = "</body></html>\r\n";
-
-std::string Body(const std::string& items) { return kBaseFont + items + "</font>\r\n"; }
+using testing::Body;
+using testing::kEnd;
+using testing::kHead;
 
 TEST(ListTags, ByLevelType) {
   struct Case {
