@@ -4,7 +4,7 @@
 //
 //   PENNARO_PASSWORD=... pennaro-import --server HOST[:PORT] --database DB --user USER
 //       --section ID --category ID --author ID [--dry-run] [--keep-going] [--fragment]
-//       [--quiet] DIRECTORY
+//       [--quiet] [--pictures-dir DIR --pictures-url URL] DIRECTORY
 //
 // The password is read from the environment only: on the command line it would show in every
 // process list. Prints "FILE<TAB>ID" per article, then "Articles imported"; exit 0. An error
@@ -50,6 +50,10 @@ constexpr std::string_view kUsage =
     "                exit status 2 when any was\n"
     "  --fragment    store only the body part of the HTML (no html, head or body tags)\n"
     "  --quiet       no progress on stderr (shown only when stderr is a terminal)\n"
+    "  --pictures-dir DIR --pictures-url URL\n"
+    "                (both or neither) write the pictures into DIR, made when missing, and\n"
+    "                name them URL/N.jpg in the articles; without them the pictures stay in\n"
+    "                the run's temporary folder and the articles name them N.jpg\n"
     "  --help        this text\n"
     "Exit status: 0 done, 1 stopped by an error, 2 some articles failed (--keep-going).\n";
 
@@ -83,6 +87,24 @@ constexpr TSwitchOption kSwitches[] = {{"--dry-run", &TSwitches::DryRun},
                                        {"--quiet", &TSwitches::Quiet}};
 // ----
 
+// ---- where the pictures go: both options or neither
+constexpr const char* kPictureOptions[] = {"--pictures-dir", "--pictures-url"};
+
+void CheckPictureOptions(const std::map<std::string, std::string>& values) {
+  const bool dir = values.count(kPictureOptions[0]) != 0;
+  const bool url = values.count(kPictureOptions[1]) != 0;
+  if (dir != url) throw EUsage("--pictures-dir and --pictures-url go together");
+  for (const char* o : kPictureOptions)
+    if (values.count(o) != 0 && values.at(o).empty()) throw EUsage(std::string(o) + " needs a value");
+}
+
+void SetPictureOptions(const std::map<std::string, std::string>& values, TImportOptions& options) {
+  if (values.count(kPictureOptions[0]) == 0) return;
+  options.PicturesDir = values.at(kPictureOptions[0]);
+  options.PicturesURL = values.at(kPictureOptions[1]);
+}
+// ----
+
 struct TArguments {
   std::map<std::string, std::string> Values;  // by option
   std::string Directory;                      // native bytes, as given
@@ -95,6 +117,8 @@ bool IsKnownOption(const std::string& name) {
     if (name == o) return true;
   for (const TLookupOption& l : kLookups)
     if (name == l.Option) return true;
+  for (const char* o : kPictureOptions)
+    if (name == o) return true;
   return false;
 }
 
@@ -144,6 +168,7 @@ TArguments ParseArguments(int argc, char** argv) {
     if (args.Values.count(o) == 0) throw EUsage(std::string("missing ") + o);
   for (const TLookupOption& l : kLookups)
     if (args.Values.count(l.Option) == 0) throw EUsage(std::string("missing ") + l.Option);
+  CheckPictureOptions(args.Values);
   if (positional.empty()) throw EUsage("missing DIRECTORY");
   if (positional.size() > 1) throw EUsage("one DIRECTORY only, got also " + positional[1]);
   args.Directory = positional[0];
@@ -247,6 +272,7 @@ int Run(const TArguments& args) {
   options.DryRun = sw.DryRun;
   options.KeepGoing = sw.KeepGoing;
   options.Fragment = sw.Fragment;
+  SetPictureOptions(args.Values, options);
 
   TTerminalProgress progress(!sw.Quiet && ::isatty(STDERR_FILENO) == 1);
   const auto report = [&progress](const std::string& text) {
@@ -290,6 +316,8 @@ int Run(const TArguments& args) {
     report(std::to_string(result.Imported) + " of " + std::to_string(result.Total) + " articles" + verb + ", " +
            std::to_string(result.Failed) + " failed, " + std::to_string(result.Unreadable) +
            (result.Unreadable == 1 ? " warning" : " warnings") + " (files that could not be read)");
+  if (result.PicturesWritten > 0 && !sw.DryRun)
+    report(std::to_string(result.PicturesWritten) + " picture files written to " + result.PicturesFolder);
   if (result.TitlesMended > 0)
     report(std::to_string(result.TitlesMended) +
            " article titles had characters the table cannot store (outside the Basic Multilingual Plane); each was "

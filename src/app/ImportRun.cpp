@@ -5,6 +5,7 @@
 #include "app/DatabaseConnection.h"
 #include "app/FolderScan.h"
 #include "document/DocView.h"
+#include "html/HTMLPictures.h"
 #include "html/HTMLWriter.h"
 
 #include <QByteArray>
@@ -269,6 +270,8 @@ struct TImportRun::TRunState {
   qint64 PacketLimit = 0;
   TTitleColumns Columns;
   std::ostringstream HTML;
+  std::string PicturesPrefix;  // the picture folder as ImagesPrefix: absolute, trailing "/"
+  THTMLPictureNumbering Pictures;
 };
 
 TImportRun::TImportRun(TDatabaseConnection& connection, TDocView& docView, TImportTempDirectory& tempDirectory,
@@ -295,6 +298,7 @@ TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImp
   }
   for (const TArticleFile& row : catalogue.Rows())
     if (!row.FILENAME.empty()) ++run.Result.Total;
+  run.PicturesPrefix = PicturesPrefix();
 
   std::size_t done = 0;
   for (const TArticleFile& row : catalogue.Rows()) {
@@ -314,7 +318,26 @@ TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImp
   }
   std::error_code ignored;
   fs::remove(run.HTMLPath, ignored);
+  run.Result.PicturesWritten = static_cast<std::size_t>(run.Pictures.FilesWritten());
+  run.Result.PicturesFolder = run.PicturesPrefix.empty() ? tempDirectory_.Path() : run.PicturesPrefix;
   return run.Result;
+}
+
+std::string TImportRun::PicturesPrefix() {
+  if (options_.PicturesDir.empty() != options_.PicturesURL.empty())
+    throw EImportError(QStringLiteral("A picture folder needs its URL, and a picture URL its folder"));
+  if (options_.PicturesDir.empty()) return {};
+  // A dry run leaves the site's folder alone: its pictures go with its temporary folder.
+  if (options_.DryRun) return tempDirectory_.Path();
+  std::error_code ec;
+  const fs::path folder = fs::absolute(options_.PicturesDir, ec).lexically_normal();
+  if (!ec) fs::create_directories(folder, ec);
+  if (ec || !fs::is_directory(folder))
+    throw EImportError(QStringLiteral("Cannot create the picture folder \"%1\": %2")
+                           .arg(NativeName(options_.PicturesDir), QString::fromLocal8Bit(ec.message().c_str())));
+  std::string prefix = folder.native();
+  if (prefix.back() != '/') prefix += '/';
+  return prefix;
 }
 
 void TImportRun::ImportArticle(const TArticleFile& row, const TImportFields& fields, TRunState& run) {
@@ -329,7 +352,8 @@ void TImportRun::ImportArticle(const TArticleFile& row, const TImportFields& fie
   if (options_.Fragment) saveOptions = TDVSaveOptions{TDVSaveOption::dvsoUTF8, TDVSaveOption::dvsoBodyFragment};
   run.HTML.str(std::string());
   run.HTML.clear();
-  const bool saved = SaveHTMLToStream(docView_, run.HTML, tempDirectory_.Path(), std::string(), std::string(), saveOptions);
+  const bool saved = SaveHTMLToStream(docView_, run.HTML, tempDirectory_.Path(), std::string(), run.PicturesPrefix,
+                                      saveOptions, THTMLPictureTarget{options_.PicturesURL, &run.Pictures});
   const std::string html = run.HTML.str();
   const QByteArray introtext(html.data(), static_cast<qsizetype>(html.size()));
   if (!saved || !WriteWholeFile(run.HTMLPath, introtext))

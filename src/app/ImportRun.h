@@ -88,6 +88,11 @@ struct TImportOptions {
   bool DryRun = false;     // everything but the insert: nothing is written to the database
   bool KeepGoing = false;  // an article that cannot be saved or inserted is reported and skipped
   bool Fragment = false;   // the intro text is only what the body element holds
+  // Both or neither. Pictures go into PicturesDir (made when missing; a dry run writes them into
+  // its temporary folder instead) and every src is PicturesURL + "/" + the file name. Neither:
+  // pictures go beside the temporary HTML file and src is the bare file name.
+  std::string PicturesDir;
+  std::string PicturesURL;
 };
 
 // What a dry run would have inserted for one article.
@@ -117,6 +122,8 @@ struct TImportResult {
   std::size_t Unreadable = 0;    // warnings: files that could not be read
   std::size_t TitlesMended = 0;  // titles or aliases with characters the table cannot store
   bool Cancelled = false;
+  std::size_t PicturesWritten = 0;
+  std::string PicturesFolder;  // where they went, with its trailing "/"
 };
 
 class TImportRun {
@@ -140,6 +147,8 @@ class TImportRun {
  private:
   struct TRunState;
   void ImportArticle(const TArticleFile& row, const TImportFields& fields, TRunState& run);
+  // The picture folder as the saves' ImagesPrefix; empty for pictures beside the HTML file.
+  std::string PicturesPrefix();
 
   TDatabaseConnection& connection_;
   TDocView& docView_;

@@ -327,6 +327,10 @@ void TForm1::cxButton2Click() {
       };
       result = TImportRun(MyConnection1, *DocView1, tempDirectory_).Execute(cdsArticleFiles, ImportFields(), events);
     }
+    if (result.PicturesWritten > 0)
+      ctxFiles->appendPlainText(QStringLiteral("%1 picture files of the articles are in %2")
+                                    .arg(result.PicturesWritten)
+                                    .arg(QFile::decodeName(QByteArray::fromStdString(result.PicturesFolder))));
     if (result.TitlesMended > 0)
       ctxFiles->appendPlainText(
           QStringLiteral("%1 article titles had characters the table cannot store (outside the Basic Multilingual "
