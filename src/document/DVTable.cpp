@@ -24,6 +24,8 @@ TDVTableItemInfo::TDVTableItemInfo(int rows, int columns, const TCustomDVData& d
 TDVTableItemInfo::~TDVTableItemInfo() = default;
 
 std::unique_ptr<TDVTableCellData> TDVTableItemInfo::NewCell() {
+  // A cell without the style sheet of its document could not be written.
+  if (!style_) throw EDocViewError("A table needs a style sheet for its cells");
   auto cell = std::make_unique<TDVTableCellData>(style_);
   if (owner_) cell->SetParent(owner_, this);
   return cell;

@@ -46,7 +46,8 @@ inline constexpr char kInvalidMergeParameters[] = "Parameters for cell merging a
 class TDVTableItemInfo : public TDVFullLineItemInfo {
  public:
   // A table of rows x columns new cells over the style sheet, every row dvcTop. Without a style
-  // sheet, the table takes that of the document it is inserted into (cells made before keep none).
+  // sheet, the table takes that of the document it is inserted into; until then it can make no
+  // cells (EDocViewError "A table needs a style sheet for its cells").
   explicit TDVTableItemInfo(int rows = 0, int columns = 0, TDVStyle* style = nullptr);
   // A table for a document: its cells use the document's style sheet.
   TDVTableItemInfo(int rows, int columns, const TCustomDVData& document);

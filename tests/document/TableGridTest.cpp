@@ -3,6 +3,7 @@
 // long random run of operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -360,6 +361,7 @@ TEST(TableGrid, StaysWholeThroughRandomOperations) {
   TDVStyle style;
   TCustomDVData doc(&style);
   std::mt19937 random(12345);
+  int changes[6] = {};  // operations of each kind that changed the grid
   auto pick = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   for (int round = 0; round < 40; ++round) {
     auto made = NamedTable(pick(0, 4), pick(0, 4), &style);
@@ -369,12 +371,17 @@ TEST(TableGrid, StaysWholeThroughRandomOperations) {
       const int rows = table.RowCount();
       const int cols = table.ColCount();
       const std::string before = Grid(table);
+      const int kind = pick(0, 5);
       try {
-        switch (pick(0, 5)) {
+        switch (kind) {
           case 0: table.InsertRowsAt(pick(-1, rows + 1), pick(-1, 2), pick(-2, rows)); break;
           case 1: table.InsertColumnsAt(pick(-1, cols + 1), pick(-1, 2), pick(-2, cols)); break;
           case 2:
-            table.MergeTableCells(pick(-1, rows), pick(-1, cols), pick(-1, 4), pick(-1, 4), pick(0, 1) == 1);
+            if (pick(0, 7) == 0)  // now and then out of range
+              table.MergeTableCells(pick(-1, rows), pick(-1, cols), pick(-1, 4), pick(-1, 4), pick(0, 1) == 1);
+            else
+              table.MergeTableCells(pick(0, std::max(rows - 1, 0)), pick(0, std::max(cols - 1, 0)), pick(1, 3), pick(1, 3),
+                                    pick(0, 1) == 1);
             break;
           case 3: table.DeleteTableColumns(pick(-1, cols), pick(0, 3), pick(0, 1) == 1); break;
           case 4: table.DeleteCoveredRows(); break;
@@ -388,14 +395,32 @@ TEST(TableGrid, StaysWholeThroughRandomOperations) {
         ASSERT_EQ(Grid(table), before);
       }
       ASSERT_EQ(table.GridProblem(), "") << "round " << round << " step " << step << " from " << before;
+      if (Grid(table) != before) ++changes[kind];
       int cells = 0;
       for (int r = 0; r < table.RowCount(); ++r)
         for (int c = 0; c < table.ColCount(); ++c) cells += table.CellAt(r, c) ? 1 : 0;
       ASSERT_EQ(table.SubDocumentCount(), cells);
     }
   }
+  for (int kind = 0; kind < 5; ++kind) EXPECT_GE(changes[kind], 20) << "operation " << kind;
   doc.ClearItems();
   EXPECT_EQ(doc.ItemCount(), 0);
+}
+
+TEST(TableGrid, CellsNeedAStyleSheet) {
+  EXPECT_THROW(TDVTableItemInfo(1, 1), EDocViewError);
+  TDVTableItemInfo table;
+  table.InsertRowsAt(0, 1);  // a row without slots needs no cell
+  EXPECT_THROW(table.InsertColumnsAt(0, 1), EDocViewError);
+  EXPECT_EQ(table.ColCount(), 0);
+  TDVStyle style;
+  TCustomDVData doc(&style);
+  auto made = std::make_unique<TDVTableItemInfo>();
+  TDVTableItemInfo& inserted = *made;
+  doc.AppendItem({}, std::move(made));
+  inserted.InsertRowsAt(0, 1);
+  inserted.InsertColumnsAt(0, 2);
+  EXPECT_EQ(inserted.CellAt(0, 1)->GetDVStyle(), &style);
 }
 
 }  // namespace
