@@ -1,5 +1,6 @@
-// What a browser makes of a saved article: headless Chromium opens the HTML with its JPEG, bitmap
-// and PNG pictures and a footnote; the screenshot must show each picture's colour block at its
+// What a browser makes of a converted article: an RTF article with an embedded JPEG, bitmap and
+// PNG picture and a footnote goes through pennaro-convert (pictures beside OUTPUT.html), and
+// headless Chromium opens the page. The screenshot must show each picture's colour block at its
 // size (so src paths, file formats and sizes are right as a browser sees them), and the page's
 // DOM must hold the footnote link and its anchor.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +68,38 @@ bool RunProgram(const std::vector<std::string>& argv, const fs::path& outFile) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return hex;
+}
+
+// A packed 24-bit bottom-up DIB (info header and pixels) of one colour 0xRRGGBB, as hex.
+std::string PackedDIB(int width, int height, std::uint32_t rgb) {
+  std::string bytes;
+  auto u32 = [&bytes](std::uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8) bytes += char((v >> shift) & 0xFF);
+  };
+  const int stride = (width * 3 + 3) / 4 * 4;
+  // Header size, width, height, one plane and 24 bits, no compression, image size, 72 dpi, no palette.
+  for (std::uint32_t v : {40u, std::uint32_t(width), std::uint32_t(height), 1u | 24u << 16, 0u,
+                          std::uint32_t(stride * height), 2835u, 2835u, 0u, 0u})
+    u32(v);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      bytes += char(rgb & 0xFF);
+      bytes += char((rgb >> 8) & 0xFF);
+      bytes += char((rgb >> 16) & 0xFF);
+    }
+    bytes.append(std::size_t(stride - width * 3), '\0');
+  }
+  return Hex(bytes);
+}
+
 struct Box {
   int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
   int Width() const { return right - left + 1; }
@@ -93,24 +127,17 @@ TEST_F(HTMLInABrowser, PicturesShowAtTheirSizesAndTheFootnoteAnchorExists) {
   if (chromium.empty()) GTEST_SKIP() << "chromium is not on PATH (scripts/install-deps installs it)";
 
   constexpr std::uint32_t kRed = 0xDC1414, kGreen = 0x14A014, kMagenta = 0xC800C8;
-  TestDoc d;
-  d.Text("Pictures ");
-  auto jpeg = std::make_unique<TJPEGImage>();
-  ASSERT_TRUE(jpeg->LoadFromBytes(EncodeJPEG(TBitmap(96, 64, kRed))));
-  d.Picture(std::move(jpeg));
-  d.More(" ");
-  d.Picture(std::make_unique<TBitmap>(80, 48, kGreen));
-  d.More(" ");
   // A PNG whose right half is transparent: only its left half, 32 x 32, is magenta on the page.
   std::vector<std::uint32_t> argb;
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 64; ++x) argb.push_back(x < 32 ? 0xFF000000 | kMagenta : 0x00000000);
-  auto png = std::make_unique<TPNGImage>();
-  ASSERT_TRUE(png->LoadFromBytes(EncodePNG(64, 32, argb)));
-  d.Picture(std::move(png));
-  d.More(" and a note");
-  d.Footnote("The note text.");
-  ASSERT_TRUE(SaveHTML(d.view, Html(), "", ""));
+  const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Pictures {\\pict\\jpegblip " +
+                          Hex(EncodeJPEG(TBitmap(96, 64, kRed))) + "} {\\pict\\dibitmap0 " + PackedDIB(80, 48, kGreen) +
+                          "} {\\pict\\pngblip " + Hex(EncodePNG(64, 32, argb)) +
+                          "} and a note{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} The note text.}\\par}";
+  std::ofstream(dir_ / "article.rtf", std::ios::binary) << rtf;
+  ASSERT_TRUE(RunProgram({PENNARO_CONVERT_EXE, (dir_ / "article.rtf").string(), Html()}, dir_ / "convert.out"));
+  for (const char* picture : {"1.jpg", "2.jpg", "3.jpg"}) EXPECT_TRUE(fs::is_regular_file(dir_ / picture)) << picture;
 
   std::vector<std::string> common = {chromium};
   if (::geteuid() == 0) common.push_back("--no-sandbox");  // Chromium refuses to run as root otherwise
