@@ -9,6 +9,7 @@
 #include "document/CDVData.h"
 #include "document/DVSequences.h"
 #include "document/DVStyle.h"
+#include "document/DVTable.h"
 #include "document/DocViewError.h"
 
 namespace pennaro {
@@ -238,6 +239,34 @@ TEST(MoveItems, RefusesBadArgumentsAndChangesNothing) {
     EXPECT_EQ(Describe(target), "x | x");
     EXPECT_EQ(Describe(text), "n | n");
   }
+}
+
+TEST(MoveItems, ItemsBetweenADocumentAndItsCellsOutliveEitherSide) {
+  TDVStyle style;
+  TCustomDVData doc(&style);
+  auto made = std::make_unique<TDVTableItemInfo>(1, 2, doc);
+  TDVTableItemInfo& table = *made;
+  doc.AppendItem({}, std::move(made));
+  Fill(doc, "main* text");
+  TDVTableCellData& cell = *table.CellAt(0, 1);
+  Fill(cell, "from-cell*");
+  doc.MoveItems(1, 1, cell, 0);  // an item of the document's memory into the cell
+  cell.MoveItems(2, 1, doc, 2);  // an item of the cell's memory into the document
+  EXPECT_EQ(Describe(doc), "text from-cell | from-cell");
+  EXPECT_EQ(Describe(cell), "main  | main");
+  doc.DeleteItems(0, 1);  // the table and its cells go; the moved item stays
+  EXPECT_EQ(Describe(doc), "text from-cell | from-cell");
+  doc.ClearItems();
+  Fill(doc, "again*");
+  EXPECT_EQ(Describe(doc), "again | again");
+
+  auto second = std::make_unique<TDVTableItemInfo>(1, 1, doc);
+  TDVTableItemInfo& other = *second;
+  doc.AppendItem({}, std::move(second));
+  Fill(doc, "kept");
+  doc.MoveItems(2, 1, *other.CellAt(0, 0), 1);
+  doc.ClearItems();  // frees the cell holding an item of the document's own memory
+  EXPECT_EQ(doc.ItemCount(), 0);
 }
 
 TEST(TakeItemsFrom, EmptiesTheTargetAndTakesEverything) {
