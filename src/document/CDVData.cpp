@@ -362,10 +362,7 @@ void TCustomDVData::RenumberFrom(int itemNo) {
   for (int i = itemNo; i < ItemCount(); ++i) items_[i].item->SetItemNo(i);
 }
 
-void TCustomDVData::ItemListChanged(TCustomDVItemInfo& item) {
-  SequenceItemsChanged(item);
-  // The list marker order across the tree hooks in here as well.
-}
+void TCustomDVData::ItemListChanged(TCustomDVItemInfo& item) { SequenceItemsChanged(item); }
 
 std::pair<TDVCPInfo*, TDVCPInfo*> TCustomDVData::DetachCheckpoints(int first, int count) {
   TDVCPInfo* head = nullptr;

@@ -202,8 +202,8 @@ class TCustomDVData {
   std::pair<TDVCPInfo*, TDVCPInfo*> DetachCheckpoints(int first, int count);
   void RenumberFrom(int itemNo);
   // Called for every item that DeleteItems, MoveItems or TakeItemsFrom takes out of this document
-  // (before it leaves) or puts into it (after it arrived): lists kept over the whole document tree
-  // (sequence fields and notes, list markers) learn of the change here.
+  // (before it leaves) or puts into it (after it arrived): the sequence list of the tree learns of
+  // the change here (marker lists through RegisterMarkers and UnregisterMarkers).
   void ItemListChanged(TCustomDVItemInfo& item);
   // Registers the markers of the item just put at itemNo, if it is or holds any.
   void MarkersInserted(int itemNo);
