@@ -2,6 +2,7 @@
 #include "readers/builder/DVRTFProps.h"
 
 #include "document/DocView.h"
+#include "document/DVSequences.h"
 #include "document/DocViewError.h"
 #include "readers/builder/DVRTFBuilder.h"
 #include "readers/builder/DVRTFMerge.h"
@@ -104,6 +105,7 @@ TDVRTFReadResult LoadRTF(TCustomDVData& document, const std::string& fileName) {
       ReadRTFFile(fileName, document, *component, *component->RTFReadProperties, DirectoryOf(fileName));
   try {
     MergeLoadedItems(document, first, document.ItemCount() - 1);
+    document.Sequences().Items();  // label texts set, whatever changed place during the load
   } catch (...) {
     return rtf_rr_Exception;
   }
