@@ -258,10 +258,8 @@ void CollectMarkers(TCustomDVItemInfo& item, std::vector<TDVMarkerItemInfo*>& ou
 
 }  // namespace
 
-void TDVMarkerList::UnregisterMarkers(TCustomDVData& document, int first, int count) {
-  std::vector<TDVMarkerItemInfo*> markers;
-  for (int i = first; i < first + count; ++i) CollectMarkers(document.GetItem(i), markers, nullptr);
-  // Grouped by list: within one owner that is a single list.
+void TDVMarkerList::LeaveLists(std::vector<TDVMarkerItemInfo*> markers) {
+  // One removal per list; the markers of one owner are all in one list.
   while (!markers.empty()) {
     TDVMarkerList* list = markers.front()->list_;
     std::vector<TDVMarkerItemInfo*> group;
@@ -270,9 +268,15 @@ void TDVMarkerList::UnregisterMarkers(TCustomDVData& document, int first, int co
       if (list) group.push_back(m);
       return true;
     });
-    if (!list) continue;
-    list->Remove(group);
+    if (list) list->Remove(group);
   }
+}
+
+void TDVMarkerList::UnregisterMarkers(TCustomDVData& document, int first, int count) {
+  std::vector<TDVMarkerItemInfo*> markers;
+  for (int i = first; i < first + count; ++i) CollectMarkers(document.GetItem(i), markers, nullptr);
+  if (markers.empty()) return;
+  LeaveLists(std::move(markers));
   TCustomDVData& owner = document.MarkerListOwner();
   if (owner.markerList_ && owner.markerList_->Empty()) owner.markerList_.reset();
 }
@@ -289,7 +293,7 @@ void TDVMarkerList::RegisterMarkers(TCustomDVData& document, int first, int coun
   };
   for (int i = first; i < first + count; ++i) CollectMarkers(document.GetItem(i), markers, dropList);
   if (markers.empty()) return;
-  UnregisterMarkers(document, first, count);
+  LeaveLists(markers);
 
   TCustomDVData& owner = document.MarkerListOwner();
   if (!owner.markerList_) owner.markerList_ = std::make_unique<TDVMarkerList>(owner.GetDVStyle());

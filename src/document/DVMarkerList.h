@@ -71,6 +71,8 @@ class TDVMarkerList {
   void Count(TDVMarkerItemInfo& marker);
   void Uncount(TDVMarkerItemInfo& marker);  // only for the last marker counted in its list style
   void Append(TDVMarkerItemInfo& marker);
+  // Takes the markers out of the lists they are in (markers in none stay so).
+  static void LeaveLists(std::vector<TDVMarkerItemInfo*> markers);
   // Counts every marker again from the front; markers from position on whose ListIndex is in
   // lists are numbered anew.
   void Recount(int position, const std::vector<int>& lists);
