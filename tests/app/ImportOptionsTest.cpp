@@ -108,6 +108,23 @@ TEST_F(ImportOptions, FragmentIsTheBodyWithoutItsTags) {
             "</font>\r\n");
 }
 
+TEST_F(ImportOptions, FragmentKeepsTheNoteSectionsThatFollowTheBody) {
+  Add("note.rtf", "{\\rtf1\\ansi Text\\chftn{\\footnote\\pard\\plain\\chftn  The note.}\\par}");
+  TImportOptions options;
+  options.Fragment = true;
+  EXPECT_EQ(Run(options).Imported, 1u);
+  const std::vector<ContentRow> rows = ReadContent(admin_.db(), scratch_->name());
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back().Introtext,
+            "<font size=2 color=\"#000000\" face=\"Arial\">\r\n"
+            "<div>Text<a href=\"#footnote0\">1</a></div>\r\n"
+            "</font>\r\n"
+            "<hr noshade color=\"#c0c0c0\" width=\"30%\" align=\"left\" size=\"2\" >\r\n"
+            "<a name=\"footnote0\"></a><font size=2 color=\"#000000\" face=\"Arial\">\r\n"
+            "<div>1 The note.</div>\r\n"
+            "</font>\r\n");
+}
+
 TEST_F(ImportOptions, DryRunConvertsEveryArticleAndInsertsNothing) {
   Add("a.txt", "alpha");
   Add("UK-b.jpg", "not an article");
