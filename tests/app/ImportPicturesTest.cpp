@@ -30,24 +30,15 @@ namespace {
 
 using pennaro::testing::DecodeJPEG;
 using pennaro::testing::EncodePNG;
-
-std::string Hex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex += digits[c >> 4];
-    hex += digits[c & 15];
-  }
-  return hex;
-}
+using pennaro::testing::HexOf;
 
 // An RTF article with an embedded JPEG of width x height pixels and, when pngWidth > 0, a PNG.
 std::string Article(int width, int height, int pngWidth = 0, int pngHeight = 0) {
   const std::string jpeg = EncodeJPEG(TBitmap(width, height, 0x2040C0));
-  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Pictures {\\pict\\jpegblip " + Hex(jpeg) + "}";
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Pictures {\\pict\\jpegblip " + HexOf(jpeg) + "}";
   if (pngWidth > 0) {
     const std::string png = EncodePNG(pngWidth, pngHeight, std::vector<std::uint32_t>(std::size_t(pngWidth) * pngHeight, 0xFFC04020));
-    rtf += " and {\\pict\\pngblip " + Hex(png) + "}";
+    rtf += " and {\\pict\\pngblip " + HexOf(png) + "}";
   }
   return rtf + " end.\\par}";
 }

@@ -68,16 +68,6 @@ bool RunProgram(const std::vector<std::string>& argv, const fs::path& outFile) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::string Hex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex += digits[c >> 4];
-    hex += digits[c & 15];
-  }
-  return hex;
-}
-
 // A packed 24-bit bottom-up DIB (info header and pixels) of one colour 0xRRGGBB, as hex.
 std::string PackedDIB(int width, int height, std::uint32_t rgb) {
   std::string bytes;
@@ -97,7 +87,7 @@ std::string PackedDIB(int width, int height, std::uint32_t rgb) {
     }
     bytes.append(std::size_t(stride - width * 3), '\0');
   }
-  return Hex(bytes);
+  return HexOf(bytes);
 }
 
 struct Box {
@@ -132,8 +122,8 @@ TEST_F(HTMLInABrowser, PicturesShowAtTheirSizesAndTheFootnoteAnchorExists) {
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 64; ++x) argb.push_back(x < 32 ? 0xFF000000 | kMagenta : 0x00000000);
   const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Pictures {\\pict\\jpegblip " +
-                          Hex(EncodeJPEG(TBitmap(96, 64, kRed))) + "} {\\pict\\dibitmap0 " + PackedDIB(80, 48, kGreen) +
-                          "} {\\pict\\pngblip " + Hex(EncodePNG(64, 32, argb)) +
+                          HexOf(EncodeJPEG(TBitmap(96, 64, kRed))) + "} {\\pict\\dibitmap0 " + PackedDIB(80, 48, kGreen) +
+                          "} {\\pict\\pngblip " + HexOf(EncodePNG(64, 32, argb)) +
                           "} and a note{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} The note text.}\\par}";
   std::ofstream(dir_ / "article.rtf", std::ios::binary) << rtf;
   ASSERT_TRUE(RunProgram({PENNARO_CONVERT_EXE, (dir_ / "article.rtf").string(), Html()}, dir_ / "convert.out"));

@@ -96,6 +96,17 @@ inline DecodedJPEG DecodeJPEG(const std::string& bytes) {
   return result;
 }
 
+// Bytes as lower-case hex digits, as RTF carries picture data.
+inline std::string HexOf(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return hex;
+}
+
 // Whether two 0x00RRGGBB colours are within tolerance per channel (JPEG is lossy).
 inline bool NearColor(std::uint32_t a, std::uint32_t b, int tolerance = 6) {
   for (int shift : {0, 8, 16}) {
