@@ -24,6 +24,13 @@ class TwoCellItem : public TDVFullLineItemInfo {
   int SubDocumentCount() const override { return 2; }
   TCustomDVData* SubDocument(int index) override { return index == 0 || index == 1 ? cells_[index].get() : nullptr; }
   TCustomDVData& Cell(int index) { return *cells_[static_cast<std::size_t>(index)]; }
+  // Puts a fresh document in place of a cell, freeing the old one without a word to anybody.
+  void ReplaceCell(int index) {
+    auto& cell = cells_[static_cast<std::size_t>(index)];
+    auto fresh = std::make_unique<TCustomDVData>(cell->GetDVStyle());
+    fresh->SetParent(cell->ParentData(), this);
+    cell = std::move(fresh);
+  }
 
  private:
   std::array<std::unique_ptr<TCustomDVData>, 2> cells_;
@@ -132,6 +139,16 @@ TEST_F(ListDocuments, ClearingACellTakesItsMarkersOut) {
   AddListItem(cells.Cell(0), list, 0, "b");
   AddListItem(doc, list, 0, "c");
   cells.Cell(0).ClearItems();
+  EXPECT_EQ(Numbers(doc), (std::vector<int>{1, 2}));
+}
+
+TEST_F(ListDocuments, AMarkerFreedWhileInTheListLeavesIt) {
+  AddListItem(doc, list, 0, "a");
+  TwoCellItem& cells = AddCells(doc);
+  AddListItem(cells.Cell(0), list, 0, "b");
+  AddListItem(doc, list, 0, "c");
+  cells.ReplaceCell(0);
+  EXPECT_EQ(Order(doc), (std::vector<std::string>{"a", "c"}));
   EXPECT_EQ(Numbers(doc), (std::vector<int>{1, 2}));
 }
 
