@@ -125,12 +125,7 @@ class ImportRunDatabase : public ScratchDatabaseTest {
   void SetUp() override {
     ScratchDatabaseTest::SetUp();
     if (HasFatalFailure()) return;
-    connection_.SetServer(server().host + QLatin1Char(':') + QString::number(server().port));
-    connection_.SetDatabase(scratch_->name());
-    connection_.SetUserName(server().user);
-    connection_.SetPassword(server().password);
-    connection_.Connect();
-    ASSERT_TRUE(connection_.Connected());
+    ASSERT_NO_FATAL_FAILURE(ConnectToScratch(connection_));
     catalogue_.CreateDataSet();
     for (const char* name : {"first", "second", "third"})
       catalogue_.Append(folder_.Write(std::string(name) + ".txt", std::string("text of ") + name), U(name), U(name));

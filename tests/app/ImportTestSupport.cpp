@@ -1,5 +1,6 @@
 #include "ImportTestSupport.h"
 
+#include "app/DatabaseConnection.h"
 #include "app/LookupComboBox.h"
 #include "app/RecordingDialogs.h"
 #include "document/DVStyle.h"
@@ -190,6 +191,15 @@ void ScratchDatabaseTest::SetUp() {
   ASSERT_TRUE(admin_.open(server(), server().database)) << admin_.lastError().toStdString();
   scratch_ = std::make_unique<ScratchDatabase>(server(), admin_.db());
   ASSERT_TRUE(scratch_->ready());
+}
+
+void ScratchDatabaseTest::ConnectToScratch(TDatabaseConnection& connection) const {
+  connection.SetServer(server().host + QLatin1Char(':') + QString::number(server().port));
+  connection.SetDatabase(scratch_->name());
+  connection.SetUserName(server().user);
+  connection.SetPassword(server().password);
+  connection.Connect();
+  ASSERT_TRUE(connection.Connected());
 }
 
 void ImportWindowFixture::Ready(ImportForm& f) {

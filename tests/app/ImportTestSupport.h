@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+namespace pennaro {
+class TDatabaseConnection;
+}
+
 namespace pennaro::test {
 
 // Every box with the override cursor that was set while it was shown (none: the default).
@@ -115,6 +119,8 @@ class ScratchDatabaseTest : public DatabaseTest {
   void SetUp() override;
 
   QSqlDatabase Admin() const { return admin_.db(); }
+  // Opens a program connection to the scratch copy, as the window's Connect does.
+  void ConnectToScratch(TDatabaseConnection& connection) const;
   const QString& Scratch() const { return scratch_->name(); }
 
   ScopedConnection admin_;

@@ -3,11 +3,6 @@
 #include "ImportTestSupport.h"
 #include "TestDatabase.h"
 
-#include "document/DVStyle.h"
-#include "document/DocView.h"
-#include "html/HTMLWriter.h"
-#include "readers/ArticleLoader.h"
-
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -24,17 +19,6 @@
 
 namespace pennaro::test {
 namespace {
-
-// The HTML of an article of any kind on a fresh document, as the run makes it.
-QByteArray ArticleHTML(const std::string& fileName) {
-  const std::unique_ptr<TDVStyle> style = CreateInitialStyleSheet();
-  TDocView doc(*style);
-  LoadArticle(doc, fileName);
-  std::ostringstream out;
-  EXPECT_TRUE(SaveHTMLToStream(doc, out, "/tmp/", "", "", TDVSaveOptions{TDVSaveOption::dvsoUTF8}));
-  const std::string html = out.str();
-  return QByteArray(html.data(), static_cast<qsizetype>(html.size()));
-}
 
 struct ToolResult {
   int exitCode = -1;
@@ -141,7 +125,7 @@ TEST_F(ImportTool, ImportsTheFolderAndPrintsOneLinePerArticle) {
     const bool isA = row.Text("title") == U("Alpha one");
     EXPECT_TRUE(isA || row.Text("title") == U("Beta")) << row.Text("title").toStdString();
     EXPECT_EQ(row.Number("id"), printed.at(isA ? a : b));
-    EXPECT_EQ(row.Introtext, isA ? ExpectedTextHTML(a) : ArticleHTML(b));
+    EXPECT_EQ(row.Introtext, isA ? ExpectedTextHTML(a) : ExpectedArticleHTML(b));
     EXPECT_EQ(row.Number("state"), 1);
     EXPECT_EQ(row.Number("mask"), 0);
     EXPECT_EQ(row.Number("sectionid"), 3);
