@@ -245,5 +245,26 @@ TEST(ListsInTables, CellsWriteTheirOwnListElementsWithTheDocumentsNumbers) {
   EXPECT_LT(inCell, after);
 }
 
+TEST(ListsInNotes, ANotesListNumbersOnItsOwn) {
+  ListDoc d;
+  const int l = d.List({kDecimal});
+  d.Item(l, 0, "a");
+  auto note = std::make_unique<TDVFootnoteItemInfo>(d.data);
+  TCustomDVData& text = note->Document();
+  for (const char* item : {"n1", "n2"}) {
+    auto marker = std::make_unique<TDVMarkerItemInfo>(l, 0);
+    marker->ParaNo = 0;
+    text.AppendItem("", std::move(marker));
+    text.AppendTextItem(item, 0, -1, 0, false);
+  }
+  d.data.AppendItem("", std::move(note));
+  d.Item(l, 0, "b");
+  std::ostringstream out;
+  ASSERT_TRUE(SaveHTMLToStream(d.view, out, "", "", "", {}));
+  const std::string html = out.str();
+  EXPECT_NE(html.find("<li value=2>b</li>\r\n</ol>\r\n"), std::string::npos) << html;
+  EXPECT_NE(html.find("<ol>\r\n<li value=1>n1</li>\r\n<li value=2>n2</li>\r\n</ol>\r\n"), std::string::npos) << html;
+}
+
 }  // namespace
 }  // namespace pennaro
