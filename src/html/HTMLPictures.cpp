@@ -122,12 +122,12 @@ std::uint32_t BackgroundPixel(TColor color) {
   return std::uint32_t(GetRValue(rgb)) << 16 | std::uint32_t(GetGValue(rgb)) << 8 | GetBValue(rgb);
 }
 
-// The bytes of the picture file.
-std::string JPEGBytes(const TGraphic& picture, TColor backgroundColor) {
+// The picture as a JPEG file, for every kind but JPEG images (whose bytes are the file).
+std::string EncodedJPEG(const TGraphic& picture, TColor backgroundColor) {
   switch (picture.Kind()) {
-    case TGraphicKind::JPEGImage: return static_cast<const TJPEGImage&>(picture).Bytes();
     case TGraphicKind::Bitmap: return EncodeJPEG(static_cast<const TBitmap&>(picture));
     case TGraphicKind::PNGImage: return EncodeJPEG(*static_cast<const TPNGImage&>(picture).ToBitmap(backgroundColor));
+    case TGraphicKind::JPEGImage:
     case TGraphicKind::Metafile:
     case TGraphicKind::Icon: break;
   }
@@ -202,7 +202,11 @@ std::string AttributeList(THTMLSaveContext& context, const TDVGraphicItemInfo& i
 std::string SavePictureFile(THTMLSaveContext& context, const TGraphic& picture, TColor backgroundColor) {
   if (!HasPixels(picture)) return {};
   // Encoded before a name is taken: a picture that fails leaves no file and no number behind.
-  const std::string bytes = JPEGBytes(picture, backgroundColor);
+  // JPEG images are written from their own bytes, uncopied.
+  std::string encoded;
+  if (picture.Kind() != TGraphicKind::JPEGImage) encoded = EncodedJPEG(picture, backgroundColor);
+  const std::string& bytes =
+      picture.Kind() == TGraphicKind::JPEGImage ? static_cast<const TJPEGImage&>(picture).Bytes() : encoded;
   ImageFile file = GetNextImageFileName(context, ".jpg");
   try {
     WriteAll(file, bytes);

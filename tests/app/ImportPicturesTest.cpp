@@ -190,6 +190,17 @@ TEST_F(ImportPictures, AFolderThatCannotBeMadeStopsTheRunBeforeAnyInsert) {
   EXPECT_EQ(CountContent(Admin(), Scratch()), 0);
 }
 
+TEST_F(ImportPictures, ADryRunLeavesThePictureFolderAlone) {
+  ScratchFolder articles;
+  articles.Write("a.rtf", Article(8, 8));
+  const std::string folder = articles.Path() + "site";
+  const ToolRun run = Import(articles.Path(), {U("--dry-run"), U("--pictures-dir"), QString::fromStdString(folder),
+                                               U("--pictures-url"), U("images")});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_EQ(CountContent(Admin(), Scratch()), 0);
+}
+
 class ImportPicturesWindow : public ImportWindowFixture {};
 
 TEST_F(ImportPicturesWindow, MemoNamesTheFolderAfterAnImportThatWrotePictures) {
