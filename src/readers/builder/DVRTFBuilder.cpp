@@ -2,6 +2,8 @@
 // handlers (bookmarks, page breaks, the end of parsing, progress).
 #include "readers/builder/DVRTFBuilder.h"
 
+#include "readers/builder/DVRTFBuildTables.h"
+
 namespace pennaro {
 
 namespace {
@@ -47,8 +49,10 @@ void TDVRTFBuilder::Connect(TDVRTFReader& r) {
                                bool& invalid) { ImportPicture(location, graphic, invalid); };
   }
   r.OnUpdateMarker = [this](TDVRTFReader&) { UpdateMarker(); };
-  // OnTable: table items come with the lists-and-tables work; until then it stays unconnected, as
-  // with IgnoreTables, so each cell reads as a paragraph.
+  if (!settings_.IgnoreTables) {
+    tables_ = std::make_shared<TDVRTFTableBuilder>(*this);
+    r.OnTable = [this](TDVRTFReader&, TDVRTFTableEventKind kind, bool& processed) { tables_->Table(kind, processed); };
+  }
   r.OnRequiredPageBreak = [this](TDVRTFReader&) { RequiredPageBreak(); };
   if (!settings_.IgnoreNotes)
     r.OnNote = [this](TDVRTFReader&, TDVRTFNoteEventType what, TDVRTFPosition position) { Note(what, position); };
@@ -86,6 +90,12 @@ TDVRTFReadResult TDVRTFBuilder::Read(const std::string& fileName) {
   }
   try {
     UpdateMarker();  // once more, whatever the result
+  } catch (...) {
+    result = rtf_rr_Exception;
+  }
+  try {
+    // A parse that stopped early leaves its tables open: what was read of them stays.
+    if (tables_) tables_->CloseAllAtEnd();
   } catch (...) {
     result = rtf_rr_Exception;
   }

@@ -18,6 +18,7 @@ namespace pennaro {
 
 // A table being built (rows, cells, the row buffer); the lists-and-tables work defines it.
 struct TDVRTFTableRecord;
+class TDVRTFTableBuilder;
 
 // What the table-and-note stack saves when the builder enters a table cell or a note's text.
 struct TDVRTFSavedDocument {
@@ -35,6 +36,8 @@ struct TDVRTFHyperlinkField {
 };
 
 class TDVRTFBuilder {
+  friend class TDVRTFTableBuilder;  // the table work (DVRTFBuildTables.cpp) shares the load's state
+
  public:
   TDVRTFBuilder(TCustomDVData& target, TDocView& component, const TDVRTFReaderProperties& settings,
                 std::string basePath, TDVRTFStyleIndex& styleIndex);
@@ -112,6 +115,7 @@ class TDVRTFBuilder {
   void MakeListMap();
 
   // Style matching helpers (DVRTFBuildStyles.cpp).
+  int UnicodeCopyOfStyleZero();
   TParaInfo ParagraphValues(bool& hasBorder) const;
   int Scaled(std::int64_t twips) const;
 
@@ -137,6 +141,8 @@ class TDVRTFBuilder {
   int cachedPlainParaStyle_ = -1;
   // Set while the table work re-inserts the content of a table row: no list markers then.
   bool reinsertingTableRow_ = false;
+  // The tables being read; none with IgnoreTables.
+  std::shared_ptr<TDVRTFTableBuilder> tables_;
   TDVRTFListState lists_;
 };
 

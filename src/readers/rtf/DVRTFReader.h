@@ -108,6 +108,10 @@ class TDVRTFReader {
   bool RowAlignmentSet() const { return rowAlignmentSet_; }
   // Number of groups open.
   std::int32_t GroupDepth() const { return static_cast<std::int32_t>(depth_); }
+  // Bytes of the input consumed so far in this parse.
+  std::int64_t InputOffset() const {
+    return streamPos_ - static_cast<std::int64_t>(windowLen_ - next_) - (pushedBack_ ? 1 : 0);
+  }
 
  private:
   enum TableUpdate : std::uint8_t { tu_None, tu_Closing, tu_OpeningOnly };
