@@ -348,6 +348,7 @@ TDVRTFReadResult TDVRTFReader::DestinationAction(std::int32_t action, std::int32
       return rtf_rr_Ok;
     case rtf_da_ListTable:
       listTable_.clear();
+      listIdIndex_.Clear();
       st.Destination = dst_ListTable;
       return rtf_rr_Ok;
     case rtf_da_List:
@@ -378,6 +379,7 @@ TDVRTFReadResult TDVRTFReader::DestinationAction(std::int32_t action, std::int32
       return rtf_rr_Ok;
     case rtf_da_OverrideTable:
       overrideTable_.clear();
+      lsNumberIndex_.Clear();
       st.Destination = dst_OverrideTable;
       return rtf_rr_Ok;
     case rtf_da_Override:

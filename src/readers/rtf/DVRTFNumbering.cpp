@@ -125,13 +125,7 @@ TDVRTFReadResult TDVRTFReader::ListProperty(TDVRTFPropAction a, std::int32_t n) 
       switch (a) {
         case rtf_pa_ListId: {
           TDVRTFListOverride97& o = LastOf(overrideTable_);
-          o.ListNo = -1;
-          for (std::size_t i = 0; i < listTable_.size(); ++i) {
-            if (listTable_[i]->ListId == n) {
-              o.ListNo = static_cast<std::int32_t>(i);
-              break;
-            }
-          }
+          o.ListNo = listIdIndex_.Find(n, listTable_.size(), [this](std::size_t i) { return listTable_[i]->ListId; });
           break;
         }
         case rtf_pa_ListOverrideCount: LastOf(overrideTable_).OverrideCount = n; break;

@@ -235,12 +235,8 @@ TDVRTFReadResult TDVRTFReader::GeneralProperty(TDVRTFPropAction a, std::int32_t 
     case rtf_pa_TabLeader: TabBeingBuilt().Leader = static_cast<std::uint8_t>(n); break;
     case rtf_pa_ListTab: TabBeingBuilt().IsListTab = true; break;
     case rtf_pa_ListOverride: {
-      pp.ListOverrideIndex = -1;
-      for (std::size_t i = 0; i < overrideTable_.size(); ++i)
-        if (overrideTable_[i]->LsNumber == n) {
-          pp.ListOverrideIndex = static_cast<std::int32_t>(i);
-          break;
-        }
+      pp.ListOverrideIndex =
+          lsNumberIndex_.Find(n, overrideTable_.size(), [this](std::size_t i) { return overrideTable_[i]->LsNumber; });
       break;
     }
     case rtf_pa_ListLevel: pp.ListLevel = n; break;

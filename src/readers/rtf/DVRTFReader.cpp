@@ -83,6 +83,8 @@ void TDVRTFReader::Clear() {
   colorTable_.clear();
   listTable_.clear();
   overrideTable_.clear();
+  listIdIndex_.Clear();
+  lsNumberIndex_.Clear();
   while (liveRecords_ > 0) records_[--liveRecords_].state->Release();
   if (records_.size() > kKeptSavedStates) records_.resize(kKeptSavedStates);
   savedIndex_.clear();

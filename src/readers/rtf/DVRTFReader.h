@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Graphics.h"
+#include "readers/rtf/DVRTFFirstIndex.h"
 #include "readers/rtf/DVRTFKeywords.h"
 #include "readers/rtf/DVRTFLists.h"
 #include "readers/rtf/DVRTFPicture.h"
@@ -286,6 +287,8 @@ class TDVRTFReader {
   TDVRTFStyleSheet styleSheet_;
   TDVRTFListTable97 listTable_;
   TDVRTFListOverrideTable97 overrideTable_;
+  TDVRTFFirstIndex listIdIndex_;    // listTable_ by ListId
+  TDVRTFFirstIndex lsNumberIndex_;  // overrideTable_ by LsNumber
 };
 
 // ---- inline tokenizer helpers ----

@@ -33,9 +33,7 @@ TDVRTFFont& TDVRTFFontList::Add(std::int32_t num) {
 }
 
 int TDVRTFFontList::IndexOfNum(std::int32_t num) const {
-  for (std::size_t i = 0; i < fonts_.size(); ++i)
-    if (fonts_[i].Num == num) return static_cast<int>(i);
-  return -1;
+  return index_.Find(num, fonts_.size(), [this](std::size_t i) { return fonts_[i].Num; });
 }
 
 int TDVRTFFontList::Lookup(std::int32_t num, std::int32_t defFontNum) const {
@@ -71,9 +69,8 @@ TDVRTFStyleSheetEntry& TDVRTFStyleSheet::Add() {
 }
 
 const TDVRTFStyleSheetEntry* TDVRTFStyleSheet::FindByNum(std::int32_t num) const {
-  for (const auto& e : entries_)
-    if (e->StyleNum == num) return e.get();
-  return nullptr;
+  const std::int32_t i = index_.Find(num, entries_.size(), [this](std::size_t k) { return entries_[k]->StyleNum; });
+  return i < 0 ? nullptr : entries_[static_cast<std::size_t>(i)].get();
 }
 
 }  // namespace pennaro

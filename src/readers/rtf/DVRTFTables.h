@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Colors.h"
+#include "readers/rtf/DVRTFFirstIndex.h"
 #include "readers/rtf/DVRTFState.h"
 
 namespace pennaro {
@@ -28,9 +29,12 @@ class TDVRTFFontList {
   // The last font; throws std::out_of_range when there is none.
   TDVRTFFont& Last();
   TDVRTFFont& Add(std::int32_t num);
-  void Clear() { fonts_.clear(); }
+  void Clear() {
+    fonts_.clear();
+    index_.Clear();
+  }
   // Index of the first font numbered num, else -1.
-  int IndexOfNum(std::int32_t num) const;
+  int IndexOfNum(std::int32_t num) const;  // constant time: a file may have thousands of fonts
   // Index of font number num; else of the font numbered defFontNum; else 0.
   int Lookup(std::int32_t num, std::int32_t defFontNum) const;
   // Drops the charset suffix (" Greek", " Tur", " Baltic", " Cyr", " CE") of fonts whose charset
@@ -39,6 +43,7 @@ class TDVRTFFontList {
 
  private:
   std::vector<TDVRTFFont> fonts_;
+  mutable TDVRTFFirstIndex index_;
 };
 
 // Colours in table order; entry 0 is normally the automatic colour (clWindowText).
@@ -67,12 +72,17 @@ class TDVRTFStyleSheet {
   // The last entry; throws std::out_of_range when there is none.
   TDVRTFStyleSheetEntry& Last();
   TDVRTFStyleSheetEntry& Add();
-  void Clear() { entries_.clear(); }
-  // The first entry whose StyleNum is num, or nullptr.
+  void Clear() {
+    entries_.clear();
+    index_.Clear();
+  }
+  // The first entry whose StyleNum is num, or nullptr. Only the last entry's number may still
+  // change.
   const TDVRTFStyleSheetEntry* FindByNum(std::int32_t num) const;
 
  private:
   std::vector<std::unique_ptr<TDVRTFStyleSheetEntry>> entries_;
+  mutable TDVRTFFirstIndex index_;
 };
 
 }  // namespace pennaro
