@@ -59,6 +59,18 @@ TEST_F(BuilderTest, UnicodeRunsGetUnicodeStyles) {
   EXPECT_TRUE(style->TextStyles[7].Style.Contains(TFontStyle::fsBold));
 }
 
+TEST_F(BuilderTest, UnicodeTextWithoutFontTableKeepsItsCharacters) {
+  // Style 0 stands for the unknown formatting; the Unicode text gets a Unicode copy of it.
+  view.RTFReadProperties->UnicodeMode = TDVReaderUnicode::dvruMixed;
+  ASSERT_EQ(Load("{\\rtf1\\ansi\\b \\u945?\\u228?x\\u228?\\par\\u946?}"), rtf_rr_Ok);
+  EXPECT_EQ(Items(), "|P0 6u\"\xCE\xB1\xC3\xA4\" 0\"x\xE4\" |P0 6u\"\xCE\xB2\"");
+  ASSERT_EQ(style->TextStyles.Count(), 7);
+  TFontInfo expected = style->TextStyles[0];
+  expected.Unicode = true;
+  EXPECT_TRUE(style->TextStyles[6].IsEqual(expected));
+  EXPECT_FALSE(style->TextStyles[6].Standard);
+}
+
 std::string Pict(const std::string& keywords, const std::string& hex) {
   return "{\\pict" + keywords + " " + hex + "}";
 }

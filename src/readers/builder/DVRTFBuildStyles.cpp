@@ -95,7 +95,7 @@ int TDVRTFBuilder::TextStyleForRun(bool unicode, bool isProtected) {
     case TDVReaderStyleMode::dvrsAddIfNeeded: break;
   }
   const TDVRTFFontList& fonts = reader_->FontTable();
-  if (fonts.Empty()) return 0;
+  if (fonts.Empty()) return unicode ? UnicodeCopyOfStyleZero() : 0;
   const TDVRTFCharProperties& cp = reader_->RTFState().CharProps;
   const std::size_t fontNo =
       cp.FontNo >= 0 && static_cast<std::size_t>(cp.FontNo) < fonts.Count() ? static_cast<std::size_t>(cp.FontNo) : 0;
@@ -142,6 +142,19 @@ int TDVRTFBuilder::TextStyleForRun(bool unicode, bool isProtected) {
   added.UnderlineType = run.UnderlineType;
   added.UnderlineColor = run.UnderlineColor;
   added.Protection = run.Protection;
+  return style_.TextStyles.Count() - 1;
+}
+
+int TDVRTFBuilder::UnicodeCopyOfStyleZero() {
+  // Without a font table there is no formatting to match: style 0 stands for it. Unicode text
+  // still needs a Unicode style, or its characters outside the code page would become "?".
+  if (style_.TextStyles[0].Unicode) return 0;
+  TFontInfo copy = style_.TextStyles[0];
+  copy.Unicode = true;
+  const int found = styleIndex_.FindTextStyle(style_, copy, false);
+  if (found >= 0) return found;
+  TFontInfo& added = style_.TextStyles.Add(copy);
+  added.Standard = false;
   return style_.TextStyles.Count() - 1;
 }
 
