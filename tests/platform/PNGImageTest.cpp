@@ -25,6 +25,26 @@ std::string HeaderOnlyPNG(std::uint32_t width, std::uint32_t height) {
   return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + body + be32(static_cast<std::uint32_t>(crc));
 }
 
+// A complete black-and-white PNG (one bit per pixel, so it stays small) of the given size.
+std::string OneBitPNG(std::uint32_t width, std::uint32_t height) {
+  auto be32 = [](std::uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  };
+  auto chunk = [&be32](const std::string& type, const std::string& data) {
+    const std::string body = type + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    return be32(static_cast<std::uint32_t>(data.size())) + body + be32(static_cast<std::uint32_t>(crc));
+  };
+  const std::string raw(std::size_t(height) * (1 + (width + 7) / 8), '\0');  // filter 0, black rows
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+            static_cast<uLong>(raw.size()), 1);
+  packed.resize(size);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", be32(width) + be32(height) + std::string("\x01\x00\x00\x00\x00", 5)) +
+         chunk("IDAT", packed) + chunk("IEND", "");
+}
+
 TEST(PNGImage, DecodesTheFixture) {
   TPNGImage png;
   ASSERT_TRUE(png.LoadFromBytes(PictureFixture("tiny.png")));
@@ -77,7 +97,7 @@ TEST(PNGImage, RejectsWhatLibpngRejectsAndPicturesAboveThePixelCap) {
       {"cut inside the image data", good.substr(0, good.size() - 20)},
       {"damaged header checksum", badCrc},
       {"header without image data", HeaderOnlyPNG(3, 2)},
-      {"above the pixel cap", HeaderOnlyPNG(8001, 5000)},
+      {"a whole picture above the pixel cap", OneBitPNG(8001, 5000)},
       {"huge sides", HeaderOnlyPNG(0x7FFFFFFF, 0x7FFFFFFF)},
   };
   for (const Case& c : cases) {
@@ -88,6 +108,9 @@ TEST(PNGImage, RejectsWhatLibpngRejectsAndPicturesAboveThePixelCap) {
     EXPECT_TRUE(png.Empty());
   }
   EXPECT_GT(std::int64_t{8001} * 5000, TPNGImage::MaxPixels);
+  TPNGImage small;
+  ASSERT_TRUE(small.LoadFromBytes(OneBitPNG(9, 3))) << "the one-bit maker makes PNGs that decode";
+  EXPECT_EQ(small.Pixel(8, 2), 0xFF000000u);
 }
 
 }  // namespace
