@@ -80,7 +80,9 @@ int ConvertMain(int argc, char** argv) {
 
   auto style = pennaro::CreateInitialStyleSheet();
   pennaro::TDocView docView(*style);
-  if (!pennaro::LoadArticle(docView, input)) {
+  bool outOfMemory = false;
+  if (!pennaro::LoadArticle(docView, input, outOfMemory)) {
+    if (outOfMemory) return Fail("out of memory reading " + input);
     // As in the import run, an RTF file with an error keeps what was read up to it.
     if (pennaro::ArticleReaderFor(input) != pennaro::TArticleReader::RTF) return Fail("cannot read " + input);
     std::cerr << "pennaro-convert: " << input << " has an RTF error; the HTML holds what was read before it\n";

@@ -46,11 +46,20 @@ TArticleReader ArticleReaderFor(const std::string& fileName) {
 }
 
 bool LoadArticle(TDocView& docView, const std::string& fileName) {
+  bool outOfMemory = false;
+  return LoadArticle(docView, fileName, outOfMemory);
+}
+
+bool LoadArticle(TDocView& docView, const std::string& fileName, bool& outOfMemory) {
+  outOfMemory = false;
   switch (ArticleReaderFor(fileName)) {
     case TArticleReader::RTF:
       return LoadRTFArticle(docView, fileName);
-    case TArticleReader::Text:
-      return LoadText(docView.Data(), fileName, 0, 0, false);
+    case TArticleReader::Text: {
+      const TTextLoadResult result = LoadTextFile(docView.Data(), fileName, 0, 0, false);
+      outOfMemory = result == TTextLoadResult::OutOfMemory;
+      return result == TTextLoadResult::Ok;
+    }
     case TArticleReader::None:
       return true;
   }

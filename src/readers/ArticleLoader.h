@@ -17,5 +17,8 @@ TArticleReader ArticleReaderFor(const std::string& fileName);
 // document as it is. Returns the reader's result (true for a file no reader takes). The import
 // run does not consult it: a file that cannot be read leaves whatever the reader appended.
 bool LoadArticle(TDocView& docView, const std::string& fileName);
+// The same, telling a load that failed for want of memory (outOfMemory) from a file that cannot
+// be read.
+bool LoadArticle(TDocView& docView, const std::string& fileName, bool& outOfMemory);
 
 }  // namespace pennaro
