@@ -48,6 +48,10 @@ class TDVMarkerItemInfo : public TDVRectItemInfo {
   TDVMarkerItemInfo* replacedMarker_ = nullptr;
 };
 
+// Level levelNo of list style listIndex, the last level for a deeper number; none for a negative
+// levelNo, without a style sheet, for a list index outside ListStyles or a list style without levels.
+const TDVListLevel* ListLevelAt(const TDVStyle* style, int listIndex, int levelNo);
+
 // The level that applies to the marker: level LevelIndex of its list style, the last level when
 // LevelIndex is beyond it; none without a list style (negative ListIndex or no style sheet), for
 // a negative LevelIndex, or when the list style has no levels.

@@ -86,11 +86,15 @@ TDVMarkerItemInfo::~TDVMarkerItemInfo() {
   }
 }
 
-const TDVListLevel* LevelOfMarker(const TDVMarkerItemInfo& marker, const TDVStyle* style) {
-  if (!style || marker.LevelIndex < 0 || !style->ListStyles.IsValidIndex(marker.ListIndex)) return nullptr;
-  const TDVListLevelCollection& levels = style->ListStyles[marker.ListIndex].Levels;
+const TDVListLevel* ListLevelAt(const TDVStyle* style, int listIndex, int levelNo) {
+  if (!style || levelNo < 0 || !style->ListStyles.IsValidIndex(listIndex)) return nullptr;
+  const TDVListLevelCollection& levels = style->ListStyles[listIndex].Levels;
   if (levels.Count() == 0) return nullptr;
-  return &levels[std::min(marker.LevelIndex, levels.Count() - 1)];
+  return &levels[std::min(levelNo, levels.Count() - 1)];
+}
+
+const TDVListLevel* LevelOfMarker(const TDVMarkerItemInfo& marker, const TDVStyle* style) {
+  return ListLevelAt(style, marker.ListIndex, marker.LevelIndex);
 }
 
 TDVMarkerList::~TDVMarkerList() {

@@ -1,7 +1,5 @@
 #include "html/HTMLLists.h"
 
-#include <algorithm>
-
 #include "document/DVListStyle.h"
 #include "document/DVMarker.h"
 #include "document/DVStyle.h"
@@ -9,18 +7,6 @@
 #include "html/HTMLSaveContext.h"
 
 namespace pennaro {
-
-namespace {
-
-// Level levelNo of the marker's list style, the last one for a deeper number; none without levels.
-const TDVListLevel* StyleLevel(const TDVStyle& style, const TDVMarkerItemInfo& marker, int levelNo) {
-  if (!style.ListStyles.IsValidIndex(marker.ListIndex)) return nullptr;
-  const TDVListLevelCollection& levels = style.ListStyles[marker.ListIndex].Levels;
-  if (levels.Count() == 0) return nullptr;
-  return &levels[std::clamp(levelNo, 0, levels.Count() - 1)];
-}
-
-}  // namespace
 
 std::optional<THTMLListItem> ListItemOfMarker(const TDVStyle& style, const TDVMarkerItemInfo& marker) {
   const TDVListLevel* level = LevelOfMarker(marker, &style);
@@ -47,9 +33,9 @@ std::string ListCloseTag(const TDVListLevel& level) { return IsNumberedLevel(lev
 
 void ChangeListLevel(THTMLOutput& out, const TDVStyle& style, const TDVMarkerItemInfo& marker, int from, int to) {
   for (int d = from; d > to; --d)
-    if (const TDVListLevel* level = StyleLevel(style, marker, d)) out.WriteStr(ListCloseTag(*level));
+    if (const TDVListLevel* level = ListLevelAt(&style, marker.ListIndex, d)) out.WriteStr(ListCloseTag(*level));
   for (int e = from + 1; e <= to; ++e)
-    if (const TDVListLevel* level = StyleLevel(style, marker, e)) out.WriteStr(ListOpenTag(*level));
+    if (const TDVListLevel* level = ListLevelAt(&style, marker.ListIndex, e)) out.WriteStr(ListOpenTag(*level));
   if (from != to) out.WriteLine();
 }
 

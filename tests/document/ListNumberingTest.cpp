@@ -286,6 +286,7 @@ TEST(NumberingRun, RandomEditsMatchTheLookBack) {
     for (int i = 0; i < doc.ItemCount(); ++i) {
       const auto& marker = dynamic_cast<const TDVMarkerItemInfo&>(doc.GetItem(i));
       ASSERT_EQ(&(*doc.MarkerList())[i], &marker) << "step " << step << " item " << i;
+      ASSERT_EQ(doc.MarkerList()->IndexOf(marker), i) << "step " << step;
       ASSERT_EQ(marker.ItemNumber, expected[static_cast<std::size_t>(i)]) << "step " << step << " item " << i;
     }
   }
