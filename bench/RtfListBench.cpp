@@ -1,0 +1,129 @@
+// RTF lists through the builder: generated articles read with the main window's settings into a
+// component whose style sheet lives on, as in an import run. Each case runs at 10 000 and
+// 100 000 so the cost per item can be compared.
+//   ListTableItems: one list-table list of three levels, N paragraphs cycling through them.
+//   OldStyleItems:  N \pn paragraphs cycling through levels 1 to 3.
+//   ManyLists:      a list table of N lists (each its own list style), one paragraph each, read a
+//                   second time so that every list is matched against the N styles of the first.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "document/DVStyle.h"
+#include "document/DocView.h"
+#include "readers/builder/DVRTFProps.h"
+
+namespace pennaro::bench {
+namespace {
+
+const char* const kHeader = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\ftech Symbol;}}";
+
+std::string ListTableItems(int items) {
+  std::string rtf = kHeader;
+  rtf += "{\\*\\listtable{\\list\\listtemplateid1"
+         "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}\\fi-360\\li720\\jclisttab\\tx720}"
+         "{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'01.;}\\fi-360\\li1440\\jclisttab\\tx1440}"
+         "{\\listlevel\\levelnfc23\\levelstartat1{\\leveltext\\'01\\u-3913 ?;}\\f1\\fi-360\\li2160}\\listid1}}"
+         "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}";
+  for (int i = 0; i < items; ++i) {
+    const int level = i % 3;
+    rtf += "\\pard\\ls1\\ilvl" + std::to_string(level) + "\\fi-360\\li" + std::to_string(720 * (level + 1)) +
+           "\\fs20 List item text number " + std::to_string(i) + "\\par\n";
+  }
+  return rtf + "}";
+}
+
+std::string OldStyleItems(int items) {
+  std::string rtf = kHeader;
+  for (int i = 0; i < items; ++i) {
+    const int level = i % 3 + 1;
+    rtf += "{\\pntext " + std::to_string(i) + ".\\tab}\\pard{\\*\\pn\\pnlvl" + std::to_string(level) +
+           "\\pndec\\pnstart1\\pnindent360{\\pntxta .}}\\fi-360\\li" + std::to_string(720 * level) +
+           "\\fs20 Numbered paragraph " + std::to_string(i) + "\\par\n";
+  }
+  return rtf + "}";
+}
+
+std::string ManyLists(int lists) {
+  std::string rtf = kHeader;
+  rtf += "{\\*\\listtable";
+  for (int i = 0; i < lists; ++i)
+    rtf += "{\\list\\listtemplateid" + std::to_string(i + 1) + "{\\listlevel\\levelnfc0\\levelstartat" +
+           std::to_string(i + 1) + "{\\leveltext\\'02\\'00.;}\\fs20\\fi-360\\li720\\jclisttab\\tx720}\\listid" +
+           std::to_string(i + 1) + "}\n";
+  rtf += "}{\\*\\listoverridetable";
+  for (int i = 0; i < lists; ++i)
+    rtf += "{\\listoverride\\listid" + std::to_string(i + 1) + "\\listoverridecount0\\ls" + std::to_string(i + 1) + "}\n";
+  rtf += "}";
+  for (int i = 0; i < lists; ++i)
+    rtf += "\\pard\\ls" + std::to_string(i + 1) + "\\fi-360\\li720\\jclisttab\\tx720\\fs20 Item\\par\n";
+  return rtf + "}";
+}
+
+// A generated article in a private folder, removed afterwards.
+class ArticleFile {
+ public:
+  explicit ArticleFile(const std::string& rtf) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pennaro-listbench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder");
+    dir_ = pattern;
+    path_ = dir_ + "/article.rtf";
+    std::ofstream(path_, std::ios::binary) << rtf;
+  }
+  ~ArticleFile() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string dir_;
+  std::string path_;
+};
+
+struct Component {
+  std::unique_ptr<TDVStyle> style = CreateInitialStyleSheet();
+  TDocView view{*style};
+  Component() { *view.RTFReadProperties = MainWindowRTFReadProperties(); }
+  void Load(const std::string& path) {
+    view.Clear();
+    if (LoadRTF(view.Data(), path) != rtf_rr_Ok) throw std::runtime_error("load failed");
+  }
+};
+
+void Run(benchmark::State& state, const std::string& rtf, bool secondArticle) {
+  const ArticleFile file(rtf);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto component = std::make_unique<Component>();
+    if (secondArticle) component->Load(file.Path());
+    state.ResumeTiming();
+    component->Load(file.Path());
+    benchmark::DoNotOptimize(component->view.Data().ItemCount());
+    state.PauseTiming();
+    component.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(rtf.size()));
+}
+
+void BM_ListTableItems(benchmark::State& state) { Run(state, ListTableItems(static_cast<int>(state.range(0))), false); }
+void BM_OldStyleItems(benchmark::State& state) { Run(state, OldStyleItems(static_cast<int>(state.range(0))), false); }
+void BM_ManyListsSecondArticle(benchmark::State& state) {
+  Run(state, ManyLists(static_cast<int>(state.range(0))), true);
+}
+
+BENCHMARK(BM_ListTableItems)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OldStyleItems)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyListsSecondArticle)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace pennaro::bench
+
+BENCHMARK_MAIN();
