@@ -1,6 +1,7 @@
 #include "document/DVMarkerList.h"
 
 #include <algorithm>
+#include <span>
 
 #include "document/CDVData.h"
 #include "document/DVStyle.h"
@@ -76,27 +77,6 @@ TDVMarkerItemInfo* PrecedingMarker(TCustomDVData& document, int itemNo, const TD
 
 }  // namespace
 
-TDVMarkerItemInfo::~TDVMarkerItemInfo() {
-  if (!list_) return;
-  try {
-    std::vector<TDVMarkerItemInfo*> self{this};
-    list_->Remove(self);
-  } catch (...) {
-    // Out of memory while renumbering: the marker is gone from the list all the same.
-  }
-}
-
-const TDVListLevel* ListLevelAt(const TDVStyle* style, int listIndex, int levelNo) {
-  if (!style || levelNo < 0 || !style->ListStyles.IsValidIndex(listIndex)) return nullptr;
-  const TDVListLevelCollection& levels = style->ListStyles[listIndex].Levels;
-  if (levels.Count() == 0) return nullptr;
-  return &levels[std::min(levelNo, levels.Count() - 1)];
-}
-
-const TDVListLevel* LevelOfMarker(const TDVMarkerItemInfo& marker, const TDVStyle* style) {
-  return ListLevelAt(style, marker.ListIndex, marker.LevelIndex);
-}
-
 TDVMarkerList::~TDVMarkerList() {
   for (TDVMarkerItemInfo* marker : markers_) {
     marker->list_ = nullptr;
@@ -128,7 +108,7 @@ int TDVMarkerList::NumberAfterCounted(const TDVMarkerItemInfo& marker) const {
   return level->StartFrom;
 }
 
-void TDVMarkerList::Count(TDVMarkerItemInfo& marker) {
+void TDVMarkerList::AddToCounts(TDVMarkerItemInfo& marker) {
   ListCount& counted = counts_[marker.ListIndex];
   marker.countedList_ = marker.ListIndex;
   marker.countedLevel_ = marker.LevelIndex;
@@ -147,9 +127,11 @@ void TDVMarkerList::Count(TDVMarkerItemInfo& marker) {
   ++counted.count;
 }
 
-void TDVMarkerList::Uncount(TDVMarkerItemInfo& marker) {
-  if (marker.countedList_ < 0) return;
-  ListCount& counted = counts_[marker.countedList_];
+void TDVMarkerList::TakeFromCounts(TDVMarkerItemInfo& marker) {
+  const auto found = marker.countedList_ < 0 ? counts_.end() : counts_.find(marker.countedList_);
+  marker.countedList_ = -1;
+  if (found == counts_.end()) return;
+  ListCount& counted = found->second;
   --counted.count;
   auto entry = std::find_if(counted.levels.begin(), counted.levels.end(),
                             [&](const LevelEntry& e) { return e.level == marker.countedLevel_; });
@@ -159,7 +141,6 @@ void TDVMarkerList::Uncount(TDVMarkerItemInfo& marker) {
     else
       *entry = {marker.countedLevel_, marker.replacedOrdinal_, marker.replacedMarker_};
   }
-  marker.countedList_ = -1;
 }
 
 void TDVMarkerList::Append(TDVMarkerItemInfo& marker) {
@@ -169,10 +150,11 @@ void TDVMarkerList::Append(TDVMarkerItemInfo& marker) {
   marker.countedList_ = -1;
   if (marker.ListIndex < 0) return;
   marker.ItemNumber = NumberAfterCounted(marker);
-  Count(marker);
+  AddToCounts(marker);
 }
 
 void TDVMarkerList::Recount(int position, const std::vector<int>& lists) {
+  countsStale_ = true;  // until the pass is through
   counts_.clear();
   for (int i = 0; i < Count(); ++i) {
     TDVMarkerItemInfo& marker = *markers_[static_cast<std::size_t>(i)];
@@ -180,11 +162,27 @@ void TDVMarkerList::Recount(int position, const std::vector<int>& lists) {
     marker.countedList_ = -1;
     if (marker.ListIndex < 0) continue;
     if (i >= position && Contains(lists, marker.ListIndex)) marker.ItemNumber = NumberAfterCounted(marker);
-    Count(marker);
+    AddToCounts(marker);
   }
+  countsStale_ = false;
+}
+
+void TDVMarkerList::EnsureCounts() {
+  if (countsStale_) Recount(Count(), {});
+}
+
+void TDVMarkerList::Detach(TDVMarkerItemInfo& marker) noexcept {
+  if (marker.list_ != this) return;
+  const auto position = static_cast<std::size_t>(marker.listPos_);
+  markers_.erase(markers_.begin() + static_cast<std::ptrdiff_t>(position));
+  for (std::size_t i = position; i < markers_.size(); ++i) markers_[i]->listPos_ = static_cast<int>(i);
+  marker.list_ = nullptr;
+  counts_.clear();
+  countsStale_ = true;
 }
 
 void TDVMarkerList::RenumberMarkers(int position) {
+  EnsureCounts();
   if (position < 0 || position >= Count()) return;
   const int listIndex = markers_[static_cast<std::size_t>(position)]->ListIndex;
   if (listIndex < 0) return;
@@ -195,6 +193,7 @@ void TDVMarkerList::InsertAfter(const TDVMarkerItemInfo* after, const std::vecto
   if (after && after->list_ != this) throw EDocViewError("The marker is not in this marker list");
   for (const TDVMarkerItemInfo* marker : markers)
     if (marker->list_) throw EDocViewError("The marker is in a marker list already");
+  EnsureCounts();
   const int position = after ? after->listPos_ + 1 : 0;
   if (position == Count()) {
     for (TDVMarkerItemInfo* marker : markers) Append(*marker);
@@ -209,19 +208,20 @@ void TDVMarkerList::InsertAfter(const TDVMarkerItemInfo* after, const std::vecto
   Recount(position, lists);
 }
 
-void TDVMarkerList::Remove(const std::vector<TDVMarkerItemInfo*>& markers) {
+void TDVMarkerList::Remove(std::span<TDVMarkerItemInfo* const> markers) {
   if (markers.empty()) return;
   int first = Count();
   for (const TDVMarkerItemInfo* marker : markers) {
     if (marker->list_ != this) throw EDocViewError("The marker is not in this marker list");
     first = std::min(first, marker->listPos_);
   }
+  EnsureCounts();
   const int remaining = Count() - static_cast<int>(markers.size());
   if (first == remaining) {
     // The last markers: take them back one by one, newest first.
     while (Count() > remaining) {
       TDVMarkerItemInfo& marker = *markers_.back();
-      Uncount(marker);
+      TakeFromCounts(marker);
       marker.list_ = nullptr;
       markers_.pop_back();
     }
@@ -230,14 +230,22 @@ void TDVMarkerList::Remove(const std::vector<TDVMarkerItemInfo*>& markers) {
   // The list styles of the markers taken out are renumbered, besides the one of the marker that
   // takes the first place; renumbering that one alone would leave the others' numbers stale.
   std::vector<int> lists;
-  for (TDVMarkerItemInfo* marker : markers) {
+  for (const TDVMarkerItemInfo* marker : markers) {
     AddOnce(lists, marker->ListIndex);
     AddOnce(lists, marker->countedList_);
+  }
+  for (int i = first; i < Count(); ++i) {
+    const TDVMarkerItemInfo* follower = markers_[static_cast<std::size_t>(i)];
+    if (std::find(markers.begin(), markers.end(), follower) == markers.end()) {
+      AddOnce(lists, follower->ListIndex);
+      break;
+    }
+  }
+  for (TDVMarkerItemInfo* marker : markers) {
     marker->list_ = nullptr;
     marker->countedList_ = -1;
   }
   std::erase_if(markers_, [](const TDVMarkerItemInfo* m) { return m->list_ == nullptr; });
-  if (first < Count()) AddOnce(lists, markers_[static_cast<std::size_t>(first)]->ListIndex);
   Recount(first, lists);
 }
 

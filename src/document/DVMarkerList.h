@@ -8,6 +8,7 @@
 // its level has dvloLevelReset, and is StartFrom + 1 for a first marker that follows only deeper
 // ones. The list keeps, per list style, the last marker of each level, so a marker added at the
 // end is numbered without looking back; anything else renumbers in one pass over the list.
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -35,7 +36,7 @@ class TDVMarkerList {
   // front) and renumbers from there.
   void InsertAfter(const TDVMarkerItemInfo* after, const std::vector<TDVMarkerItemInfo*>& markers);
   // Takes markers of this list out and renumbers from where the first one stood.
-  void Remove(const std::vector<TDVMarkerItemInfo*>& markers);
+  void Remove(std::span<TDVMarkerItemInfo* const> markers);
 
   // RenumberMarkers: the markers from position on whose ListIndex is that of the marker at
   // position get their numbers again; nothing when position is past the end or that ListIndex
@@ -55,6 +56,8 @@ class TDVMarkerList {
   static void UnregisterMarkers(TCustomDVData& document, int first, int count);
 
  private:
+  friend class TDVMarkerItemInfo;  // Detach
+
   // The last marker counted at one level of a list style.
   struct LevelEntry {
     int level;
@@ -68,18 +71,24 @@ class TDVMarkerList {
 
   // The number the marker gets after the markers counted so far.
   int NumberAfterCounted(const TDVMarkerItemInfo& marker) const;
-  void Count(TDVMarkerItemInfo& marker);
-  void Uncount(TDVMarkerItemInfo& marker);  // only for the last marker counted in its list style
+  void AddToCounts(TDVMarkerItemInfo& marker);
+  void TakeFromCounts(TDVMarkerItemInfo& marker);  // only for the last marker counted in its list style
   void Append(TDVMarkerItemInfo& marker);
+  // For a marker freed while still here when renumbering failed (out of memory): it leaves the
+  // list without renumbering, and the counts are made again by the next change.
+  void Detach(TDVMarkerItemInfo& marker) noexcept;
+
   // Takes the markers out of the lists they are in (markers in none stay so).
   static void LeaveLists(std::vector<TDVMarkerItemInfo*> markers);
   // Counts every marker again from the front; markers from position on whose ListIndex is in
   // lists are numbered anew.
   void Recount(int position, const std::vector<int>& lists);
+  void EnsureCounts();  // after a failed pass or a Detach
 
   const TDVStyle* style_;
   std::vector<TDVMarkerItemInfo*> markers_;
   std::unordered_map<int, ListCount> counts_;
+  bool countsStale_ = false;
 };
 
 }  // namespace pennaro
