@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace pennaro::test {
 namespace {
@@ -69,19 +70,25 @@ class ImportTool : public ScratchDatabaseTest {
   std::string RunOnTerminal(const QStringList& arguments, const std::string& stdoutPath, int& exitCode) const {
     std::vector<std::string> argv{PENNARO_IMPORT_PATH};
     for (const QString& a : arguments) argv.push_back(a.toStdString());
-    const std::string password = server().password.toStdString();
+    // Everything the child needs is made before the fork: after it, only system calls.
+    std::vector<std::string> environment{"PENNARO_PASSWORD=" + server().password.toStdString()};
+    for (char** e = environ; *e != nullptr; ++e)
+      if (std::string_view(*e).substr(0, 17) != "PENNARO_PASSWORD=") environment.emplace_back(*e);
+    std::vector<char*> args, envp;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const int out = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    EXPECT_GE(out, 0);
     int master = -1;
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
-      const int out = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(out, STDOUT_FILENO);
-      ::setenv("PENNARO_PASSWORD", password.c_str(), 1);
-      std::vector<char*> args;
-      for (std::string& a : argv) args.push_back(a.data());
-      args.push_back(nullptr);
-      ::execv(args[0], args.data());
+      ::execve(args[0], args.data(), envp.data());
       ::_exit(127);
     }
+    ::close(out);
     std::string shown;
     char buffer[4096];
     for (;;) {
