@@ -217,6 +217,18 @@ TEST_F(HTMLPictures, PictureURLNamesTheFilesWrittenIntoThePictureFolder) {
   }
 }
 
+TEST_F(HTMLPictures, NotesTakeThePictureURLAndFolderToo) {
+  const fs::path folder = dir_ / "site";
+  fs::create_directory(folder);
+  TestDoc d;
+  d.Text("a");
+  TestDoc::Picture(d.Footnote("").Document(), Bitmap(2, 2));
+  EXPECT_EQ(SaveBody(d, folder.string() + "/", {"pics", nullptr}),
+            Body("<div>a<a href=\"#footnote0\">1</a></div>\r\n") + kNoteLine + "<a name=\"footnote0\"></a>" +
+                Body("<div><img src=\"pics/1.jpg\"></div>\r\n"));
+  EXPECT_TRUE(fs::is_regular_file(folder / "1.jpg"));
+}
+
 TEST_F(HTMLPictures, RunNumberingContinuesPastTheLastNumberOfTheFolder) {
   THTMLPictureNumbering numbering;
   TestDoc d;
