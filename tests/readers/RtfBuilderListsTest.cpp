@@ -107,6 +107,23 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"two lists of the table get a style each",
                    ListArticle({kDecimal, kDecimal}, "\\pard\\ls1 A\\par\\pard\\ls2 B\\par\\pard\\ls1 C\\par"),
                    "0.0=1 1.0=1 0.0=2", 2},
+        MarkerCase{"a level past the list's levels counts in its last level",
+                   ListArticle({kDecimal}, "\\pard\\ls1\\ilvl20 A\\par\\pard\\ls1\\ilvl20 B\\par"), "0.20=1 0.20=2", 1},
+        MarkerCase{"a negative level has no list level",
+                   ListArticle({kDecimal}, "\\pard\\ls1\\ilvl-1 A\\par"), "0.-1=0", 1},
+        MarkerCase{"a list without levels", ListArticle({""}, "\\pard\\ls1 A\\par"), "0.0=0", 1},
+        MarkerCase{"a pn level past 11 restarts every time",
+                   Article("\\pard{\\*\\pn\\pnlvl15\\pndec\\pnstart1}A\\par\\pard{\\*\\pn\\pnlvl15\\pndec\\pnstart1}"
+                           "B\\par"),
+                   "0.0=1! 0.0=1!", 1},
+        MarkerCase{"pn without a font table gives markers without list",
+                   "{\\rtf1\\ansi\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1}A\\par}", "-.-1=1!", 0},
+        MarkerCase{"lists declared after the list map was made have no list style",
+                   ListArticle({kDecimal},
+                               "\\pard\\ls1 A\\par{\\*\\listtable{\\list" + kDecimal + "\\listid1}{\\list" + kDecimal +
+                                   "\\listid2}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride"
+                                   "\\listid2\\ls2}}\\pard\\ls2 B\\par\\pard\\ls1 C\\par"),
+                   "0.0=1 -.0=1 0.0=2", 1},
         MarkerCase{"a list inside a footnote",
                    ListArticle({kDecimal}, "\\pard Text{\\footnote\\pard Note\\par\\pard\\ls1 A\\par\\pard\\ls1 B}\\par"),
                    "[0.0=1 0.0=2]", 1}),
