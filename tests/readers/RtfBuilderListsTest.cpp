@@ -124,6 +124,19 @@ INSTANTIATE_TEST_SUITE_P(
                                    "\\listid2}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride"
                                    "\\listid2\\ls2}}\\pard\\ls2 B\\par\\pard\\ls1 C\\par"),
                    "0.0=1 -.0=1 0.0=2", 1},
+        MarkerCase{"a list inside a table cell numbers on with the document",
+                   ListArticle({kDecimal}, "\\pard\\ls1 A\\par\\trowd\\cellx3000\\cellx6000\\pard\\intbl\\ls1 B\\par"
+                                           "\\pard\\intbl\\ls1 C\\cell\\pard\\intbl D\\cell\\row\\pard\\ls1 E\\par"),
+                   "0.0=1 [0.0=2 0.0=3] 0.0=4", 1},
+        MarkerCase{"a list in a nested table's cell",
+                   ListArticle({kDecimal}, "\\trowd\\cellx6000\\pard\\intbl\\ls1 A\\par\\pard\\intbl\\itap2\\ls1 B"
+                                           "\\nestcell{\\*\\nesttableprops\\trowd\\cellx3000\\nestrow}\\pard\\intbl\\ls1 C"
+                                           "\\cell\\row"),
+                   "[0.0=1 [0.0=2] 0.0=3]", 1},
+        MarkerCase{"list items of a row never ended stay list items",
+                   ListArticle({kDecimal}, "\\pard\\ls1 A\\par\\pard\\intbl\\ls1 B\\par\\pard\\intbl\\ls1 C\\par"
+                                           "\\pard\\ls1 D\\par"),
+                   "0.0=1 0.0=2 0.0=3 0.0=4", 1},
         MarkerCase{"a list inside a footnote",
                    ListArticle({kDecimal}, "\\pard Text{\\footnote\\pard Note\\par\\pard\\ls1 A\\par\\pard\\ls1 B}\\par"),
                    "[0.0=1 0.0=2]", 1}),
@@ -332,6 +345,12 @@ INSTANTIATE_TEST_SUITE_P(
                          "Two\\par\\pard Plain\\par{\\pntext 1.}\\pard" + kPnBody + "Again\\par"),
                  "<ol>\r\n<li value=1>One</li>\r\n<li value=2>Two</li>\r\n</ol>\r\n<div>Plain</div>\r\n<ol>\r\n"
                  "<li value=1>Again</li>\r\n</ol>\r\n"},
+        HTMLCase{"a list inside a table cell",
+                 ListArticle({kDecimal}, "\\fs20\\trowd\\cellx3000\\pard\\intbl\\ls1 A\\par\\pard\\intbl\\ls1 B\\cell\\row"),
+                 "<div><table border=0 cellpadding=0 bordercolor=\"#000000\" cellspacing=-1>\r\n<tr valign=top>\r\n"
+                 "<td width=200 valign=top><font size=2 color=\"#000000\" face=\"Arial\">\r\n<ol>\r\n"
+                 "<li value=1>A</li>\r\n<li value=2>B</li>\r\n</ol>\r\n</font>\r\n</td>\r\n</tr>\r\n</table>\r\n"
+                 "</div>\r\n"},
         HTMLCase{"a list item of two runs and a line break",
                  ListArticle({kDecimal}, "\\pard\\ls1\\fs20 One {\\b bold}\\line more\\par"),
                  "<ol>\r\n<li value=1>One <b>bold</b><br>\r\nmore</li>\r\n</ol>\r\n"}),
