@@ -252,6 +252,7 @@ TDVSequenceList& TCustomDVData::Sequences() {
 }
 
 void TCustomDVData::SequenceItemInserted(TCustomDVItemInfo& item) {
+  if (item.StyleNo >= 0) return;  // a text item is no sequence item and holds none
   TCustomDVData& root = RootData();
   if (root.sequences_) root.sequences_->ItemInserted(item, *this);
 }

@@ -90,7 +90,9 @@ bool TDVRTFBuilder::InHyperlink() const {
 }
 
 bool TDVRTFBuilder::ParseHyperlinkField(TDVRTFHyperlinkField& field) const {
-  std::string s = Trimmed(reader_->RTFState().FieldInstruction);
+  const std::string& instruction = reader_->RTFState().FieldInstruction;
+  if (instruction.empty()) return false;  // most runs: no field
+  std::string s = Trimmed(instruction);
   if (s.empty()) return false;
   if (s[0] == '\\') s.erase(0, 1);
   if (!StartsWithUpper(s, "HYPERLINK")) return false;

@@ -97,6 +97,20 @@ int TDVRTFBuilder::TextStyleForRun(bool unicode, bool isProtected) {
   const TDVRTFFontList& fonts = reader_->FontTable();
   if (fonts.Empty()) return unicode ? UnicodeCopyOfStyleZero() : 0;
   const TDVRTFCharProperties& cp = reader_->RTFState().CharProps;
+  const bool jump = InHyperlink();
+  if (!cp.FontNameOverride.empty()) return MatchTextStyle(unicode, isProtected, jump);
+  const TDVRTFRunKey key = TDVRTFRunStyleCache::KeyOf(cp, fonts.Count(), unicode, isProtected, jump);
+  int styleNo = runStyles_.Find(key);
+  if (styleNo < 0) {
+    styleNo = MatchTextStyle(unicode, isProtected, jump);
+    runStyles_.Add(key, styleNo);
+  }
+  return styleNo;
+}
+
+int TDVRTFBuilder::MatchTextStyle(bool unicode, bool isProtected, bool jump) {
+  const TDVRTFFontList& fonts = reader_->FontTable();
+  const TDVRTFCharProperties& cp = reader_->RTFState().CharProps;
   const std::size_t fontNo =
       cp.FontNo >= 0 && static_cast<std::size_t>(cp.FontNo) < fonts.Count() ? static_cast<std::size_t>(cp.FontNo) : 0;
   const TDVRTFFont& font = fonts[fontNo];
@@ -118,7 +132,7 @@ int TDVRTFBuilder::TextStyleForRun(bool unicode, bool isProtected) {
   run.UnderlineType = static_cast<TDVUnderlineType>(cp.UnderlineKind <= 12 ? cp.UnderlineKind : 0);
   run.UnderlineColor = cp.UnderlineColor;
   run.Unicode = unicode;
-  run.Jump = InHyperlink();
+  run.Jump = jump;
 
   const bool jumpEither = !run.Jump && settings_.UseHypertextStyles;
   const int found = styleIndex_.FindTextStyle(style_, run, jumpEither);

@@ -76,22 +76,28 @@ void TDVRTFBuilder::InsertRun(const std::string& text, bool textIsUnicode, TDVRT
 
   auto item = NewItem<TDVTextItemInfo>(styleNo);
   const bool styleIsUnicode = style_.TextStyles[styleNo].Unicode;
-  std::string bytes;
-  if (styleIsUnicode == textIsUnicode)
-    bytes = text;
-  else if (styleIsUnicode)
-    bytes = PackUtf16LE(AnsiToUnicode(text, reader_->FontTable().Empty() ? CP_ACP : RunCodePage()));
-  else
-    bytes = UnicodeToAnsi(UnpackUtf16LE(text), reader_->CodePage());
-  if (style_.SpacesInTab > 0) bytes = ReplaceTabsBySpaces(bytes, styleIsUnicode, style_.SpacesInTab);
+  // The text as the item keeps it; converted (into converted) only when the forms differ.
+  std::string converted;
+  if (styleIsUnicode != textIsUnicode) {
+    converted = styleIsUnicode ? PackUtf16LE(AnsiToUnicode(text, reader_->FontTable().Empty() ? CP_ACP : RunCodePage()))
+                               : UnicodeToAnsi(UnpackUtf16LE(text), reader_->CodePage());
+  }
+  std::string_view bytes = styleIsUnicode != textIsUnicode ? std::string_view(converted) : std::string_view(text);
+  if (style_.SpacesInTab > 0 && bytes.find('\t') != std::string_view::npos) {
+    converted = ReplaceTabsBySpaces(std::string(bytes), styleIsUnicode, style_.SpacesInTab);
+    bytes = converted;
+  }
 
   TDVRTFHyperlinkField field;
   int tag = 0;
   if (ParseHyperlinkField(field)) {
     int hookStyle = styleNo;
-    ReadHyperlink(field, hookStyle, tag, bytes);
+    std::string itemText(bytes);
+    ReadHyperlink(field, hookStyle, tag, itemText);
     if (hookStyle >= 0) styleNo = hookStyle;
     item->Hint = field.ScreenTip;
+    converted = std::move(itemText);
+    bytes = converted;
   }
   item->StyleNo = styleNo;
   item->SetUnicodeText(styleIsUnicode);  // the form the bytes are in

@@ -2,6 +2,7 @@
 // handlers (bookmarks, page breaks, the end of parsing, progress).
 #include "readers/builder/DVRTFBuilder.h"
 
+#include "document/DVSequences.h"
 #include "readers/builder/DVRTFBuildTables.h"
 
 namespace pennaro {
@@ -79,8 +80,8 @@ TDVRTFReadResult TDVRTFBuilder::Read(const std::string& fileName) {
   reader.TabAsSeparateText = style_.SpacesInTab == 0;
   Connect(reader);
   reader_ = &reader;
-  // The list of the tree is made before the first item, so items register as they come.
-  target_.Sequences();
+  // The list of the tree is fresh before the first item, so items register as they come.
+  target_.Sequences().Items();
 
   TDVRTFReadResult result = rtf_rr_Exception;
   try {

@@ -11,6 +11,7 @@
 #include "document/DocView.h"
 #include "readers/builder/DVRTFBuildLists.h"
 #include "readers/builder/DVRTFProps.h"
+#include "readers/builder/DVRTFRunStyleCache.h"
 #include "readers/builder/DVRTFStyleIndex.h"
 #include "readers/rtf/DVRTFReader.h"
 
@@ -116,6 +117,8 @@ class TDVRTFBuilder {
 
   // Style matching helpers (DVRTFBuildStyles.cpp).
   int UnicodeCopyOfStyleZero();
+  // TextStyleForRun by matching and adding, without the run cache.
+  int MatchTextStyle(bool unicode, bool isProtected, bool jump);
   TParaInfo ParagraphValues(bool& hasBorder) const;
   int Scaled(std::int64_t twips) const;
 
@@ -139,6 +142,7 @@ class TDVRTFBuilder {
   int tableRow_ = -1;
   int tableColumn_ = -1;
   int cachedPlainParaStyle_ = -1;
+  TDVRTFRunStyleCache runStyles_;
   // Set while the table work re-inserts the content of a table row: no list markers then.
   bool reinsertingTableRow_ = false;
   // The tables being read; none with IgnoreTables.

@@ -12,7 +12,8 @@ namespace {
 
 bool MergeAllowed(const TCustomDVData& doc, const TCustomDVItemInfo& a, bool aEmpty, const TCustomDVItemInfo& b,
                   bool bEmpty) {
-  if (!a.IsText() || !b.IsText() || !b.ContinuesPara()) return false;
+  // Text items are those with a text style number (dvikDefaultTextStyle included).
+  if (a.StyleNo < 0 || b.StyleNo < 0 || !b.ContinuesPara()) return false;
   // A checkpoint marks its own item: the item that carries one stays (this keeps bookmarks on
   // empty items too).
   if (b.Checkpoint) return false;

@@ -1,0 +1,75 @@
+#pragma once
+// The text styles of one load by the reader's own run values: a run formatted like an earlier
+// one of the same load gets that run's style without building and matching a style. Within a
+// load the answer cannot change: styles are only appended, so the lowest matching index stays
+// the lowest.
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+
+#include "readers/rtf/DVRTFState.h"
+
+namespace pennaro {
+
+// Every reader value TextStyleForRun reads (with the font by its index in the table), as plain
+// bytes without padding.
+struct TDVRTFRunKey {
+  std::int32_t Values[11];
+  bool operator==(const TDVRTFRunKey& o) const { return std::memcmp(Values, o.Values, sizeof Values) == 0; }
+};
+
+struct TDVRTFRunKeyHash {
+  std::size_t operator()(const TDVRTFRunKey& key) const {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (std::int32_t v : key.Values) h = (h ^ static_cast<std::uint32_t>(v)) * 0x100000001b3ull;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+  }
+};
+
+class TDVRTFRunStyleCache {
+ public:
+  static TDVRTFRunKey KeyOf(const TDVRTFCharProperties& cp, std::size_t fontCount, bool unicode, bool isProtected,
+                            bool jump) {
+    TDVRTFRunKey key;
+    key.Values[0] = cp.FontNo;
+    key.Values[1] = cp.Size;
+    key.Values[2] = static_cast<std::int32_t>(cp.Color);
+    key.Values[3] = static_cast<std::int32_t>(cp.BackColor);
+    key.Values[4] = static_cast<std::int32_t>(cp.UnderlineColor);
+    key.Values[5] = cp.CharScale;
+    key.Values[6] = cp.Spacing;
+    key.Values[7] = cp.VShift;
+    key.Values[8] = cp.StyleFlags | cp.CapsFlags << 8 | cp.SubSuper << 16 | cp.UnderlineKind << 24;
+    key.Values[9] = (unicode ? 1 : 0) | (isProtected ? 2 : 0) | (jump ? 4 : 0);
+    key.Values[10] = static_cast<std::int32_t>(fontCount);
+    return key;
+  }
+
+  // The style found for key earlier in this load, -1 when none.
+  int Find(const TDVRTFRunKey& key) {
+    const std::size_t hash = TDVRTFRunKeyHash()(key);
+    Recent& recent = recent_[hash % kRecent];
+    if (recent.styleNo >= 0 && recent.key == key) return recent.styleNo;
+    const auto found = styles_.find(key);
+    if (found == styles_.end()) return -1;
+    recent = {key, found->second};
+    return found->second;
+  }
+  void Add(const TDVRTFRunKey& key, int styleNo) {
+    styles_.emplace(key, styleNo);
+    recent_[TDVRTFRunKeyHash()(key) % kRecent] = {key, styleNo};
+  }
+
+ private:
+  // The few formats a text alternates between answer without the map.
+  static constexpr std::size_t kRecent = 32;
+  struct Recent {
+    TDVRTFRunKey key{};
+    int styleNo = -1;
+  };
+
+  std::unordered_map<TDVRTFRunKey, int, TDVRTFRunKeyHash> styles_;
+  Recent recent_[kRecent];
+};
+
+}  // namespace pennaro
