@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 
 #include "ListTestSupport.h"
 #include "document/DVTable.h"
 #include "document/DVTableCell.h"
+#include "document/DocViewError.h"
 
 namespace pennaro {
 namespace {
@@ -250,6 +252,77 @@ TEST_F(ListTables, DeletingTheTableTakesItsMarkersOut) {
   doc.DeleteItems(0, 1);
   EXPECT_EQ(Order(doc), (std::vector<std::string>{"b"}));
   EXPECT_EQ(Numbers(doc), (std::vector<int>{1}));
+}
+
+// Every document that shares the main document's list, in document order, and its markers.
+void Walk(TCustomDVData& data, std::vector<TCustomDVData*>& documents, std::vector<const TDVMarkerItemInfo*>& markers) {
+  documents.push_back(&data);
+  for (int i = 0; i < data.ItemCount(); ++i) {
+    TCustomDVItemInfo& item = data.GetItem(i);
+    if (item.StyleNo == dvikListMarker) markers.push_back(&dynamic_cast<const TDVMarkerItemInfo&>(item));
+    if (item.SubDocumentsKeepOwnMarkerLists()) continue;
+    for (int c = 0; c < item.SubDocumentCount(); ++c) Walk(*item.SubDocument(c), documents, markers);
+  }
+}
+
+TEST_F(ListTables, RandomEditsAcrossNestedTablesKeepDocumentOrder) {
+  AddListStyle(style, {{TDVListType::dvlstDecimal, false}, {TDVListType::dvlstLowerRoman}});
+  std::mt19937 random(1312);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const auto newMarker = [&] {
+    auto marker = std::make_unique<TDVMarkerItemInfo>(pick(-1, 1), pick(0, 2), pick(1, 9), pick(0, 7) == 0);
+    marker->ParaNo = 0;
+    return marker;
+  };
+  for (int step = 0; step < 1500; ++step) {
+    std::vector<TCustomDVData*> documents;
+    std::vector<const TDVMarkerItemInfo*> before;
+    Walk(doc, documents, before);
+    TCustomDVData& target = *documents[static_cast<std::size_t>(pick(0, static_cast<int>(documents.size()) - 1))];
+    const int count = target.ItemCount();
+    const int action = pick(0, 9);
+    if (action < 4 || count == 0) {
+      target.InsertItem(pick(0, count), "", newMarker());
+    } else if (action < 5 && documents.size() < 40) {
+      // A table, filled before it goes in now and then.
+      auto table = std::make_unique<TDVTableItemInfo>(pick(1, 2), pick(1, 2), &style);
+      if (pick(0, 1) == 0) table->CellAt(0, 0)->InsertItem(1, "", newMarker());
+      target.InsertItem(pick(0, count), "", std::move(table));
+    } else if (action < 7) {
+      target.DeleteItems(pick(0, count - 1), 1);
+    } else if (action < 8) {
+      const int i = pick(0, count - 1);
+      if (auto* marker = dynamic_cast<TDVMarkerItemInfo*>(&target.GetItem(i))) {
+        marker->ListIndex = pick(-1, 1);
+        marker->LevelIndex = pick(0, 2);
+        target.UpdateMarker(i);
+      }
+    } else {
+      TCustomDVData& to = *documents[static_cast<std::size_t>(pick(0, static_cast<int>(documents.size()) - 1))];
+      try {
+        target.MoveItems(pick(0, count - 1), 1, to, pick(0, to.ItemCount()));
+      } catch (const EDocViewError&) {
+        // into itself or its own cells: refused, nothing changed
+      }
+    }
+    std::vector<TCustomDVData*> after;
+    std::vector<const TDVMarkerItemInfo*> markers;
+    Walk(doc, after, markers);
+    const TDVMarkerList* list = doc.MarkerList();
+    ASSERT_EQ(list ? list->Count() : 0, static_cast<int>(markers.size())) << "step " << step;
+    const std::vector<int> expected = testing::LookBackNumbers(markers, style);
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+      ASSERT_EQ(&(*list)[static_cast<int>(i)], markers[i]) << "step " << step << " marker " << i;
+      if (markers[i]->ListIndex >= 0) {
+        ASSERT_EQ(markers[i]->ItemNumber, expected[i]) << "step " << step << " marker " << i;
+      }
+    }
+    for (TCustomDVData* cell : after) {
+      if (cell != &doc) {
+        ASSERT_EQ(cell->MarkerList(), nullptr) << "step " << step;
+      }
+    }
+  }
 }
 
 }  // namespace

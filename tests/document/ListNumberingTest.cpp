@@ -215,43 +215,6 @@ TEST_F(NumberingEdits, RenumberMarkersFromAPositionOnlyTouchesThatListFromThere)
   EXPECT_EQ(Numbers(doc), (std::vector<int>{10, 20, 11, 21}));
 }
 
-// The numbers by the plain rule: look back from each marker, nearest first.
-std::vector<int> LookBackNumbers(const TCustomDVData& doc, const TDVStyle& style) {
-  std::vector<const TDVMarkerItemInfo*> markers;
-  for (int i = 0; i < doc.ItemCount(); ++i)
-    markers.push_back(&dynamic_cast<const TDVMarkerItemInfo&>(doc.GetItem(i)));
-  std::vector<int> numbers(markers.size(), 0);
-  for (std::size_t i = 0; i < markers.size(); ++i) {
-    const TDVMarkerItemInfo& m = *markers[i];
-    if (m.ListIndex < 0) {
-      numbers[i] = m.ItemNumber;  // never renumbered
-      continue;
-    }
-    if (m.RestartNumbering) {
-      numbers[i] = m.RestartValue;
-      continue;
-    }
-    const TDVListLevel* v = LevelOfMarker(m, &style);
-    if (!v) continue;
-    int n = v->StartFrom;
-    for (std::size_t j = i; j-- > 0;) {
-      const TDVMarkerItemInfo& p = *markers[j];
-      if (p.ListIndex != m.ListIndex) continue;
-      if (p.LevelIndex == m.LevelIndex) {
-        n = numbers[j] + 1;
-        break;
-      }
-      if (v->Options.Contains(TDVListLevelOption::dvloLevelReset) && p.LevelIndex < m.LevelIndex) {
-        n = v->StartFrom;
-        break;
-      }
-      if (p.LevelIndex > m.LevelIndex) n = v->StartFrom + 1;
-    }
-    numbers[i] = n;
-  }
-  return numbers;
-}
-
 TEST(NumberingRun, RandomEditsMatchTheLookBack) {
   TDVStyle style;
   AddListStyle(style, {{kDecimal}, {kDecimal}, {TDVListType::dvlstLowerAlpha}});
@@ -281,7 +244,9 @@ TEST(NumberingRun, RandomEditsMatchTheLookBack) {
       fill(*marker);
       doc.InsertItem(action < 7 ? count : pick(0, count), "", std::move(marker));
     }
-    const std::vector<int> expected = LookBackNumbers(doc, style);
+    std::vector<const TDVMarkerItemInfo*> inOrder;
+    for (int i = 0; i < doc.ItemCount(); ++i) inOrder.push_back(&dynamic_cast<const TDVMarkerItemInfo&>(doc.GetItem(i)));
+    const std::vector<int> expected = testing::LookBackNumbers(inOrder, style);
     ASSERT_EQ(doc.MarkerList() ? doc.MarkerList()->Count() : 0, doc.ItemCount()) << "step " << step;
     for (int i = 0; i < doc.ItemCount(); ++i) {
       const auto& marker = dynamic_cast<const TDVMarkerItemInfo&>(doc.GetItem(i));

@@ -51,4 +51,39 @@ inline std::vector<int> Numbers(const TCustomDVData& document) {
   return numbers;
 }
 
+// The numbers by the plain rule: look back from each marker, nearest first. Markers without a
+// list keep the number they have.
+inline std::vector<int> LookBackNumbers(const std::vector<const TDVMarkerItemInfo*>& markers, const TDVStyle& style) {
+  std::vector<int> numbers(markers.size(), 0);
+  for (std::size_t i = 0; i < markers.size(); ++i) {
+    const TDVMarkerItemInfo& m = *markers[i];
+    if (m.ListIndex < 0) {
+      numbers[i] = m.ItemNumber;
+      continue;
+    }
+    if (m.RestartNumbering) {
+      numbers[i] = m.RestartValue;
+      continue;
+    }
+    const TDVListLevel* v = LevelOfMarker(m, &style);
+    if (!v) continue;
+    int n = v->StartFrom;
+    for (std::size_t j = i; j-- > 0;) {
+      const TDVMarkerItemInfo& p = *markers[j];
+      if (p.ListIndex != m.ListIndex) continue;
+      if (p.LevelIndex == m.LevelIndex) {
+        n = numbers[j] + 1;
+        break;
+      }
+      if (v->Options.Contains(TDVListLevelOption::dvloLevelReset) && p.LevelIndex < m.LevelIndex) {
+        n = v->StartFrom;
+        break;
+      }
+      if (p.LevelIndex > m.LevelIndex) n = v->StartFrom + 1;
+    }
+    numbers[i] = n;
+  }
+  return numbers;
+}
+
 }  // namespace pennaro::testing
