@@ -1,0 +1,60 @@
+#include <cstdlib>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "FuzzEntries.h"
+#include "FuzzScratch.h"
+#include "RtfTrace.h"
+#include "document/DVStyle.h"
+#include "document/DocView.h"
+#include "html/HTMLWriter.h"
+#include "readers/ArticleLoader.h"
+
+namespace pennaro::fuzz {
+namespace {
+
+// The file is loaded as the import run loads it and saved with the writer's settings there:
+// the window's initial style sheet, empty title and image prefix, pictures beside the HTML.
+int ArticleToHTML(const std::string& name, const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const bool utf8 = (data[0] & 1) != 0;
+  const ScratchFolder& scratch = ScratchFolder::Instance();
+  const std::string input = scratch.Write(name, data + 1, size - 1);
+
+  auto style = CreateInitialStyleSheet();
+  int loaded = 0;
+  {
+    TDocView docView(*style);
+    loaded = LoadArticle(docView, input) ? 1 : 0;
+    TDVSaveOptions options;
+    if (utf8) options.Include(TDVSaveOption::dvsoUTF8);
+    // A document that loaded, even in part, must always save: only a full disk stops the writer.
+    if (!SaveHTML(docView, scratch.Path() + "article.html", "", "", options)) std::abort();
+  }
+  scratch.Empty();
+  return loaded;
+}
+
+}  // namespace
+
+int FuzzRtfArticle(const std::uint8_t* data, std::size_t size) { return ArticleToHTML("article.rtf", data, size); }
+
+int FuzzTextArticle(const std::uint8_t* data, std::size_t size) {
+  const int loaded = ArticleToHTML("article.txt", data, size);
+  // Any readable file is a text article: a refusal here is a fault.
+  if (size > 0 && loaded == 0) std::abort();
+  return loaded;
+}
+
+int FuzzRtfReader(const std::uint8_t* data, std::size_t size) {
+  std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
+  // The handlers run and read the state; the trace lines themselves are not formatted (a stream
+  // in a failed state takes no output), which keeps the target fast.
+  std::ostream discard(nullptr);
+  RtfTraceOptions every;
+  every.unicode = every.objects = every.headers = every.progress = every.tables = true;
+  return RunRtfTraceStream(input, ScratchFolder::Instance().Path(), every, discard);
+}
+
+}  // namespace pennaro::fuzz

@@ -1,0 +1,26 @@
+#pragma once
+// One entry per fuzz target, shared by the libFuzzer programs and by the ordinary test that
+// replays the saved regression inputs. Each runs the input along the engine's real path with the
+// import run's settings and returns what that path reported, so a replay can check it.
+#include <cstddef>
+#include <cstdint>
+
+namespace pennaro::fuzz {
+
+// The first byte picks the options (bit 0: the UTF-8 option of the HTML writer); the rest is the
+// article file. Returns 1 when the article loaded, 0 when its reader refused it.
+int FuzzRtfArticle(const std::uint8_t* data, std::size_t size);
+int FuzzTextArticle(const std::uint8_t* data, std::size_t size);
+
+// The RTF reader alone with every trace handler connected; 0 when the reader's result was 0,
+// else 1.
+int FuzzRtfReader(const std::uint8_t* data, std::size_t size);
+
+// The picture decoders on raw bytes; each returns 1 when a picture came out, else 0.
+int FuzzDIB(const std::uint8_t* data, std::size_t size);
+int FuzzDDB(const std::uint8_t* data, std::size_t size);
+int FuzzMetafile(const std::uint8_t* data, std::size_t size);
+int FuzzJPEGHeader(const std::uint8_t* data, std::size_t size);
+int FuzzPNG(const std::uint8_t* data, std::size_t size);
+
+}  // namespace pennaro::fuzz

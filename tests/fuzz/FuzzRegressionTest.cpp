@@ -1,0 +1,66 @@
+// Replays the saved inputs through the fuzz entries and checks what the engine reported: every
+// crash or hang a fuzzer finds is kept here, with the reduced inputs of faults found otherwise
+// (state copied per group, tables searched per keyword), which also seed the fuzzers. Every file
+// under tests/data/fuzz must have its row.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "FuzzEntries.h"
+
+namespace pennaro::fuzz {
+namespace {
+
+const std::filesystem::path kFuzzData = std::filesystem::path(PENNARO_TEST_DATA_DIR) / "fuzz";
+
+using Entry = int (*)(const std::uint8_t*, std::size_t);
+
+struct Finding {
+  const char* file;  // under tests/data/fuzz, in the folder of the target it goes through
+  Entry entry;
+  int expected;  // what the entry returns
+};
+
+// The reader gives 0 for a result of 0, else 1; articles and pictures 1 when they loaded.
+const Finding kFindings[] = {
+    {"rtf_reader/nested-fields.rtf", FuzzRtfReader, 0},
+    {"rtf_reader/cells-in-their-own-groups.rtf", FuzzRtfReader, 0},
+    {"rtf_reader/tabs-then-nested-groups.rtf", FuzzRtfReader, 0},
+    {"rtf_reader/instruction-then-nested-groups.rtf", FuzzRtfReader, 0},
+    {"rtf_article/fonts-used-in-text.rtf", FuzzRtfArticle, 1},
+    {"rtf_article/lists-used-in-text.rtf", FuzzRtfArticle, 1},
+};
+
+std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class FuzzFindingTest : public ::testing::TestWithParam<Finding> {};
+
+TEST_P(FuzzFindingTest, ReplaysWithTheRecordedOutcome) {
+  const Finding& f = GetParam();
+  const std::vector<std::uint8_t> bytes = ReadAll(kFuzzData / f.file);
+  ASSERT_FALSE(bytes.empty()) << f.file;
+  EXPECT_EQ(f.entry(bytes.data(), bytes.size()), f.expected) << f.file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Saved, FuzzFindingTest, ::testing::ValuesIn(kFindings));
+
+TEST(FuzzFindings, EverySavedInputHasItsRow) {
+  std::set<std::string> listed;
+  for (const Finding& f : kFindings) listed.insert(f.file);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kFuzzData)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().lexically_relative(kFuzzData).generic_string();
+    EXPECT_TRUE(listed.count(name)) << name << " has no row in kFindings";
+  }
+}
+
+}  // namespace
+}  // namespace pennaro::fuzz
