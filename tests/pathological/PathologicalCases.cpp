@@ -1,0 +1,295 @@
+#include "PathologicalCases.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace pennaro::pathological {
+namespace {
+
+constexpr std::int64_t kK = 1000;
+constexpr std::int64_t kM = 1000 * kK;
+constexpr std::int64_t kMB = 1024 * 1024;
+
+void Repeat(std::ostream& out, std::string_view piece, std::int64_t n) {
+  // In blocks: a million small writes through the stream would dominate the generation.
+  std::string block;
+  const std::int64_t perBlock = std::max<std::int64_t>(1, 65536 / static_cast<std::int64_t>(piece.size() + 1));
+  for (std::int64_t i = 0; i < perBlock; ++i) block += piece;
+  for (; n >= perBlock; n -= perBlock) out << block;
+  for (; n > 0; --n) out << piece;
+}
+
+// The smallest JPEG frame header that loads: start of image, then a baseline frame of 10 x 10.
+const std::string kJpegHeader("\xFF\xD8\xFF\xC0\x00\x11\x08\x00\x0A\x00\x0A\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 21);
+
+void NestedGroups(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1 ";
+  Repeat(out, "{", n);
+  out << "a";
+  Repeat(out, "}", n);
+  out << "}";
+}
+
+void Paragraphs(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1\\pard ";
+  Repeat(out, "\\par", n);
+  out << "}";
+}
+
+void CellsInOneRow(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1\\trowd";
+  for (std::int64_t i = 1; i <= n; ++i) out << "\\cellx" << 10 * i;
+  out << "\\pard\\intbl ";
+  Repeat(out, "a\\cell ", n);
+  out << "\\row}";
+}
+
+void ShiftingRows(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1 ";
+  for (std::int64_t i = 0; i < n; ++i) {
+    out << "\\trowd";
+    for (int j = 1; j <= 5; ++j) out << "\\cellx" << j * 20000 + i;
+    out << "\\pard\\intbl a\\cell b\\cell c\\cell d\\cell e\\cell\\row\n";
+  }
+  out << "}";
+}
+
+void VerticalMerges(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1 \\trowd\\clvmgf\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell\\row\n";
+  Repeat(out, "\\trowd\\clvmrg\\cellx1000\\cellx2000\\pard\\intbl \\cell b\\cell\\row\n", n - 1);
+  out << "\\pard}";
+}
+
+void NestedFields(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1 ";
+  Repeat(out, "{\\field{\\*\\fldinst HYPERLINK \"http://example.com/\"}{\\fldrslt ", n);
+  out << "a";
+  Repeat(out, "}}", n);
+  out << "}";
+}
+
+void Footnotes(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1 ";
+  Repeat(out, "a{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} note}", n);
+  out << "}";
+}
+
+void Bookmarks(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1 ";
+  for (std::int64_t i = 0; i < n; ++i) out << "{\\*\\bkmkstart b" << i << "}a{\\*\\bkmkend b" << i << "} ";
+  out << "}";
+}
+
+void Fonts(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1{\\fonttbl";
+  for (std::int64_t i = 0; i < n; ++i) out << "{\\f" << i << "\\fswiss Font" << i << ";}";
+  out << "}\n";
+  for (std::int64_t i = 0; i < n; ++i) out << "\\f" << i << " a";
+  out << "}";
+}
+
+void Colors(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1{\\colortbl;";
+  for (std::int64_t i = 0; i < n; ++i)
+    out << "\\red" << i % 256 << "\\green" << i / 256 % 256 << "\\blue" << i / 65536 % 256 << ';';
+  out << "}\n";
+  for (std::int64_t i = 1; i <= n; ++i) out << "\\cf" << i << " a";
+  out << "}";
+}
+
+void Styles(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1{\\stylesheet";
+  for (std::int64_t i = 0; i < n; ++i) out << "{\\s" << i << "\\fs" << 16 + i % 40 << " Style" << i << ";}";
+  out << "}\n";
+  for (std::int64_t i = 0; i < n; ++i) out << "\\pard\\s" << i << " a\\par";
+  out << "}";
+}
+
+void Lists(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1{\\*\\listtable";
+  for (std::int64_t i = 1; i <= n; ++i)
+    out << "{\\list\\listtemplateid" << i << "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}"
+        << "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid" << i << "}";
+  out << "}{\\*\\listoverridetable";
+  for (std::int64_t i = 1; i <= n; ++i) out << "{\\listoverride\\listid" << i << "\\listoverridecount0\\ls" << i << "}";
+  out << "}\n";
+  for (std::int64_t i = 1; i <= n; ++i) out << "\\pard\\ls" << i << " a\\par";
+  out << "}";
+}
+
+void RowThenNestedGroups(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1\\trowd";
+  for (int i = 1; i <= 63; ++i) out << "\\clbrdrt\\brdrs\\cellx" << 100 * i;
+  out << "\\pard\\intbl ";
+  Repeat(out, "{", n);
+  out << "a";
+  Repeat(out, "}", n);
+  out << "\\cell\\row}";
+}
+
+void BinaryPicture(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1{\\pict\\jpegblip\\picw10\\pich10\\bin" << n << " " << kJpegHeader;
+  Repeat(out, std::string(1, '\0'), n - static_cast<std::int64_t>(kJpegHeader.size()));
+  out << "}}";
+}
+
+void HexPicture(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1{\\pict\\jpegblip\\picw10\\pich10 ";
+  static const char* const kDigits = "0123456789abcdef";
+  for (const char c : kJpegHeader) out << kDigits[static_cast<unsigned char>(c) >> 4] << kDigits[c & 15];
+  Repeat(out, "00", (n - 2 * static_cast<std::int64_t>(kJpegHeader.size())) / 2);
+  out << "}}";
+}
+
+void LongControlWord(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1 a\\";
+  Repeat(out, "x", n);
+  out << " b}";
+}
+
+void LongParameter(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1 a\\fs";
+  Repeat(out, "9", n);
+  out << " b}";
+}
+
+void UnicodeEscapes(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1\\uc5 ";
+  Repeat(out, "\\u1078 abcde", n);
+  out << "}";
+}
+
+void ThreeLevelList(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1{\\*\\listtable{\\list\\listtemplateid1";
+  for (int level = 0; level < 3; ++level)
+    out << "{\\listlevel\\levelnfc" << level << "\\levelstartat1{\\leveltext\\'02\\'0" << level
+        << ".;}{\\levelnumbers\\'01;}\\fi-360\\li" << 720 * (level + 1) << "}";
+  out << "\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}\n";
+  for (std::int64_t i = 0; i < n; ++i) out << "\\pard\\ls1\\ilvl" << i % 3 << " item\\par\n";
+  out << "}";
+}
+
+void OneLine(std::ostream& out, std::int64_t n) { Repeat(out, "a", n); }
+void Tabs(std::ostream& out, std::int64_t n) { Repeat(out, "\t", n); }
+void FormFeeds(std::ostream& out, std::int64_t n) { Repeat(out, "\f", n); }
+void CarriageReturns(std::ostream& out, std::int64_t n) { Repeat(out, "\r", n); }
+
+const PathologicalCase kCases[] = {
+    {"nested-groups-100k", "rtf", 100 * kK, NestedGroups},
+    {"nested-groups-1m", "rtf", kM, NestedGroups},
+    {"paragraphs-1m", "rtf", kM, Paragraphs},
+    {"cells-in-one-row-100k", "rtf", 100 * kK, CellsInOneRow},
+    {"rows-with-shifting-edges-10k", "rtf", 10 * kK, ShiftingRows},
+    {"rows-with-vertical-merges-100k", "rtf", 100 * kK, VerticalMerges},
+    {"nested-fields-100k", "rtf", 100 * kK, NestedFields},
+    {"footnotes-100k", "rtf", 100 * kK, Footnotes},
+    {"bookmarks-100k", "rtf", 100 * kK, Bookmarks},
+    {"fonts-100k", "rtf", 100 * kK, Fonts},
+    {"colours-100k", "rtf", 100 * kK, Colors},
+    {"styles-100k", "rtf", 100 * kK, Styles},
+    {"lists-100k", "rtf", 100 * kK, Lists},
+    {"row-of-63-cells-then-1m-groups", "rtf", kM, RowThenNestedGroups},
+    {"binary-picture-200mb", "rtf", 200 * kMB, BinaryPicture},
+    {"hex-picture-200mb", "rtf", 200 * kMB, HexPicture},
+    {"control-word-of-1m-letters", "rtf", kM, LongControlWord},
+    {"parameter-of-1m-digits", "rtf", kM, LongParameter},
+    {"unicode-escapes-1m", "rtf", kM, UnicodeEscapes},
+    {"list-of-100k-items-in-3-levels", "rtf", 100 * kK, ThreeLevelList},
+    {"text-one-line-50mb", "txt", 50 * kMB, OneLine},
+    {"text-only-tabs", "txt", 8 * kMB, Tabs, 256},
+    {"text-only-form-feeds", "txt", 8 * kMB, FormFeeds, 192},
+    {"text-only-carriage-returns", "txt", 8 * kMB, CarriageReturns, 192},
+};
+
+// A scratch folder made with mkdtemp, removed with its contents.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pennaro-patho-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
+    path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace
+
+std::span<const PathologicalCase> PathologicalCases() { return kCases; }
+
+const PathologicalCase* FindPathologicalCase(const std::string& name) {
+  for (const PathologicalCase& c : kCases)
+    if (name == c.name) return &c;
+  return nullptr;
+}
+
+ConvertRun RunConvert(const std::string& convertExe, const PathologicalCase& c, std::int64_t n,
+                      std::int64_t addressSpaceLimit) {
+  ScratchFolder scratch;
+  const std::string input = (scratch.Path() / (std::string("input.") + c.extension)).string();
+  const std::string output = (scratch.Path() / "output.html").string();
+  const std::string errors = (scratch.Path() / "errors.txt").string();
+  {
+    std::ofstream out(input, std::ios::binary);
+    c.write(out, n);
+    if (!out) throw std::runtime_error("cannot write " + input);
+  }
+  ConvertRun run;
+  run.inputBytes = static_cast<std::int64_t>(std::filesystem::file_size(input));
+
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("cannot fork");
+  if (pid == 0) {
+    const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd >= 0) ::dup2(fd, 2);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) ::dup2(null, 1);
+    if (addressSpaceLimit > 0) {
+      const rlimit limit{static_cast<rlim_t>(addressSpaceLimit), static_cast<rlim_t>(addressSpaceLimit)};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
+    ::execl(convertExe.c_str(), convertExe.c_str(), input.c_str(), output.c_str(), "--utf8", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.peakRssBytes = static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
+  if (WIFEXITED(status)) {
+    run.exitCode = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    run.signal = WTERMSIG(status);
+  }
+  std::ifstream err(errors, std::ios::binary);
+  run.errorText.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+  return run;
+}
+
+}  // namespace pennaro::pathological
