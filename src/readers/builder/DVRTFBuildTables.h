@@ -5,11 +5,13 @@
 // distributed over the table's grid by their edges, so rows with different cell edges share one
 // grid of columns.
 //
-// Growth bound: a table keeps its exact grid while its slots (rows x columns) stay within
-// kSlotsPerByte x (bytes of the table's RTF so far) + kSlotBase and the slots moved by column
-// inserts within kWorkPerByte x those bytes + kWorkBase. Past either bound a new cell edge snaps
-// to the nearest existing boundary, and a row that would not fit adds its items to the row
-// before it: no text is lost, and time and memory stay proportional to the input.
+// Growth bound: a table keeps its exact grid while each column insert leaves its slots (rows x
+// columns) within kSlotsPerByte x (bytes of the table's RTF so far) + kColumnBase, and the slots
+// moved by column inserts within kWorkPerByte x those bytes + kWorkBase. Past that a new cell edge
+// snaps to the nearest existing boundary. Rows are added while the slots stay within twice
+// kSlotsPerByte x bytes + kSlotBase (rows with fewer bytes than the average still fit); a row past
+// that adds its items to the row before. No text is lost either way, and time and memory stay
+// proportional to the input.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -25,7 +27,8 @@ struct TDVRTFCellProperties;
 
 class TDVRTFTableBuilder {
  public:
-  static constexpr std::int64_t kSlotsPerByte = 2;
+  static constexpr std::int64_t kSlotsPerByte = 1;
+  static constexpr std::int64_t kColumnBase = 1 << 12;
   static constexpr std::int64_t kSlotBase = 1 << 14;
   static constexpr std::int64_t kWorkPerByte = 64;
   static constexpr std::int64_t kWorkBase = 1 << 22;

@@ -70,14 +70,14 @@ bool TDVRTFTableBuilder::MayInsertColumns(TDVRTFTableRecord& record, int count) 
   const std::int64_t rows = t.RowCount();
   const std::int64_t cols = t.ColCount();
   const std::int64_t bytes = TableBytes(record);
-  return rows * (cols + count) <= kSlotsPerByte * bytes + kSlotBase &&
+  return rows * (cols + count) <= kSlotsPerByte * bytes + kColumnBase &&
          record.InsertWork + rows * cols <= kWorkPerByte * bytes + kWorkBase;
 }
 
 bool TDVRTFTableBuilder::MayAppendRow(const TDVRTFTableRecord& record) const {
   const TDVTableItemInfo& t = *record.Table;
   if (t.RowCount() == 0) return true;
-  return (std::int64_t(t.RowCount()) + 1) * t.ColCount() <= kSlotsPerByte * TableBytes(record) + kSlotBase;
+  return (std::int64_t(t.RowCount()) + 1) * t.ColCount() <= 2 * kSlotsPerByte * TableBytes(record) + kSlotBase;
 }
 
 void TDVRTFTableBuilder::InsertColumns(TDVRTFTableRecord& record, int index, int count) {
