@@ -3,6 +3,8 @@
 // 100 000 so the cost per item can be compared.
 //   ListTableItems: one list-table list of three levels, N paragraphs cycling through them.
 //   OldStyleItems:  N \pn paragraphs cycling through levels 1 to 3.
+//   OldStyleRuns:   N runs of one \pn paragraph, each numbered differently (its own list style),
+//                   between plain paragraphs.
 //   ManyLists:      a list table of N lists (each its own list style), one paragraph each, read a
 //                   second time so that every list is matched against the N styles of the first.
 #include <benchmark/benchmark.h>
@@ -46,6 +48,14 @@ std::string OldStyleItems(int items) {
            "\\pndec\\pnstart1\\pnindent360{\\pntxta .}}\\fi-360\\li" + std::to_string(720 * level) +
            "\\fs20 Numbered paragraph " + std::to_string(i) + "\\par\n";
   }
+  return rtf + "}";
+}
+
+std::string OldStyleRuns(int runs) {
+  std::string rtf = kHeader;
+  for (int i = 0; i < runs; ++i)
+    rtf += "\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnindent" + std::to_string(15 * i) +
+           "{\\pntxta .}}\\fs20 Numbered\\par\\pard\\fs20 Plain\\par\n";
   return rtf + "}";
 }
 
@@ -115,12 +125,14 @@ void Run(benchmark::State& state, const std::string& rtf, bool secondArticle) {
 
 void BM_ListTableItems(benchmark::State& state) { Run(state, ListTableItems(static_cast<int>(state.range(0))), false); }
 void BM_OldStyleItems(benchmark::State& state) { Run(state, OldStyleItems(static_cast<int>(state.range(0))), false); }
+void BM_OldStyleRuns(benchmark::State& state) { Run(state, OldStyleRuns(static_cast<int>(state.range(0))), false); }
 void BM_ManyListsSecondArticle(benchmark::State& state) {
   Run(state, ManyLists(static_cast<int>(state.range(0))), true);
 }
 
 BENCHMARK(BM_ListTableItems)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OldStyleItems)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OldStyleRuns)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManyListsSecondArticle)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

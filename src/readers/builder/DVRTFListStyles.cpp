@@ -283,8 +283,9 @@ void TDVRTFOldStyleIndex::Changed(const TDVStyle& sheet, int styleNo) {
   if (keyed_[s]) {
     auto bucket = buckets_.find(keys_[s]);
     if (bucket != buckets_.end()) {
-      bucket->second.erase(styleNo);
-      if (bucket->second.empty()) buckets_.erase(bucket);
+      std::vector<int>& styles = bucket->second;
+      styles.erase(std::lower_bound(styles.begin(), styles.end(), styleNo));
+      if (styles.empty()) buckets_.erase(bucket);
     }
   }
   Put(sheet, styleNo);
@@ -310,7 +311,8 @@ void TDVRTFOldStyleIndex::Put(const TDVStyle& sheet, int styleNo) {
   keyed_[s] = style.Levels.Count() > 0;
   if (!keyed_[s]) return;
   OldStyleKey(style.Levels[0], keys_[s]);
-  buckets_[keys_[s]].insert(styleNo);
+  std::vector<int>& styles = buckets_[keys_[s]];
+  styles.insert(std::lower_bound(styles.begin(), styles.end(), styleNo), styleNo);
 }
 
 }  // namespace pennaro

@@ -3,7 +3,6 @@
 // asks for, the rules by which an existing list style matches it, and the indexes that find the
 // first match, in index order, without scanning the style sheet.
 #include <cstdint>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -74,7 +73,7 @@ class TDVRTFOldStyleIndex {
   const TDVStyle* sheet_ = nullptr;
   std::vector<std::string> keys_;  // per indexed style; empty for one without levels
   std::vector<bool> keyed_;
-  std::unordered_map<std::string, std::set<int>> buckets_;
+  std::unordered_map<std::string, std::vector<int>> buckets_;  // key -> styles, ascending
   std::string key_;  // scratch
 };
 
