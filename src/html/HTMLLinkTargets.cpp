@@ -3,17 +3,11 @@
 #include "document/CDVData.h"
 #include "document/DocView.h"
 #include "html/HTMLSaveContext.h"
+#include "platform/PercentEncoding.h"
 
 namespace pennaro {
 
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
@@ -49,11 +43,8 @@ bool IsSafeLinkTarget(std::string_view target) {
   for (std::size_t i = 0; i < target.size(); ++i) {
     const auto c = static_cast<unsigned char>(target[i]);
     if (c == '\\' || IsControl(c)) return false;
-    if (c == '%' && i + 2 < target.size()) {
-      const int high = HexValue(target[i + 1]), low = HexValue(target[i + 2]);
-      if (high >= 0 && low >= 0 && (IsControl(static_cast<unsigned char>(high * 16 + low)) || high * 16 + low == '\\'))
-        return false;
-    }
+    const int escaped = PercentEscapeAt(target, i);
+    if (escaped >= 0 && (IsControl(static_cast<unsigned char>(escaped)) || escaped == '\\')) return false;
   }
   if (target.starts_with("//")) return false;
   std::size_t start = 0;

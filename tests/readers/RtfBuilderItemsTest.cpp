@@ -43,12 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "|P0 6\"\xC6\""},
         UnicodeCase{"only Unicode makes every run Unicode", TDVReaderUnicode::dvruOnlyUnicode,
                     "caf\\u233?\\u1046?{\\f1 \\'c6}", "|P0 6u\"caf\xC3\xA9\xD0\x96\" 7u\"\xD0\x96\""}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    CaseName());
 
 TEST_F(BuilderTest, UnicodeRunsGetUnicodeStyles) {
   view.RTFReadProperties->UnicodeMode = TDVReaderUnicode::dvruMixed;

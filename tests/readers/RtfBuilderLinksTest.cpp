@@ -60,12 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "<div><a title=\"tip\">x</a></div>\r\n"},
         LinkCase{"a lower-case instruction makes no link", Link("hyperlink \"http://x.org/\" \\\\o \"tip\"", "x"),
                  "<div><span title=\"tip\">x</span></div>\r\n"}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    CaseName());
 
 TEST_F(BuilderTest, TheLoaderKeepsOneTargetPerDistinctLinkUntilTheItemsGo) {
   ArticleHTML(kHead + Link("HYPERLINK \"http://a/\"", "a") + "x" + Link("HYPERLINK \"http://b/\"", "b") + "\\par " +

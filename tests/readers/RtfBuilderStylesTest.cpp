@@ -53,12 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextStyleCase{"all-caps runs in two paragraphs share one style", "\\fs20{\\caps a}\\par{\\caps b}",
                       "|P0 6\"a\" |P0 6\"b\"", 1},
         TextStyleCase{"hidden text is dropped", "\\fs20 a{\\v hidden}b", "|P0 0\"ab\"", 0}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    CaseName());
 
 TEST_F(BuilderTest, RunsWithOtherFormattingAddOneStyleEach) {
   ASSERT_EQ(Load(kArial + "\\fs20 a{\\b b}{\\fs28 c}{\\f2 d}{\\fs28 e}}"), rtf_rr_Ok);
@@ -127,12 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ParaStyles,
                                            ParaCase{"single spacing matches", "\\sl240\\slmult1", 0},
                                            ParaCase{"exact spacing is not compared", "\\sl-300\\slmult0", 0},
                                            ParaCase{"indents", "\\li720\\ri360\\fi-360", 2}),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         CaseName());
 
 TEST_F(BuilderTest, ParagraphValuesGoIntoTheNewStyle) {
   ASSERT_EQ(Load(kArial + "\\pard\\qj\\sb240\\sa120\\li720\\ri360\\fi-360\\sl360\\slmult1\\keepn\\cbpat2"
@@ -208,12 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {false, false, true, false}, {0, 0, 0, 0}, 8, 8},
         BorderCase{"triple top", "\\brdrt\\brdrtriple\\brdrw15\\brdrcf2", TDVBorderStyle::dvbTriple, 1, 1,
                    {false, true, false, false}, {0, 0, 0, 0}, 4, 4}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    CaseName());
 
 TEST_F(BuilderTest, StylesAddedByOneLoadServeTheNext) {
   const std::string rtf = kArial + "\\pard\\sb240\\fs20\\b x\\par}";
@@ -376,12 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "|P0 0\"a\" 0\"b\""},
                       MergeCase{"a bookmark keeps its item", "a{\\*\\bkmkstart m}b", "|P0 0\"a\" @m 0\"b\""},
                       MergeCase{"an empty paragraph stays apart", "\\par{\\b b}", "|P0 0\"\" |P0 6\"b\""}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    CaseName());
 
 TEST(MergeLoadedItems, MergesNoteTextsAndOnlyTheNewItems) {
   auto style = CreateInitialStyleSheet();

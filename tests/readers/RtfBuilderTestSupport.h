@@ -4,6 +4,7 @@
 // HTML of an article as the import run writes it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,17 @@ inline std::string Describe(const TCustomDVData& doc) {
   if (!out.empty()) out.pop_back();
   return out;
 }
+
+// Names of parameterised cases from their name field: letters and digits, everything else "_".
+struct CaseName {
+  template <typename Param>
+  std::string operator()(const ::testing::TestParamInfo<Param>& info) const {
+    std::string name = info.param.name;
+    for (char& c : name)
+      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+  }
+};
 
 class BuilderTest : public ::testing::Test {
  protected:

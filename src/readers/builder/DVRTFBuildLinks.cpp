@@ -2,6 +2,8 @@
 // location, and the document's read-hyperlink hook.
 #include "readers/builder/DVRTFBuilder.h"
 
+#include "platform/PercentEncoding.h"
+
 namespace pennaro {
 
 namespace {
@@ -37,35 +39,6 @@ std::string HalveBackslashPairs(const std::string& s) {
     }
   }
   return {out.rbegin(), out.rend()};
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// %XX escapes decoded, except those of CR and LF.
-std::string PercentDecoded(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size()) {
-      const int high = HexValue(s[i + 1]);
-      const int low = HexValue(s[i + 2]);
-      if (high >= 0 && low >= 0) {
-        const int value = high * 16 + low;
-        if (value != '\r' && value != '\n') {
-          out.push_back(static_cast<char>(value));
-          i += 2;
-          continue;
-        }
-      }
-    }
-    out.push_back(s[i]);
-  }
-  return out;
 }
 
 // The argument of a switch whose letter is at text[letter]: after the letter and a space, to the
@@ -152,7 +125,7 @@ bool TDVRTFBuilder::ParseHyperlinkField(TDVRTFHyperlinkField& field) const {
     i = end;
   }
   if (hasLocation) target += location.starts_with('#') ? location : "#" + location;
-  target = PercentDecoded(target);
+  target = PercentDecodedKeepingLineBreaks(target);
   if (settings_.BasePathLinks && !target.empty() && target[0] != '#' && target.find(':') == std::string::npos &&
       !target.starts_with("//") && !target.starts_with("\\\\"))
     target = basePath_ + target;
