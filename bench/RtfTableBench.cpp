@@ -6,14 +6,12 @@
 //   Form:          rows alternating between two layouts of ten cells whose edges interleave, so
 //                  the table has 21 columns and every row holds merged cells.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "ScratchArticle.h"
 #include "document/DVStyle.h"
 #include "document/DocView.h"
 #include "readers/builder/DVRTFProps.h"
@@ -44,27 +42,6 @@ std::string Rows(int rows, int cells, int step, int offsetOfOddRows) {
   }
   return rtf + "\\pard\\par}";
 }
-
-// A generated article in a private folder, removed afterwards.
-class ScratchArticle {
- public:
-  explicit ScratchArticle(const std::string& rtf) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pennaro-tablebench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder");
-    dir_ = pattern;
-    path_ = dir_ + "/article.rtf";
-    std::ofstream(path_, std::ios::binary) << rtf;
-  }
-  ~ScratchArticle() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string dir_;
-  std::string path_;
-};
 
 void Run(benchmark::State& state, const std::string& rtf) {
   const ScratchArticle file(rtf);
