@@ -1,5 +1,7 @@
 #include "html/HTMLLists.h"
 
+#include <algorithm>
+
 #include "document/DVListStyle.h"
 #include "document/DVMarker.h"
 #include "document/DVStyle.h"
@@ -31,7 +33,18 @@ std::string ListOpenTag(const TDVListLevel& level) {
 
 std::string ListCloseTag(const TDVListLevel& level) { return IsNumberedLevel(level) ? "</ol>" : "</ul>"; }
 
+namespace {
+
+// Each level number opens an element of its own, and a file may name any level: deeper levels are
+// written as this one, so that a few bytes of input cannot ask for gigabytes of tags. Lists have
+// at most nine levels in the files this system reads.
+constexpr int kDeepestWrittenLevel = 31;
+
+}  // namespace
+
 void ChangeListLevel(THTMLOutput& out, const TDVStyle& style, const TDVMarkerItemInfo& marker, int from, int to) {
+  from = std::min(from, kDeepestWrittenLevel);
+  to = std::min(to, kDeepestWrittenLevel);
   for (int d = from; d > to; --d)
     if (const TDVListLevel* level = ListLevelAt(&style, marker.ListIndex, d)) out.WriteStr(ListCloseTag(*level));
   for (int e = from + 1; e <= to; ++e)

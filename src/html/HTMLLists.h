@@ -30,7 +30,7 @@ std::string ListCloseTag(const TDVListLevel& level);
 
 // Closes the levels from `from` down to just above `to` and opens those above `from` up to `to`,
 // all of the list style of marker (a number beyond its last level meaning the last level), then
-// ends the line when the two differ. to = -1 closes every level.
+// ends the line when the two differ. to = -1 closes every level. Levels past 31 count as 31.
 void ChangeListLevel(THTMLOutput& out, const TDVStyle& style, const TDVMarkerItemInfo& marker, int from, int to);
 
 // Writes the list end and start tags that lead from the list item open before (previous, or none)

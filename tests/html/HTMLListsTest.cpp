@@ -71,6 +71,7 @@ TEST(ChangeListLevel, ClosesAndOpensLevelsOfTheMarkersListStyle) {
       {1, 1, ""},
       {2, 0, "</ol></ol>\r\n"},
       {1, -1, "</ol></ol>\r\n"},
+      {40, 50, ""},  // past the deepest written level
   };
   for (const Case& c : cases) {
     std::ostringstream stream;
@@ -217,6 +218,22 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "<ol>\r\n<li value=1></li>\r\n<li value=2>b</li>\r\n</ol>\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChangeListLevel, AFarLevelOpensNoMoreThanThirtyTwoElements) {
+  TDVStyle style;
+  style.ListStyles.Add().Levels.Add().ListType = kBullet;
+  const TDVMarkerItemInfo marker(0, 2000000000);
+  std::string tags;
+  for (int i = 0; i < 32; ++i) tags += "<ul>";
+  std::ostringstream stream;
+  THTMLOutput out(stream);
+  ChangeListLevel(out, style, marker, -1, marker.LevelIndex);
+  ChangeListLevel(out, style, marker, marker.LevelIndex, -1);
+  out.Flush();
+  std::string closing;
+  for (int i = 0; i < 32; ++i) closing += "</ul>";
+  EXPECT_EQ(stream.str(), tags + "\r\n" + closing + "\r\n");
+}
 
 TEST(ListsInTables, CellsWriteTheirOwnListElementsWithTheDocumentsNumbers) {
   ListDoc d;
