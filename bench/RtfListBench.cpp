@@ -8,14 +8,12 @@
 //   ManyLists:      a list table of N lists (each its own list style), one paragraph each, read a
 //                   second time so that every list is matched against the N styles of the first.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "ScratchArticle.h"
 #include "document/DVStyle.h"
 #include "document/DocView.h"
 #include "readers/builder/DVRTFProps.h"
@@ -75,27 +73,6 @@ std::string ManyLists(int lists) {
   return rtf + "}";
 }
 
-// A generated article in a private folder, removed afterwards.
-class ArticleFile {
- public:
-  explicit ArticleFile(const std::string& rtf) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pennaro-listbench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder");
-    dir_ = pattern;
-    path_ = dir_ + "/article.rtf";
-    std::ofstream(path_, std::ios::binary) << rtf;
-  }
-  ~ArticleFile() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string dir_;
-  std::string path_;
-};
-
 struct Component {
   std::unique_ptr<TDVStyle> style = CreateInitialStyleSheet();
   TDocView view{*style};
@@ -107,7 +84,7 @@ struct Component {
 };
 
 void Run(benchmark::State& state, const std::string& rtf, bool secondArticle) {
-  const ArticleFile file(rtf);
+  const ScratchArticle file(rtf);
   for (auto _ : state) {
     state.PauseTiming();
     auto component = std::make_unique<Component>();

@@ -1,5 +1,6 @@
 // RTF lists through the window's import: an article with a nested list and a list inside a table
 // cell, and a second article of the same run whose list reuses the list style of the first.
+#include "../html/HTMLTestSupport.h"
 #include "ImportTestSupport.h"
 #include "TestDatabase.h"
 
@@ -32,26 +33,24 @@ const std::string kTableAndList =
 
 const std::string kSecondList = kListTable + "\\pard\\ls1\\fi-360\\li720\\fs20 Milk\\par\n}";
 
-const std::string kHead =
-    "<html><head><title></title>\r\n"
-    "</head>\r\n"
-    "<body bgcolor=\"#ffffff\" leftmargin=5 topmargin=5 rightmargin=5 bottommargin=5>\r\n"
-    "<font size=2 color=\"#000000\" face=\"Arial\">\r\n";
-const std::string kEnd = "</font>\r\n</body></html>\r\n";
+using testing::Body;
+using testing::kHead;
+using testing::kEnd;
+
 const std::string kCell = "<td width=200 valign=top><font size=2 color=\"#000000\" face=\"Arial\">\r\n";
 
 const std::string kTableAndListHTML =
     kHead +
-    "<div>Prices:</div>\r\n"
-    "<ul>\r\n<li>Coffee</li>\r\n<ol>\r\n<li value=1>Arabica</li>\r\n</ol>\r\n<li>Tea</li>\r\n</ul>\r\n"
-    "<div><table border=0 cellpadding=0 bordercolor=\"#000000\" cellspacing=-1>\r\n<tr valign=top>\r\n" +
-    kCell + "<div>Item</div>\r\n</font>\r\n</td>\r\n" + kCell +
-    "<ul><ol>\r\n<li value=1>Up</li>\r\n<li value=2>Down</li>\r\n</ol></ul>\r\n</font>\r\n</td>\r\n"
-    "</tr>\r\n</table>\r\n</div>\r\n"
-    "<div>End.</div>\r\n" +
+    Body("<div>Prices:</div>\r\n"
+         "<ul>\r\n<li>Coffee</li>\r\n<ol>\r\n<li value=1>Arabica</li>\r\n</ol>\r\n<li>Tea</li>\r\n</ul>\r\n"
+         "<div><table border=0 cellpadding=0 bordercolor=\"#000000\" cellspacing=-1>\r\n<tr valign=top>\r\n" +
+         kCell + "<div>Item</div>\r\n</font>\r\n</td>\r\n" + kCell +
+         "<ul><ol>\r\n<li value=1>Up</li>\r\n<li value=2>Down</li>\r\n</ol></ul>\r\n</font>\r\n</td>\r\n"
+         "</tr>\r\n</table>\r\n</div>\r\n"
+         "<div>End.</div>\r\n") +
     kEnd;
 
-const std::string kSecondListHTML = kHead + "<ul>\r\n<li>Milk</li>\r\n</ul>\r\n" + kEnd;
+const std::string kSecondListHTML = kHead + Body("<ul>\r\n<li>Milk</li>\r\n</ul>\r\n") + kEnd;
 
 class ImportLists : public ImportWindowFixture {};
 

@@ -140,12 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"a list inside a footnote",
                    ListArticle({kDecimal}, "\\pard Text{\\footnote\\pard Note\\par\\pard\\ls1 A\\par\\pard\\ls1 B}\\par"),
                    "[0.0=1 0.0=2]", 1}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    CaseName());
 
 TEST_F(BuilderTest, NoListMarkersUnlessParagraphStylesAreAdded) {
   view.RTFReadProperties->ParaStyleMode = TDVReaderStyleMode::dvrsUseSpecified;
@@ -231,12 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                   TDVListType::dvlstLowerAlpha, "(%s)", u""},
         LevelCase{"pn upper roman", Article("\\pard{\\*\\pn\\pnlvl3\\pnucrm}A\\par"), TDVListType::dvlstUpperRoman,
                   "%s", u""}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    CaseName());
 
 // Indents and marker font of a list-table level after its paragraphs: from the first paragraph
 // of the level only, the font only when the level gave no size.
@@ -281,12 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
                        14, 3, 0x0000FF},
         CompletionCase{"a level with its own size keeps its font", "\\fs16\\fi-360\\li720",
                        "\\pard\\ls1\\fi-360\\li720\\fs28\\b\\cf1 A\\par", 48, 24, 0, 8, 0, clWindowText}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    CaseName());
 
 // The style sheet outlives the articles of a run: a second article with the same lists adds no
 // list style, and its lists keep to distinct styles.
@@ -354,12 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
         HTMLCase{"a list item of two runs and a line break",
                  ListArticle({kDecimal}, "\\pard\\ls1\\fs20 One {\\b bold}\\line more\\par"),
                  "<ol>\r\n<li value=1>One <b>bold</b><br>\r\nmore</li>\r\n</ol>\r\n"}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    CaseName());
 
 }  // namespace
 }  // namespace pennaro::test

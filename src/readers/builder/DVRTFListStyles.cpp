@@ -71,42 +71,32 @@ void PutLowerName(const std::string& name, std::string& key) {
   Put(key, name.size());
 }
 
-// Every property ListLevelMatches compares, so that matching levels have equal keys.
-void ListLevelKey(const TDVListLevel& level, std::string& key) {
+// Every property a match compares, so that matching levels have equal keys: ListLevelMatches
+// (listTable) also compares StartFrom and two options and reads the format by list type;
+// OldStyleLevelMatches compares FormatString for every type.
+void LevelKey(const TDVListLevel& level, bool listTable, std::string& key) {
   key.clear();
   const TDVMarkerFont& font = level.Font();
   Put(key, level.ListType);
-  Put(key, level.StartFrom);
   Put(key, level.MarkerAlignment);
   Put(key, level.LeftIndent);
   Put(key, level.MarkerIndent);
   Put(key, level.FirstIndent);
-  Put(key, level.Options.Contains(TDVListLevelOption::dvloLevelReset));
-  Put(key, level.Options.Contains(TDVListLevelOption::dvloLegalStyleNumbering));
   Put(key, font.Style);
   Put(key, font.Color);
   Put(key, font.Size);
   PutLowerName(font.Name, key);
+  if (!listTable) {
+    PutNormalFormat(level.FormatString, key);
+    return;
+  }
+  Put(key, level.StartFrom);
+  Put(key, level.Options.Contains(TDVListLevelOption::dvloLevelReset));
+  Put(key, level.Options.Contains(TDVListLevelOption::dvloLegalStyleNumbering));
   if (level.ListType == TDVListType::dvlstUnicodeBullet)
     key.append(reinterpret_cast<const char*>(level.FormatStringW.data()), level.FormatStringW.size() * 2);
   else if (level.ListType == TDVListType::dvlstBullet || IsNumberedLevel(level))
     PutNormalFormat(level.FormatString, key);
-}
-
-// Every property OldStyleLevelMatches compares.
-void OldStyleKey(const TDVListLevel& level, std::string& key) {
-  key.clear();
-  const TDVMarkerFont& font = level.Font();
-  Put(key, level.ListType);
-  Put(key, level.MarkerAlignment);
-  Put(key, level.LeftIndent);
-  Put(key, level.FirstIndent);
-  Put(key, level.MarkerIndent);
-  Put(key, font.Size);
-  Put(key, font.Style);
-  Put(key, font.Color);
-  PutLowerName(font.Name, key);
-  PutNormalFormat(level.FormatString, key);
 }
 
 }  // namespace
@@ -226,7 +216,7 @@ TDVRTFListMapIndex::TDVRTFListMapIndex(const TDVStyle& sheet, int count)
     int node = 0;
     nodes_[0].styles.push_back(s);
     for (int j = 0; j < style.Levels.Count(); ++j) {
-      ListLevelKey(style.Levels[j], key_);
+      LevelKey(style.Levels[j], true, key_);
       node = Child(node, key_, true);
       nodes_[static_cast<std::size_t>(node)].styles.push_back(s);
     }
@@ -250,7 +240,7 @@ int TDVRTFListMapIndex::Child(int node, const std::string& levelKey, bool create
 int TDVRTFListMapIndex::Take(const std::vector<TDVRTFWantedLevel>& wanted) {
   int node = 0;
   for (const TDVRTFWantedLevel& level : wanted) {
-    ListLevelKey(level.Level, key_);
+    LevelKey(level.Level, true, key_);
     node = Child(node, key_, false);
     if (node < 0) return -1;
   }
@@ -267,7 +257,7 @@ int TDVRTFListMapIndex::Take(const std::vector<TDVRTFWantedLevel>& wanted) {
 
 int TDVRTFOldStyleIndex::Find(const TDVStyle& sheet, const TDVRTFWantedLevel& wanted) {
   Sync(sheet);
-  OldStyleKey(wanted.Level, key_);
+  LevelKey(wanted.Level, false, key_);
   auto bucket = buckets_.find(key_);
   if (bucket == buckets_.end()) return -1;
   for (int s : bucket->second) {
@@ -310,7 +300,7 @@ void TDVRTFOldStyleIndex::Put(const TDVStyle& sheet, int styleNo) {
   const TDVListInfo& style = sheet.ListStyles[styleNo];
   keyed_[s] = style.Levels.Count() > 0;
   if (!keyed_[s]) return;
-  OldStyleKey(style.Levels[0], keys_[s]);
+  LevelKey(style.Levels[0], false, keys_[s]);
   std::vector<int>& styles = buckets_[keys_[s]];
   styles.insert(std::lower_bound(styles.begin(), styles.end(), styleNo), styleNo);
 }
