@@ -35,22 +35,22 @@ void Repeat(std::ostream& out, std::string_view piece, std::int64_t n) {
   for (; n > 0; --n) out << piece;
 }
 
+// head, then open n times, middle, close n times, tail.
+void Nest(std::ostream& out, std::string_view head, std::string_view open, std::string_view middle,
+          std::string_view close, std::int64_t n, std::string_view tail) {
+  out << head;
+  Repeat(out, open, n);
+  out << middle;
+  Repeat(out, close, n);
+  out << tail;
+}
+
 // The smallest JPEG frame header that loads: start of image, then a baseline frame of 10 x 10.
 const std::string kJpegHeader("\xFF\xD8\xFF\xC0\x00\x11\x08\x00\x0A\x00\x0A\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 21);
 
-void NestedGroups(std::ostream& out, std::int64_t n) {
-  out << "{\\rtf1 ";
-  Repeat(out, "{", n);
-  out << "a";
-  Repeat(out, "}", n);
-  out << "}";
-}
+void NestedGroups(std::ostream& out, std::int64_t n) { Nest(out, "{\\rtf1 ", "{", "a", "}", n, "}"); }
 
-void Paragraphs(std::ostream& out, std::int64_t n) {
-  out << "{\\rtf1\\pard ";
-  Repeat(out, "\\par", n);
-  out << "}";
-}
+void Paragraphs(std::ostream& out, std::int64_t n) { Nest(out, "{\\rtf1\\pard ", "\\par", "", "", n, "}"); }
 
 void CellsInOneRow(std::ostream& out, std::int64_t n) {
   out << "{\\rtf1\\trowd";
@@ -77,17 +77,11 @@ void VerticalMerges(std::ostream& out, std::int64_t n) {
 }
 
 void NestedFields(std::ostream& out, std::int64_t n) {
-  out << "{\\rtf1 ";
-  Repeat(out, "{\\field{\\*\\fldinst HYPERLINK \"http://example.com/\"}{\\fldrslt ", n);
-  out << "a";
-  Repeat(out, "}}", n);
-  out << "}";
+  Nest(out, "{\\rtf1 ", "{\\field{\\*\\fldinst HYPERLINK \"http://example.com/\"}{\\fldrslt ", "a", "}}", n, "}");
 }
 
 void Footnotes(std::ostream& out, std::int64_t n) {
-  out << "{\\rtf1 ";
-  Repeat(out, "a{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} note}", n);
-  out << "}";
+  Nest(out, "{\\rtf1 ", "a{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} note}", "", "", n, "}");
 }
 
 void Bookmarks(std::ostream& out, std::int64_t n) {
@@ -136,11 +130,7 @@ void Lists(std::ostream& out, std::int64_t n) {
 void RowThenNestedGroups(std::ostream& out, std::int64_t n) {
   out << "{\\rtf1\\trowd";
   for (int i = 1; i <= 63; ++i) out << "\\clbrdrt\\brdrs\\cellx" << 100 * i;
-  out << "\\pard\\intbl ";
-  Repeat(out, "{", n);
-  out << "a";
-  Repeat(out, "}", n);
-  out << "\\cell\\row}";
+  Nest(out, "\\pard\\intbl ", "{", "a", "}", n, "\\cell\\row}");
 }
 
 void BinaryPicture(std::ostream& out, std::int64_t n) {
@@ -157,23 +147,11 @@ void HexPicture(std::ostream& out, std::int64_t n) {
   out << "}}";
 }
 
-void LongControlWord(std::ostream& out, std::int64_t n) {
-  out << "{\\rtf1 a\\";
-  Repeat(out, "x", n);
-  out << " b}";
-}
+void LongControlWord(std::ostream& out, std::int64_t n) { Nest(out, "{\\rtf1 a\\", "x", "", "", n, " b}"); }
 
-void LongParameter(std::ostream& out, std::int64_t n) {
-  out << "{\\rtf1 a\\fs";
-  Repeat(out, "9", n);
-  out << " b}";
-}
+void LongParameter(std::ostream& out, std::int64_t n) { Nest(out, "{\\rtf1 a\\fs", "9", "", "", n, " b}"); }
 
-void UnicodeEscapes(std::ostream& out, std::int64_t n) {
-  out << "{\\rtf1\\uc5 ";
-  Repeat(out, "\\u1078 abcde", n);
-  out << "}";
-}
+void UnicodeEscapes(std::ostream& out, std::int64_t n) { Nest(out, "{\\rtf1\\uc5 ", "\\u1078 abcde", "", "", n, "}"); }
 
 void ThreeLevelList(std::ostream& out, std::int64_t n) {
   out << "{\\rtf1{\\*\\listtable{\\list\\listtemplateid1";
