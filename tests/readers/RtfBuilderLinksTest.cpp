@@ -49,6 +49,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "Start</div>\r\n<div><a href=\"#DocViewCheckpoint1\">back</a></div>\r\n"},
         LinkCase{"a bookmark link without its bookmark gets no href", Link("HYPERLINK \\\\l \"Nowhere\"", "back"),
                  "<div>back</div>\r\n"},
+        // Anchors are numbered again in every note text: a link finds the main text's bookmarks.
+        LinkCase{"links in a note text reach the main text's bookmarks only",
+                 "{\\*\\bkmkstart B}Top\\par a{\\super\\chftn}{\\footnote\\pard\\fs20 {\\*\\bkmkstart N}" +
+                     Link("HYPERLINK \\\\l \"B\"", "up") + " " + Link("HYPERLINK \\\\l \"N\"", "self") + "}",
+                 "<div>\r\n<a name=DocViewCheckpoint0></a>\r\nTop</div>\r\n"
+                 "<div>a<sup><a href=\"#footnote0\">1</a></sup></div>\r\n</font>\r\n"
+                 "<hr noshade color=\"#c0c0c0\" width=\"30%\" align=\"left\" size=\"2\" >\r\n"
+                 "<a name=\"footnote0\"></a><font size=2 color=\"#000000\" face=\"Arial\">\r\n"
+                 "<div>\r\n<a name=DocViewCheckpoint0></a>\r\n<a href=\"#DocViewCheckpoint0\">up</a> self</div>\r\n"},
         LinkCase{"javascript is refused", Link("HYPERLINK \"javascript:alert(1)\"", "x"), "<div>x</div>\r\n"},
         LinkCase{"so is a control character hidden by an escape",
                  Link("HYPERLINK \"java%09script:alert(1)\"", "x") + Link("HYPERLINK \" JaVaScRiPt:alert(1)\"", "y"),
