@@ -41,6 +41,7 @@ void MergeLoadedItems(TCustomDVData& doc, int first, int last) {
 
   for (int i = first + 1; i <= last; ++i) {
     TCustomDVItemInfo& item = doc.GetItem(i);
+    if (item.StyleNo >= 0) continue;  // text items own no documents
     for (int s = 0, n = item.SubDocumentCount(); s < n; ++s)
       if (TCustomDVData* sub = item.SubDocument(s)) MergeLoadedItems(*sub, -1, sub->ItemCount() - 1);
   }

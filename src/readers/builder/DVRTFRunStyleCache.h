@@ -18,11 +18,18 @@ struct TDVRTFRunKey {
   bool operator==(const TDVRTFRunKey& o) const { return std::memcmp(Values, o.Values, sizeof Values) == 0; }
 };
 
+// Each value times its own odd constant, summed: the products do not wait for each other.
 struct TDVRTFRunKeyHash {
   std::size_t operator()(const TDVRTFRunKey& key) const {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (std::int32_t v : key.Values) h = (h ^ static_cast<std::uint32_t>(v)) * 0x100000001b3ull;
-    return static_cast<std::size_t>(h ^ (h >> 32));
+    static constexpr std::uint64_t kFactors[11] = {
+        0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0xD6E8FEB86659FD93ull,
+        0xFF51AFD7ED558CCDull, 0xC4CEB9FE1A85EC53ull, 0x94D049BB133111EBull, 0xBF58476D1CE4E5B9ull,
+        0x2545F4914F6CDD1Dull, 0x9FB21C651E98DF25ull, 0xD1B54A32D192ED03ull};
+    std::uint64_t h = 0;
+    for (int i = 0; i < 11; ++i) h += static_cast<std::uint32_t>(key.Values[i]) * kFactors[i];
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
   }
 };
 
