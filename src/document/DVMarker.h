@@ -37,15 +37,16 @@ class TDVMarkerItemInfo : public TDVRectItemInfo {
  private:
   friend class TDVMarkerList;
 
-  // Bookkeeping of the marker list: where the marker stands, and under which list and level it
-  // was counted (with the entry it replaced, so that taking the last marker back is cheap).
+  // Bookkeeping of the marker list: where the marker stands, under which list and level it was
+  // counted, and what counting it changed, so that taking the last marker back is cheap.
   TDVMarkerList* list_ = nullptr;
   int listPos_ = -1;
   int countedList_ = -1;
   int countedLevel_ = 0;
-  int ordinal_ = -1;  // place among the markers of its list style
-  int replacedOrdinal_ = -1;
+  int replacedOrdinal_ = -1;  // the last marker at its level before it
   TDVMarkerItemInfo* replacedMarker_ = nullptr;
+  int replacedDeepest_ = 0;
+  int stepsTakenFrom_ = 0;  // where the steps it took off start in the list style's log
 };
 
 // Level levelNo of list style listIndex, the last level for a deeper number; none for a negative

@@ -84,46 +84,79 @@ TDVMarkerList::~TDVMarkerList() {
   }
 }
 
+const TDVMarkerList::LastAtLevel* TDVMarkerList::ListCount::Find(int level) const {
+  if (level >= 0 && level < kLowLevels) {
+    const auto i = static_cast<std::size_t>(level);
+    return i < low.size() && low[i].ordinal >= 0 ? &low[i] : nullptr;
+  }
+  const auto found = other.find(level);
+  return found == other.end() ? nullptr : &found->second;
+}
+
+TDVMarkerList::LastAtLevel& TDVMarkerList::ListCount::At(int level) {
+  if (level >= 0 && level < kLowLevels) {
+    const auto i = static_cast<std::size_t>(level);
+    if (i >= low.size()) low.resize(i + 1);
+    return low[i];
+  }
+  return other[level];
+}
+
+void TDVMarkerList::ListCount::Forget(int level) {
+  if (level >= 0 && level < kLowLevels) {
+    if (static_cast<std::size_t>(level) < low.size()) low[static_cast<std::size_t>(level)] = {};
+  } else {
+    other.erase(level);
+  }
+}
+
 int TDVMarkerList::NumberAfterCounted(const TDVMarkerItemInfo& marker) const {
   if (marker.RestartNumbering) return marker.RestartValue;
   const TDVListLevel* level = LevelOfMarker(marker, style_);
   if (!level) return 0;
   const auto found = counts_.find(marker.ListIndex);
   if (found == counts_.end()) return level->StartFrom;
+  const ListCount& counted = found->second;
   // The nearest earlier marker of the list style at the same level, or at a shallower one when the
   // level restarts after those, decides; without one, deeper markers before make it StartFrom + 1.
   const int k = marker.LevelIndex;
-  const bool reset = level->Options.Contains(TDVListLevelOption::dvloLevelReset);
   int stop = -1;
   int number = level->StartFrom;
-  for (const LevelEntry& e : found->second.levels) {
-    if ((e.level == k || (reset && e.level < k)) && e.ordinal > stop) {
-      stop = e.ordinal;
-      number = e.level == k ? Next(e.marker->ItemNumber) : level->StartFrom;
+  if (const LastAtLevel* same = counted.Find(k)) {
+    stop = same->ordinal;
+    number = Next(same->marker->ItemNumber);
+  }
+  if (level->Options.Contains(TDVListLevelOption::dvloLevelReset)) {
+    const auto shallower = std::lower_bound(counted.steps.begin(), counted.steps.end(), k,
+                                            [](const Step& step, int value) { return step.level < value; });
+    if (shallower != counted.steps.begin() && std::prev(shallower)->ordinal > stop) {
+      stop = std::prev(shallower)->ordinal;
+      number = level->StartFrom;
     }
   }
   if (stop >= 0) return number;
-  for (const LevelEntry& e : found->second.levels)
-    if (e.level > k) return Next(level->StartFrom);
-  return level->StartFrom;
+  return counted.deepest > k ? Next(level->StartFrom) : level->StartFrom;
 }
 
 void TDVMarkerList::AddToCounts(TDVMarkerItemInfo& marker) {
   ListCount& counted = counts_[marker.ListIndex];
+  const int k = marker.LevelIndex;
+  const int ordinal = counted.count;
   marker.countedList_ = marker.ListIndex;
-  marker.countedLevel_ = marker.LevelIndex;
-  marker.ordinal_ = counted.count;
-  marker.replacedOrdinal_ = -1;
-  marker.replacedMarker_ = nullptr;
-  auto entry = std::find_if(counted.levels.begin(), counted.levels.end(),
-                            [&](const LevelEntry& e) { return e.level == marker.LevelIndex; });
-  if (entry != counted.levels.end()) {
-    marker.replacedOrdinal_ = entry->ordinal;
-    marker.replacedMarker_ = entry->marker;
-    *entry = {marker.LevelIndex, counted.count, &marker};
-  } else {
-    counted.levels.push_back({marker.LevelIndex, counted.count, &marker});
+  marker.countedLevel_ = k;
+  LastAtLevel& last = counted.At(k);
+  marker.replacedOrdinal_ = last.ordinal;
+  marker.replacedMarker_ = last.marker;
+  last = {ordinal, &marker};
+  marker.replacedDeepest_ = counted.deepest;
+  counted.deepest = std::max(counted.deepest, k);
+  // Steps at this level or deeper are followed by this marker now.
+  marker.stepsTakenFrom_ = static_cast<int>(counted.takenSteps.size());
+  while (!counted.steps.empty() && counted.steps.back().level >= k) {
+    counted.takenSteps.push_back(counted.steps.back());
+    counted.steps.pop_back();
   }
+  counted.steps.push_back({k, ordinal});
   ++counted.count;
 }
 
@@ -133,13 +166,16 @@ void TDVMarkerList::TakeFromCounts(TDVMarkerItemInfo& marker) {
   if (found == counts_.end()) return;
   ListCount& counted = found->second;
   --counted.count;
-  auto entry = std::find_if(counted.levels.begin(), counted.levels.end(),
-                            [&](const LevelEntry& e) { return e.level == marker.countedLevel_; });
-  if (entry != counted.levels.end()) {
-    if (marker.replacedOrdinal_ < 0)
-      counted.levels.erase(entry);
-    else
-      *entry = {marker.countedLevel_, marker.replacedOrdinal_, marker.replacedMarker_};
+  if (marker.replacedOrdinal_ < 0)
+    counted.Forget(marker.countedLevel_);
+  else
+    counted.At(marker.countedLevel_) = {marker.replacedOrdinal_, marker.replacedMarker_};
+  counted.deepest = marker.replacedDeepest_;
+  if (!counted.steps.empty()) counted.steps.pop_back();
+  const auto from = static_cast<std::size_t>(marker.stepsTakenFrom_);
+  while (counted.takenSteps.size() > from) {
+    counted.steps.push_back(counted.takenSteps.back());
+    counted.takenSteps.pop_back();
   }
 }
 

@@ -8,6 +8,7 @@
 // its level has dvloLevelReset, and is StartFrom + 1 for a first marker that follows only deeper
 // ones. The list keeps, per list style, the last marker of each level, so a marker added at the
 // end is numbered without looking back; anything else renumbers in one pass over the list.
+#include <climits>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -58,16 +59,31 @@ class TDVMarkerList {
  private:
   friend class TDVMarkerItemInfo;  // Detach
 
-  // The last marker counted at one level of a list style.
-  struct LevelEntry {
+  // What the markers counted so far say about one list style: per level the last marker there;
+  // the deepest level; and the steps, the markers no later marker at the same or a shallower
+  // level has followed, with levels and places rising (the nearest shallower marker of any level
+  // is one binary search away). Steps that a marker took off are logged until it is taken back.
+  struct LastAtLevel {
+    int ordinal = -1;  // place among the markers of the list style; -1: none at this level
+    TDVMarkerItemInfo* marker = nullptr;
+  };
+  struct Step {
     int level;
     int ordinal;
-    TDVMarkerItemInfo* marker;
   };
   struct ListCount {
     int count = 0;
-    std::vector<LevelEntry> levels;
+    int deepest = INT_MIN;
+    std::vector<LastAtLevel> low;  // levels 0 .. kLowLevels - 1
+    std::unordered_map<int, LastAtLevel> other;
+    std::vector<Step> steps;
+    std::vector<Step> takenSteps;
+
+    const LastAtLevel* Find(int level) const;
+    LastAtLevel& At(int level);
+    void Forget(int level);
   };
+  static constexpr int kLowLevels = 16;
 
   // The number the marker gets after the markers counted so far.
   int NumberAfterCounted(const TDVMarkerItemInfo& marker) const;

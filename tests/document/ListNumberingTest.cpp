@@ -225,7 +225,7 @@ TEST(NumberingRun, RandomEditsMatchTheLookBack) {
   const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   const auto fill = [&](TDVMarkerItemInfo& m) {
     m.ListIndex = pick(-1, 3);  // 3: no such list style
-    m.LevelIndex = pick(0, 3);
+    m.LevelIndex = pick(0, 9) == 0 ? pick(-2, 40) : pick(0, 3);  // now and then far or negative
     m.RestartNumbering = pick(0, 9) == 0;
     m.RestartValue = pick(-2, 20);
   };
@@ -236,7 +236,7 @@ TEST(NumberingRun, RandomEditsMatchTheLookBack) {
       const int first = pick(0, count - 1);
       doc.DeleteItems(first, std::min(pick(1, 3), count - first));
     } else if (count > 0 && action < 4) {
-      const int i = pick(0, count - 1);
+      const int i = action == 3 ? count - 1 : pick(0, count - 1);  // the last one, as readers do
       fill(dynamic_cast<TDVMarkerItemInfo&>(doc.GetItem(i)));
       doc.UpdateMarker(i);
     } else {
