@@ -1,6 +1,7 @@
 // Long lists: 100 000 list paragraphs over two interleaved list styles of three levels each, built
 // into a document (every marker numbered as it is added) and written as HTML. The 10 000 runs
-// beside them show the cost growing in step with the length.
+// beside them show the cost growing in step with the length, also when every paragraph names a
+// level of its own.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -109,6 +110,26 @@ void BM_ListBuildCompletingMarkers(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * paragraphs);
 }
 BENCHMARK(BM_ListBuildCompletingMarkers)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A file that names a new level for every paragraph: numbering must not look through them all.
+void BM_ListBuildEveryParagraphItsOwnLevel(benchmark::State& state) {
+  const int paragraphs = static_cast<int>(state.range(0));
+  auto style = ListStyleSheet();
+  TDocView view(*style);
+  for (auto _ : state) {
+    TCustomDVData& data = view.Data();
+    for (int i = 0; i < paragraphs; ++i) {
+      auto marker = data.NewItem<TDVMarkerItemInfo>(0, i % 2 == 0 ? i : paragraphs - i);
+      marker->ParaNo = 0;
+      data.AppendItem({}, std::move(marker));
+      data.AppendTextItem("x", 0, -1, 0, false);
+    }
+    benchmark::DoNotOptimize(data.ItemCount());
+    view.Clear();
+  }
+  state.SetItemsProcessed(state.iterations() * paragraphs);
+}
+BENCHMARK(BM_ListBuildEveryParagraphItsOwnLevel)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ListWrite(benchmark::State& state) {
   const int paragraphs = static_cast<int>(state.range(0));
