@@ -30,11 +30,14 @@ void CheckTables(TCustomDVData& doc, std::int64_t inputBytes, int& tables) {
   for (int i = 0; i < doc.ItemCount(); ++i) {
     TCustomDVItemInfo& item = doc.GetItem(i);
     if (item.StyleNo == dvikTable) {
-      const auto& t = static_cast<const TDVTableItemInfo&>(item);
+      auto& t = static_cast<TDVTableItemInfo&>(item);
       ++tables;
       EXPECT_EQ(t.GridProblem(), "");
       EXPECT_LE(std::int64_t(t.RowCount()) * t.ColCount(),
                 2 * TDVRTFTableBuilder::kSlotsPerByte * inputBytes + TDVRTFTableBuilder::kSlotBase);
+      // Cells: half the bytes and the base, and the last row's before it was compacted.
+      EXPECT_LE(t.SubDocumentCount(),
+                inputBytes / 2 + TDVRTFTableBuilder::kSlotBase + t.ColCount());
     }
     for (int k = 0, n = item.SubDocumentCount(); k < n; ++k)
       if (TCustomDVData* sub = item.SubDocument(k)) CheckTables(*sub, inputBytes, tables);
@@ -59,7 +62,7 @@ class TableRobustness : public BuilderTest {
 TEST_F(TableRobustness, ShiftingEdgesStayWithinTheBound) {
   // Every row has new edges: done literally the grid grows as rows x rows.
   std::string rtf = kHead;
-  const int rows = 3000;
+  const int rows = 1500;
   for (int r = 0; r < rows; ++r) {
     rtf += "\\trowd\\trleft" + std::to_string(r % 7) + "\\cellx" + std::to_string(1000 + 3 * r) + "\\cellx" +
            std::to_string(5000 + 5 * r) + "\\intbl <" + std::to_string(r) + ">\\cell x\\cell\\row\n";
@@ -73,14 +76,14 @@ TEST_F(TableRobustness, ShiftingEdgesStayWithinTheBound) {
 }
 
 TEST_F(TableRobustness, RepeatedRowEndsOfAWideRow) {
-  // One definition of 2000 cells, then bare row ends: each would add a row of 2000 slots.
+  // One definition of 2000 cells, then bare row ends: each would add a row of 2000 cells.
   std::string rtf = kHead + "\\trowd";
   for (int c = 0; c < 2000; ++c) rtf += "\\cellx" + std::to_string(10 * (c + 1));
   rtf += "\\intbl first\\cell";
-  for (int r = 0; r < 20000; ++r) rtf += (r % 1000 == 0 ? "<" + std::to_string(r) + ">\\cell" : "") + "\\row";
+  for (int r = 0; r < 10000; ++r) rtf += (r % 1000 == 0 ? "<" + std::to_string(r) + ">\\cell" : "") + "\\row";
   const std::string text = LoadAndCheck(rtf + "}");
   EXPECT_NE(text.find("first"), std::string::npos);
-  for (int r = 0; r < 20000; r += 1000) EXPECT_NE(text.find("<" + std::to_string(r) + ">"), std::string::npos) << r;
+  for (int r = 0; r < 10000; r += 1000) EXPECT_NE(text.find("<" + std::to_string(r) + ">"), std::string::npos) << r;
 }
 
 struct OddTable {

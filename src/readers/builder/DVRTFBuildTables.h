@@ -10,8 +10,9 @@
 // moved by column inserts within kWorkPerByte x those bytes + kWorkBase. Past that a new cell edge
 // snaps to the nearest existing boundary. Rows are added while the slots stay within twice
 // kSlotsPerByte x bytes + kSlotBase (rows with fewer bytes than the average still fit); a row past
-// that adds its items to the row before. No text is lost either way, and time and memory stay
-// proportional to the input.
+// that adds its items to the row before. Once the rows have made more cells than half the bytes +
+// kSlotBase, the empty cells of each new row are merged into one. No text is lost either way, and
+// time and memory stay proportional to the input.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -83,6 +84,8 @@ class TDVRTFTableBuilder {
   void PlaceLeftovers(TDVRTFTableRecord& record, int r);
   // A row that does not fit the bound: its items join the cells of the row before.
   void FoldRow(TDVRTFTableRecord& record);
+  // Merges each run of empty one-row cells of row r into one; returns the cells row r holds.
+  int CompactRow(TDVTableItemInfo& table, int r, bool merge);
 
   // The growth bound.
   std::int64_t TableBytes(const TDVRTFTableRecord& record) const;

@@ -54,6 +54,7 @@ struct TDVRTFTableRecord {
   // moved so far (see TDVRTFTableBuilder).
   std::int64_t InputStart = 0;
   std::int64_t InsertWork = 0;
+  std::int64_t CellCount = 0;  // cells the rows made (merges later may have freed some)
 };
 
 }  // namespace pennaro

@@ -191,6 +191,32 @@ void TDVRTFTableBuilder::DistributeRow(TDVRTFTableRecord& record, const TDVRTFRo
   else
     LaterRow(record, row, r);
   PlaceLeftovers(record, r);
+  const bool compact = r > 0 && 2 * (record.CellCount + t.ColCount()) > TableBytes(record) + 2 * kSlotBase;
+  record.CellCount += CompactRow(t, r, compact);
+}
+
+int TDVRTFTableBuilder::CompactRow(TDVTableItemInfo& t, int r, bool merge) {
+  auto empty = [&](int c) {
+    const TDVTableCellData* cell = t.CellAt(r, c);
+    return cell && cell->SpanRows() == 1 && !TDVTableItemInfo::CellHasContent(*cell, false) &&
+           !cell->FirstCheckpoint();
+  };
+  int cells = 0;
+  for (int c = 0; c < t.ColCount();) {
+    const TDVTableCellData* cell = t.CellAt(r, c);
+    if (!cell) {
+      ++c;
+      continue;
+    }
+    ++cells;
+    int end = c + cell->SpanColumns();
+    if (merge && empty(c)) {
+      while (end < t.ColCount() && empty(end)) end += t.CellAt(r, end)->SpanColumns();
+      Merge(t, r, c, end - c, 1);
+    }
+    c = end;
+  }
+  return cells;
 }
 
 void TDVRTFTableBuilder::RowSums(TDVRTFTableRecord& rec, const TDVRTFRowProperties& row, int r) {
