@@ -135,7 +135,10 @@ void BM_ImportRun(benchmark::State& state, TKind kind) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(catalogue.RecordCount()));
   const double total = static_cast<double>(timings.Total.count());
-  state.counters["outside_db_share"] = total > 0 ? (total - static_cast<double>(timings.Database.count())) / total : 0;
+  const double outside = total - static_cast<double>(timings.Database.count());
+  state.counters["outside_db_share"] = total > 0 ? outside / total : 0;
+  // The same time per article in microseconds: steadier than the share, which moves with the server.
+  state.counters["outside_db_us"] = outside / 1000.0 / static_cast<double>(state.iterations() * catalogue.RecordCount());
   fs::remove_all(dir);
 }
 BENCHMARK_CAPTURE(BM_ImportRun, text, TKind::Text)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);

@@ -16,12 +16,14 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
-#include <sstream>
+#include <ostream>
+#include <streambuf>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -61,28 +63,56 @@ qlonglong LookupValue(const QVariant& value, const char* what) {
   return id;
 }
 
-// Writes bytes as the whole content of path: the one temporary file is written over from its
-// start and cut to the new length for every article, not deleted and made anew. Not truncated
-// to zero first either: ext4 then flushes the file to disk on every close.
-bool WriteWholeFile(const std::string& path, const QByteArray& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  const char* data = bytes.constData();
-  qsizetype left = bytes.size();
-  bool ok = true;
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, static_cast<std::size_t>(left));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      ok = false;
-      break;
+// The one temporary HTML file of a run, written over for every article. Opened once and kept
+// open: opening, truncating and closing it per article cost more than the rest of a small
+// article's conversion. Cut only when the new HTML is shorter, since ext4 journals every
+// truncation, even to the same length; never truncated to zero first, which makes ext4 flush
+// the file to disk. When the file loses its name during the run it is opened again by name, so
+// what the path holds is always the article just saved, or the save fails.
+class TTempHTMLFile {
+ public:
+  explicit TTempHTMLFile(std::string path) : path_(std::move(path)) {}
+  TTempHTMLFile(const TTempHTMLFile&) = delete;
+  TTempHTMLFile& operator=(const TTempHTMLFile&) = delete;
+  ~TTempHTMLFile() { Close(); }
+
+  const std::string& Path() const { return path_; }
+
+  bool Write(const char* data, std::size_t size) {
+    struct stat st {};
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || st.st_nlink == 0)) Close();
+    if (fd_ < 0) {
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+      if (fd_ < 0) return false;
+      if (::fstat(fd_, &st) != 0) return Fail();
+      size_ = static_cast<std::size_t>(st.st_size);
     }
-    data += written;
-    left -= written;
+    for (std::size_t done = 0; done < size;) {
+      const ssize_t written = ::pwrite(fd_, data + done, size - done, static_cast<off_t>(done));
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return Fail();
+      done += static_cast<std::size_t>(written);
+    }
+    if (size < size_ && ::ftruncate(fd_, static_cast<off_t>(size)) != 0) return Fail();
+    size_ = size;
+    return true;
   }
-  ok = ok && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
-  return ::close(fd) == 0 && ok;
-}
+
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  bool Fail() {
+    Close();  // the length is unknown now: found again by the next open
+    return false;
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  std::size_t size_ = 0;  // what the file holds
+};
 
 // Why a file gave no document: it cannot be opened, or its reader found it unreadable.
 QString UnreadableReason(const std::string& path) {
@@ -185,9 +215,13 @@ QString ZeroDateText() { return QStringLiteral("0000-00-00 00:00:00"); }
 // ---- the run
 
 QString WithinBasicPlane(const QString& text, bool& changed) {
+  qsizetype first = 0;
+  while (first + 1 < text.size() && !(text[first].isHighSurrogate() && text[first + 1].isLowSurrogate())) ++first;
+  if (first + 1 >= text.size()) return text;  // the usual case: nothing to mend, nothing copied
   QString out;
   out.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
+  out.append(QStringView(text).first(first));
+  for (qsizetype i = first; i < text.size(); ++i) {
     const QChar c = text[i];
     if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
       out += QChar::ReplacementCharacter;
@@ -200,20 +234,25 @@ QString WithinBasicPlane(const QString& text, bool& changed) {
   return out;
 }
 
-qint64 InsertPacketSize(const QString& statement, const std::vector<std::pair<QString, QVariant>>& values) {
-  // Per value: its type, a length prefix of up to 9 bytes, its bit of the null map; then the
-  // packet and command headers.
+namespace {
+
+// Per value: its type, a length prefix of up to 9 bytes, its bit of the null map, the value.
+qint64 ValuePacketSize(const QVariant& value) {
   constexpr qint64 perValue = 2 + 9 + 1;
+  switch (value.typeId()) {
+    case QMetaType::QByteArray: return perValue + value.toByteArray().size();
+    case QMetaType::QString: return perValue + value.toString().toUtf8().size();
+    default: return perValue + 16;  // numbers and datetimes
+  }
+}
+
+}  // namespace
+
+qint64 InsertPacketSize(const QString& statement, const std::vector<std::pair<QString, QVariant>>& values) {
+  // The packet and command headers, then the statement and every value.
   constexpr qint64 header = 4 + 1 + 4 + 1 + 4 + 1;
   qint64 size = header + statement.toUtf8().size();
-  for (const auto& [name, value] : values) {
-    size += perValue;
-    switch (value.typeId()) {
-      case QMetaType::QByteArray: size += value.toByteArray().size(); break;
-      case QMetaType::QString: size += value.toString().toUtf8().size(); break;
-      default: size += 16; break;  // numbers and datetimes
-    }
-  }
+  for (const auto& [name, value] : values) size += ValuePacketSize(value);
   return size;
 }
 
@@ -248,6 +287,59 @@ qint64 ReadPacketLimit(const QSqlDatabase& db) {
   return q.value(0).toLongLong();
 }
 
+using TBoundValues = std::vector<std::pair<QString, QVariant>>;
+
+// The values every row of a run shares; the lookup boxes' values are checked here, at the
+// first insert, as they always were.
+TBoundValues SharedInsertValues(const TImportFields& fields) {
+  return {
+      {QStringLiteral(":title_alias"), EmptyText()},
+      {QStringLiteral(":fulltext"), EmptyText()},
+      {QStringLiteral(":state"), 1},
+      {QStringLiteral(":sectionid"), LookupValue(fields.Sectionid, "section")},
+      {QStringLiteral(":mask"), 0},
+      {QStringLiteral(":catid"), LookupValue(fields.Catid, "category")},
+      {QStringLiteral(":created_by"), LookupValue(fields.Createdby, "created by")},
+      {QStringLiteral(":created_by_alias"), EmptyText()},
+      {QStringLiteral(":modified"), ZeroDateText()},
+      {QStringLiteral(":modified_by"), 0},
+      {QStringLiteral(":checked_out"), 0},
+      {QStringLiteral(":checked_out_time"), ZeroDateText()},
+      {QStringLiteral(":publish_up"), ZeroDateText()},
+      {QStringLiteral(":publish_down"), ZeroDateText()},
+      {QStringLiteral(":images"), EmptyText()},
+      {QStringLiteral(":urls"), EmptyText()},
+      {QStringLiteral(":attribs"), AttribsText()},
+      {QStringLiteral(":version"), 1},
+      {QStringLiteral(":parentid"), 0},
+      {QStringLiteral(":ordering"), 0},
+      {QStringLiteral(":metakey"), EmptyText()},
+      {QStringLiteral(":metadesc"), EmptyText()},
+      {QStringLiteral(":access"), 0},
+      {QStringLiteral(":hits"), 0},
+      {QStringLiteral(":metadata"), MetadataText()},
+  };
+}
+
+// The HTML of a save goes straight into the article's intro text, without a string between.
+class TIntroTextBuffer : public std::streambuf {
+ public:
+  void Target(QByteArray* target) { target_ = target; }
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    target_->append(s, static_cast<qsizetype>(n));
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) target_->append(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+
+ private:
+  QByteArray* target_ = nullptr;
+};
+
 qint64 FileSize(const std::string& path) {
   std::error_code ec;
   const std::uintmax_t size = fs::file_size(path, ec);
@@ -258,7 +350,7 @@ qint64 FileSize(const std::string& path) {
 
 struct TImportRun::TRunState {
   TRunState(const TImportEvents& events, std::chrono::nanoseconds* database, const QSqlDatabase& db, std::string htmlPath)
-      : Events(events), Database(database), Query(db), HTMLPath(std::move(htmlPath)) {}
+      : Events(events), Database(database), Query(db), HTMLFile(std::move(htmlPath)) {}
 
   const TImportEvents& Events;
   std::chrono::nanoseconds* Database;
@@ -266,10 +358,13 @@ struct TImportRun::TRunState {
   QString Statement = InsertStatement();
   QSqlQuery Query;
   bool Prepared = false;
-  std::string HTMLPath;
+  TTempHTMLFile HTMLFile;
   qint64 PacketLimit = 0;
   TTitleColumns Columns;
-  std::ostringstream HTML;
+  TIntroTextBuffer HTMLBuffer;
+  std::ostream HTML{&HTMLBuffer};
+  std::optional<TBoundValues> Shared;  // from the first insert on
+  qint64 SharedPacketSize = 0;         // the statement and the shared values
   std::string PicturesPrefix;  // the picture folder as ImagesPrefix: absolute, trailing "/"
   THTMLPictureNumbering Pictures;
 };
@@ -316,8 +411,9 @@ TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImp
       if (events.OnFailed) events.OnFailed(row, QString::fromStdString(e.what()));
     }
   }
+  run.HTMLFile.Close();
   std::error_code ignored;
-  fs::remove(run.HTMLPath, ignored);
+  fs::remove(run.HTMLFile.Path(), ignored);
   run.Result.PicturesWritten = static_cast<std::size_t>(run.Pictures.FilesWritten());
   run.Result.PicturesFolder = run.PicturesPrefix.empty() ? tempDirectory_.Path() : run.PicturesPrefix;
   return run.Result;
@@ -350,15 +446,14 @@ void TImportRun::ImportArticle(const TArticleFile& row, const TImportFields& fie
   // the file holds, without reading it back. A failed save never leaves another article's HTML.
   TDVSaveOptions saveOptions{TDVSaveOption::dvsoUTF8};
   if (options_.Fragment) saveOptions = TDVSaveOptions{TDVSaveOption::dvsoUTF8, TDVSaveOption::dvsoBodyFragment};
-  run.HTML.str(std::string());
+  QByteArray introtext;
+  run.HTMLBuffer.Target(&introtext);
   run.HTML.clear();
   const bool saved = SaveHTMLToStream(docView_, run.HTML, tempDirectory_.Path(), std::string(), run.PicturesPrefix,
                                       saveOptions, THTMLPictureTarget{options_.PicturesURL, &run.Pictures});
-  const std::string html = run.HTML.str();
-  const QByteArray introtext(html.data(), static_cast<qsizetype>(html.size()));
-  if (!saved || !WriteWholeFile(run.HTMLPath, introtext))
+  if (!saved || !run.HTMLFile.Write(introtext.constData(), static_cast<std::size_t>(introtext.size())))
     throw EArticleFailed(QStringLiteral("Cannot write the HTML of the article file \"%1\" to \"%2\"")
-                             .arg(NativeName(row.FILENAME), NativeName(run.HTMLPath)));
+                             .arg(NativeName(row.FILENAME), NativeName(run.HTMLFile.Path())));
 
   bool mended = false;
   const QString title = run.Columns.TitleTakesAll ? row.NAME : WithinBasicPlane(row.NAME, mended);
@@ -371,39 +466,21 @@ void TImportRun::ImportArticle(const TArticleFile& row, const TImportFields& fie
     return;
   }
 
-  const std::vector<std::pair<QString, QVariant>> values = {
+  if (!run.Shared) {
+    TBoundValues shared = SharedInsertValues(fields);
+    run.SharedPacketSize = InsertPacketSize(run.Statement, shared);
+    run.Shared = std::move(shared);
+  }
+  // Only these change from row to row; the query keeps the shared values bound.
+  const std::pair<QString, QVariant> values[] = {
       {QStringLiteral(":title"), title},
       {QStringLiteral(":alias"), alias},
-      {QStringLiteral(":title_alias"), EmptyText()},
       {QStringLiteral(":introtext"), introtext},
-      {QStringLiteral(":fulltext"), EmptyText()},
-      {QStringLiteral(":state"), 1},
-      {QStringLiteral(":sectionid"), LookupValue(fields.Sectionid, "section")},
-      {QStringLiteral(":mask"), 0},
-      {QStringLiteral(":catid"), LookupValue(fields.Catid, "category")},
       {QStringLiteral(":created"), QDateTime::currentDateTime()},
-      {QStringLiteral(":created_by"), LookupValue(fields.Createdby, "created by")},
-      {QStringLiteral(":created_by_alias"), EmptyText()},
-      {QStringLiteral(":modified"), ZeroDateText()},
-      {QStringLiteral(":modified_by"), 0},
-      {QStringLiteral(":checked_out"), 0},
-      {QStringLiteral(":checked_out_time"), ZeroDateText()},
-      {QStringLiteral(":publish_up"), ZeroDateText()},
-      {QStringLiteral(":publish_down"), ZeroDateText()},
-      {QStringLiteral(":images"), EmptyText()},
-      {QStringLiteral(":urls"), EmptyText()},
-      {QStringLiteral(":attribs"), AttribsText()},
-      {QStringLiteral(":version"), 1},
-      {QStringLiteral(":parentid"), 0},
-      {QStringLiteral(":ordering"), 0},
-      {QStringLiteral(":metakey"), EmptyText()},
-      {QStringLiteral(":metadesc"), EmptyText()},
-      {QStringLiteral(":access"), 0},
-      {QStringLiteral(":hits"), 0},
-      {QStringLiteral(":metadata"), MetadataText()},
   };
   // Over the limit the server drops the connection with no word of why: say it before sending.
-  const qint64 packet = InsertPacketSize(run.Statement, values);
+  qint64 packet = run.SharedPacketSize;
+  for (const auto& [name, value] : values) packet += ValuePacketSize(value);
   if (packet > run.PacketLimit)
     throw EArticleFailed(
         QStringLiteral("The article file \"%1\" (%2 bytes) gives an insert of %3 bytes, more than the server takes "
@@ -424,6 +501,7 @@ void TImportRun::ImportArticle(const TArticleFile& row, const TImportFields& fie
     TStopwatch watch(run.Database);
     if (!run.Query.prepare(run.Statement)) throw insertFailed(run.Query.lastError());
     run.Prepared = true;
+    for (const auto& [name, value] : *run.Shared) run.Query.bindValue(name, value);
   }
   for (const auto& [name, value] : values) run.Query.bindValue(name, value);
   {
