@@ -280,6 +280,35 @@ TEST_F(BuilderTest, FormWithMoreBoundariesThanARowStaysExact) {
   EXPECT_EQ(FirstTable(view.Data()).ColCount(), 80);
 }
 
+const std::string kList =
+    "{\\*\\listtable{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}"
+    "\\fi-360\\li720}\\listid7}}{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}";
+
+TEST_F(BuilderTest, MovedItemsKeepTheirCheckpointsAndMarkers) {
+  // The bookmarked cell is joined into a wider one when the second row splits its column.
+  ASSERT_EQ(Load(kHead + "\\trowd\\cellx2000\\intbl {\\*\\bkmkstart k}A\\cell\\row\\trowd\\cellx1000\\cellx2000"
+                         "\\intbl B\\cell C\\cell\\row\\pard\\par}"),
+            rtf_rr_Ok);
+  const TDVTableCellData& joined = *FirstTable(view.Data()).CellAt(0, 0);
+  ASSERT_EQ(joined.SpanColumns(), 2);
+  EXPECT_EQ(joined.CheckpointCount(), 1);
+  ASSERT_NE(joined.FirstCheckpoint(), nullptr);
+  EXPECT_EQ(joined.FirstCheckpoint()->Name, "k");
+
+  // A row never ended goes back to the document with its bookmark and its list marker.
+  view.Clear();
+  ASSERT_EQ(Load(kHead + kList + "Before\\par\\trowd\\cellx1000\\intbl {\\*\\bkmkstart m}A\\cell"
+                                 "\\pard\\intbl\\ls1\\fi-360\\li720 item\\par}"),
+            rtf_rr_Ok);
+  const TCustomDVData& doc = view.Data();
+  EXPECT_EQ(doc.CheckpointCount(), 1);
+  ASSERT_NE(doc.FirstCheckpoint(), nullptr);
+  EXPECT_EQ(doc.FirstCheckpoint()->Name, "m");
+  EXPECT_EQ(doc.FirstCheckpoint()->ItemInfo, &doc.GetItem(1));
+  ASSERT_NE(doc.MarkerList(), nullptr);
+  EXPECT_EQ(doc.GetItem(2).StyleNo, dvikListMarker);
+}
+
 struct TableHTMLCase {
   const char* name;
   std::string body;
@@ -338,10 +367,55 @@ INSTANTIATE_TEST_SUITE_P(
                       "</tr>\r\n"
                       "</table>\r\n"
                       "</div>\r\n"},
+        TableHTMLCase{"a joined cell keeps its bookmark and note",
+                      "\\trowd\\cellx2000\\intbl {\\*\\bkmkstart k}A{\\super\\chftn}{\\footnote\\pard\\plain\\fs20"
+                      "{\\super\\chftn} n}\\cell\\row\\trowd\\cellx1000\\cellx2000\\intbl B\\cell C{\\super\\chftn}"
+                      "{\\footnote\\pard\\plain\\fs20{\\super\\chftn} m}\\cell\\row\\pard\\par",
+                      "<div><table border=0 cellpadding=0 bordercolor=\"#000000\" cellspacing=-1>\r\n"
+                      "<tr valign=top>\r\n"
+                      "<td colspan=2 width=133 valign=top><font size=2 color=\"#000000\" face=\"Arial\">\r\n"
+                      "<div>\r\n"
+                      "<a name=DocViewCheckpoint0></a>\r\n"
+                      "A<sup><a href=\"#footnote0\">1</a></sup></div>\r\n"
+                      "</font>\r\n"
+                      "</td>\r\n"
+                      "</tr>\r\n"
+                      "<tr valign=top>\r\n"
+                      "<td width=67 valign=top><font size=2 color=\"#000000\" face=\"Arial\">\r\n"
+                      "<div>B</div>\r\n"
+                      "</font>\r\n"
+                      "</td>\r\n"
+                      "<td width=67 valign=top><font size=2 color=\"#000000\" face=\"Arial\">\r\n"
+                      "<div>C<sup><a href=\"#footnote1\">2</a></sup></div>\r\n"
+                      "</font>\r\n"
+                      "</td>\r\n"
+                      "</tr>\r\n"
+                      "</table>\r\n"
+                      "</div>\r\n"
+                      "<div><br></div>\r\n"
+                      "</font>\r\n"
+                      "<hr noshade color=\"#c0c0c0\" width=\"30%\" align=\"left\" size=\"2\" >\r\n"
+                      "<a name=\"footnote0\"></a><font size=2 color=\"#000000\" face=\"Arial\">\r\n"
+                      "<div><sup>1</sup> n</div>\r\n"
+                      "</font>\r\n"
+                      "<a name=\"footnote1\"></a><font size=2 color=\"#000000\" face=\"Arial\">\r\n"
+                      "<div><sup>2</sup> m</div>\r\n"},
+        TableHTMLCase{"a row never ended keeps its bookmark, note and list",
+                      kList + "Before\\par\\trowd\\cellx1000\\intbl {\\*\\bkmkstart m}A{\\super\\chftn}"
+                              "{\\footnote\\pard\\plain\\fs20{\\super\\chftn} n}\\cell\\pard\\intbl\\ls1\\fi-360\\li720 item\\par",
+                      "<div>Before</div>\r\n"
+                      "<div>\r\n"
+                      "<a name=DocViewCheckpoint0></a>\r\n"
+                      "A<sup><a href=\"#footnote0\">1</a></sup></div>\r\n"
+                      "<ol>\r\n"
+                      "<li value=1>item</li>\r\n"
+                      "</ol>\r\n"
+                      "</font>\r\n"
+                      "<hr noshade color=\"#c0c0c0\" width=\"30%\" align=\"left\" size=\"2\" >\r\n"
+                      "<a name=\"footnote0\"></a><font size=2 color=\"#000000\" face=\"Arial\">\r\n"
+                      "<div><sup>1</sup> n</div>\r\n"},
         TableHTMLCase{"a list in a cell",
-                      "{\\*\\listtable{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}"
-                      "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid7}}{\\*\\listoverridetable{\\listoverride"
-                      "\\listid7\\listoverridecount0\\ls1}}\\trowd\\cellx3000\\cellx6000\\pard\\intbl\\ls1\\fi-360\\li720"
+                      kList + "\\trowd\\cellx3000\\cellx6000\\pard\\intbl\\ls1\\fi-360\\li720"
                       " One\\par Two\\cell\\pard\\intbl Plain\\cell\\row\\pard After\\par",
                       "<div><table border=0 cellpadding=0 bordercolor=\"#000000\" cellspacing=-1>\r\n"
                       "<tr valign=top>\r\n"
