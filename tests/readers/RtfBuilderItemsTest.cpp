@@ -54,6 +54,14 @@ TEST_F(BuilderTest, UnicodeRunsGetUnicodeStyles) {
   EXPECT_TRUE(style->TextStyles[7].Style.Contains(TFontStyle::fsBold));
 }
 
+TEST_F(BuilderTest, MixedRunsAreEncodedForTheCodePageTheirStyleIsReadWith) {
+  // The file declares Windows-1251, the font no character set: its style reads 8-bit text in the
+  // style sheet's code page (Windows-1252), so a Cyrillic run stays Unicode.
+  view.RTFReadProperties->UnicodeMode = TDVReaderUnicode::dvruMixed;
+  ASSERT_EQ(Load("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}\\fs20 \\u1046?\\par \\u233?}"), rtf_rr_Ok);
+  EXPECT_EQ(Items(), "|P0 6u\"\xD0\x96\" |P0 0\"\xE9\"");
+}
+
 TEST_F(BuilderTest, UnicodeTextWithoutFontTableKeepsItsCharacters) {
   // Style 0 stands for the unknown formatting; the Unicode text gets a Unicode copy of it.
   view.RTFReadProperties->UnicodeMode = TDVReaderUnicode::dvruMixed;

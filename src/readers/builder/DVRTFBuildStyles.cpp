@@ -117,8 +117,7 @@ int TDVRTFBuilder::MatchTextStyle(bool unicode, bool isProtected, bool jump) {
 
   TFontInfo run;
   run.FontName = cp.FontNameOverride.empty() ? font.FaceName : cp.FontNameOverride;
-  run.Charset = font.CharsetCode == 254 ? 0 : font.CharsetCode;
-  if (cp.FontNameOverride == "Symbol" || cp.FontNameOverride == "Wingdings") run.Charset = SYMBOL_CHARSET;
+  run.Charset = RunCharset();
   run.Size = cp.Size == 0 ? 1 : cp.Size;
   run.Color = cp.Color;
   run.BackColor = cp.BackColor;
@@ -157,6 +156,24 @@ int TDVRTFBuilder::MatchTextStyle(bool unicode, bool isProtected, bool jump) {
   added.UnderlineColor = run.UnderlineColor;
   added.Protection = run.Protection;
   return style_.TextStyles.Count() - 1;
+}
+
+std::uint8_t TDVRTFBuilder::RunCharset() const {
+  const TDVRTFFontList& fonts = reader_->FontTable();
+  if (fonts.Empty()) return DEFAULT_CHARSET;
+  const TDVRTFCharProperties& cp = reader_->RTFState().CharProps;
+  if (cp.FontNameOverride == "Symbol" || cp.FontNameOverride == "Wingdings") return SYMBOL_CHARSET;
+  const std::size_t fontNo =
+      cp.FontNo >= 0 && static_cast<std::size_t>(cp.FontNo) < fonts.Count() ? static_cast<std::size_t>(cp.FontNo) : 0;
+  const std::uint8_t charset = fonts[fontNo].CharsetCode;
+  return charset == 254 ? 0 : charset;  // OEM text arrives converted to the ANSI code page
+}
+
+CodePage TDVRTFBuilder::AnsiStyleCodePage() const {
+  if (settings_.TextStyleMode == TDVReaderStyleMode::dvrsUseSpecified)
+    return style_.GetStyleCodePage(settings_.TextStyleNo());
+  if (reader_->FontTable().Empty()) return style_.GetStyleCodePage(0);
+  return CodePageOfCharset(RunCharset(), style_.DefCodePage);
 }
 
 int TDVRTFBuilder::UnicodeCopyOfStyleZero() {

@@ -49,10 +49,10 @@ void TDVRTFBuilder::NewText(const std::string& text, TDVRTFPosition position) {
 
 void TDVRTFBuilder::NewUnicodeText(const std::u16string& text, TDVRTFPosition position) {
   if (settings_.UnicodeMode == TDVReaderUnicode::dvruMixed) {
-    const TDVRTFFontList& fonts = reader_->FontTable();
-    const CodePage cp = fonts.Empty() ? reader_->CodePage() : RunCodePage();
+    // 8-bit text must be in the code page its text style is read with, which for a font of the
+    // default character set is the style sheet's, whatever code page the file declares.
     std::string ansi;
-    if (EncodeExactly(text, cp, ansi)) {
+    if (EncodeExactly(text, AnsiStyleCodePage(), ansi)) {
       InsertRun(ansi, false, position, false);
       return;
     }
@@ -80,7 +80,7 @@ void TDVRTFBuilder::InsertRun(const std::string& text, bool textIsUnicode, TDVRT
   std::string converted;
   if (styleIsUnicode != textIsUnicode) {
     converted = styleIsUnicode ? PackUtf16LE(AnsiToUnicode(text, reader_->FontTable().Empty() ? CP_ACP : RunCodePage()))
-                               : UnicodeToAnsi(UnpackUtf16LE(text), reader_->CodePage());
+                               : UnicodeToAnsi(UnpackUtf16LE(text), style_.GetStyleCodePage(styleNo));
   }
   std::string_view bytes = styleIsUnicode != textIsUnicode ? std::string_view(converted) : std::string_view(text);
   if (style_.SpacesInTab > 0 && bytes.find('\t') != std::string_view::npos) {

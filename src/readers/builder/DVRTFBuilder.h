@@ -117,6 +117,9 @@ class TDVRTFBuilder {
 
   // Style matching helpers (DVRTFBuildStyles.cpp).
   int UnicodeCopyOfStyleZero();
+  // The character set a run's text style gets, and the code page of its 8-bit text there.
+  std::uint8_t RunCharset() const;
+  CodePage AnsiStyleCodePage() const;
   // TextStyleForRun by matching and adding, without the run cache.
   int MatchTextStyle(bool unicode, bool isProtected, bool jump);
   TParaInfo ParagraphValues(bool& hasBorder) const;
