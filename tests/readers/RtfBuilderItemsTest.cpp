@@ -62,6 +62,29 @@ TEST_F(BuilderTest, MixedRunsAreEncodedForTheCodePageTheirStyleIsReadWith) {
   EXPECT_EQ(Items(), "|P0 6u\"\xD0\x96\" |P0 0\"\xE9\"");
 }
 
+TEST_F(BuilderTest, EightBitTextInTheFilesCodePageIsReadAsThatCodePage) {
+  struct Case {
+    const char* rtf;
+    const char* items;
+  };
+  const Case cases[] = {
+      // Windows-1251 bytes in a font of the default character set: Unicode text, not Latin letters.
+      {"{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}\\fs20 \\'cf\\'f0}", "|P0 6u\"\xD0\x9F\xD1\x80\""},
+      {"{\\rtf1\\ansi\\ansicpg1251\\fs20 \\'cf\\'f0}", "|P0 6u\"\xD0\x9F\xD1\x80\""},
+      // Bytes that mean the same in both code pages stay 8-bit; so does a font with its charset.
+      {"{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}\\fs20 a\\'bb}", "|P0 0\"a\xBB\""},
+      {"{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}}\\fs20 \\'cf}", "|P0 7\"\xCF\""},
+      {"{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}\\fs20 caf\\'e9}", "|P0 0\"caf\xE9\""},
+  };
+  for (const Case& c : cases) {
+    view.Clear();
+    ASSERT_EQ(Load(c.rtf), rtf_rr_Ok) << c.rtf;
+    EXPECT_EQ(Items(), c.items) << c.rtf;
+  }
+  EXPECT_EQ(ArticleBody("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}\\fs20 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}"),
+            "<div>\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82</div>\r\n");
+}
+
 TEST_F(BuilderTest, UnicodeTextWithoutFontTableKeepsItsCharacters) {
   // Style 0 stands for the unknown formatting; the Unicode text gets a Unicode copy of it.
   view.RTFReadProperties->UnicodeMode = TDVReaderUnicode::dvruMixed;

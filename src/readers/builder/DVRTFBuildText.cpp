@@ -48,20 +48,54 @@ void TDVRTFBuilder::NewText(const std::string& text, TDVRTFPosition position) {
 }
 
 void TDVRTFBuilder::NewUnicodeText(const std::u16string& text, TDVRTFPosition position) {
+  if (settings_.SkipHiddenText && reader_->RTFState().CharProps.Hidden) return;
   if (settings_.UnicodeMode == TDVReaderUnicode::dvruMixed) {
     // 8-bit text must be in the code page its text style is read with, which for a font of the
     // default character set is the style sheet's, whatever code page the file declares.
     std::string ansi;
     if (EncodeExactly(text, AnsiStyleCodePage(), ansi)) {
-      InsertRun(ansi, false, position, false);
+      InsertRunAsIs(ansi, false, position, false);
       return;
     }
   }
-  InsertRun(PackUtf16LE(text), true, position, true);
+  InsertRunAsIs(PackUtf16LE(text), true, position, true);
+}
+
+CodePage TDVRTFBuilder::BytesCodePage() const {
+  const TDVRTFFontList& fonts = reader_->FontTable();
+  if (fonts.Empty()) return reader_->CodePage();
+  const std::int32_t fontNo = reader_->RTFState().CharProps.FontNo;
+  const std::size_t index =
+      fontNo >= 0 && static_cast<std::size_t>(fontNo) < fonts.Count() ? static_cast<std::size_t>(fontNo) : 0;
+  const std::uint8_t charset = fonts[index].CharsetCode;
+  // OEM text arrives converted already, into the code page its style is read with.
+  if (charset == 254) return AnsiStyleCodePage();
+  return CodePageOfCharset(charset, reader_->CodePage());
 }
 
 void TDVRTFBuilder::InsertRun(const std::string& text, bool textIsUnicode, TDVRTFPosition position,
                               bool unicodeStyle) {
+  if (settings_.SkipHiddenText && reader_->RTFState().CharProps.Hidden) return;
+  if (!textIsUnicode && !unicodeStyle && !IsAscii(text)) {
+    // A file's own code page (\ansicpg) for fonts of the default character set is not the one
+    // their style is read with: the bytes are written again in that one, or the run becomes
+    // Unicode text where it cannot hold them.
+    const CodePage from = BytesCodePage(), to = AnsiStyleCodePage();
+    if (ResolveCodePage(from) != ResolveCodePage(to)) {
+      const std::u16string wide = AnsiToUnicode(text, from);
+      std::string recoded;
+      if (EncodeExactly(wide, to, recoded))
+        InsertRunAsIs(recoded, false, position, false);
+      else
+        InsertRunAsIs(PackUtf16LE(wide), true, position, true);
+      return;
+    }
+  }
+  InsertRunAsIs(text, textIsUnicode, position, unicodeStyle);
+}
+
+void TDVRTFBuilder::InsertRunAsIs(const std::string& text, bool textIsUnicode, TDVRTFPosition position,
+                                  bool unicodeStyle) {
   if (settings_.SkipHiddenText && reader_->RTFState().CharProps.Hidden) return;
   position = AdjustedPosition(position);
   int styleNo = TextStyleForRun(unicodeStyle, false);

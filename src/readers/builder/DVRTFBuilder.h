@@ -64,6 +64,10 @@ class TDVRTFBuilder {
   void NewUnicodeText(const std::u16string& text, TDVRTFPosition position);
   // Inserts a run of 8-bit text (unicode false) or UTF-16 text held as packed UTF-16LE.
   void InsertRun(const std::string& text, bool textIsUnicode, TDVRTFPosition position, bool unicodeStyle);
+  // The same, with 8-bit text known to be in the code page of its style.
+  void InsertRunAsIs(const std::string& text, bool textIsUnicode, TDVRTFPosition position, bool unicodeStyle);
+  // The code page the reader's 8-bit text is in: that of the font's character set, else the file's.
+  CodePage BytesCodePage() const;
   TDVRTFPosition AdjustedPosition(TDVRTFPosition position) const;
   // ParaNo for an item at this position: a new paragraph's style, else that of the item before.
   int ParaNoFor(TDVRTFPosition position);
