@@ -7,6 +7,8 @@
 //                   between plain paragraphs.
 //   ManyLists:      a list table of N lists (each its own list style), one paragraph each, read a
 //                   second time so that every list is matched against the N styles of the first.
+//   LaterArticle:   an article of ten nine-level lists of its own, read after N such articles of
+//                   the same run: its cost should not grow with N.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -73,6 +75,25 @@ std::string ManyLists(int lists) {
   return rtf + "}";
 }
 
+// Ten lists of nine levels numbered from a start no earlier article used, one paragraph each.
+std::string ArticleWithOwnLists(int article) {
+  std::string rtf = kHeader;
+  rtf += "{\\*\\listtable";
+  for (int i = 0; i < 10; ++i) {
+    rtf += "{\\list\\listtemplateid" + std::to_string(i + 1);
+    for (int level = 0; level < 9; ++level)
+      rtf += "{\\listlevel\\levelnfc0\\levelstartat" + std::to_string(article + 2) + "{\\leveltext\\'02\\'0" +
+             std::to_string(level) + ".;}\\fs20\\fi-360\\li" + std::to_string(720 * (level + 1)) + "}";
+    rtf += "\\listid" + std::to_string(i + 1) + "}\n";
+  }
+  rtf += "}{\\*\\listoverridetable";
+  for (int i = 0; i < 10; ++i)
+    rtf += "{\\listoverride\\listid" + std::to_string(i + 1) + "\\listoverridecount0\\ls" + std::to_string(i + 1) + "}";
+  rtf += "}";
+  for (int i = 0; i < 10; ++i) rtf += "\\pard\\ls" + std::to_string(i + 1) + "\\fi-360\\li720\\fs20 Item\\par\n";
+  return rtf + "}";
+}
+
 struct Component {
   std::unique_ptr<TDVStyle> style = CreateInitialStyleSheet();
   TDocView view{*style};
@@ -107,10 +128,22 @@ void BM_ManyListsSecondArticle(benchmark::State& state) {
   Run(state, ManyLists(static_cast<int>(state.range(0))), true);
 }
 
+void BM_LaterArticle(benchmark::State& state) {
+  Component component;
+  for (int a = 0; a < state.range(0); ++a) {
+    const ScratchArticle earlier(ArticleWithOwnLists(a));
+    component.Load(earlier.Path());
+  }
+  const ScratchArticle file(ArticleWithOwnLists(-1));
+  for (auto _ : state) component.Load(file.Path());
+  state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_ListTableItems)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OldStyleItems)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OldStyleRuns)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManyListsSecondArticle)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaterArticle)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace pennaro::bench

@@ -82,18 +82,25 @@ void AddRandomStyles(TDVStyle& sheet, std::mt19937& rng, int count) {
   }
 }
 
+// Three maps over one index, the sheet growing between them as over the loads of a run.
 TEST(ListMapIndex, TakesTheFirstUntakenMatchLikeAScan) {
   for (unsigned seed = 1; seed <= 20; ++seed) {
     std::mt19937 rng(seed);
     TDVStyle sheet;
     AddRandomStyles(sheet, rng, 150);
-    TDVRTFListMapIndex index(sheet, sheet.ListStyles.Count());
+    TDVRTFListMapIndex index;
+    index.BeginMap(sheet, sheet.ListStyles.Count());
     std::vector<bool> taken(static_cast<std::size_t>(sheet.ListStyles.Count()));
     int matches = 0;
     for (int q = 0; q < 300; ++q) {
+      if (q == 100 || q == 200) {
+        AddRandomStyles(sheet, rng, 60);
+        index.BeginMap(sheet, sheet.ListStyles.Count() - 10);  // the newest ten are this load's own
+        taken.assign(static_cast<std::size_t>(sheet.ListStyles.Count() - 10), false);
+      }
       const std::vector<TDVRTFWantedLevel> wanted = RandomWantedList(sheet, rng);
       int expected = -1;
-      for (int s = 0; s < sheet.ListStyles.Count() && expected < 0; ++s)
+      for (int s = 0; s < static_cast<int>(taken.size()) && expected < 0; ++s)
         if (!taken[static_cast<std::size_t>(s)] && ListStyleMatches(sheet.ListStyles[s], wanted)) expected = s;
       if (expected >= 0) {
         taken[static_cast<std::size_t>(expected)] = true;

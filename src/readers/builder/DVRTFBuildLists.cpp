@@ -3,6 +3,7 @@
 // list styles those markers name, found in the style sheet or added to it.
 #include "document/DVMarker.h"
 #include "readers/builder/DVRTFBuilder.h"
+#include "readers/builder/DVRTFListStyles.h"
 
 namespace pennaro {
 
@@ -119,7 +120,7 @@ void TDVRTFBuilder::CompleteListLevel(int listIndex) {
     font.Color = cp.Color;
     use.SizeGiven = true;
   }
-  if (pp.ListLevel == 0) lists_.OldStyles.Changed(style_, listIndex);
+  if (pp.ListLevel == 0) settings_.ListIndexes().OldStyles.Changed(style_, listIndex);
 }
 
 int TDVRTFBuilder::OldStyleListStyle(const TDVRTFMarkerProperties* m) {
@@ -135,7 +136,7 @@ int TDVRTFBuilder::OldStyleListStyle(const TDVRTFMarkerProperties* m) {
   const TDVRTFParaProperties& pp = reader_->RTFState().ParaProps;
   const TDVRTFWantedLevel wanted = OldStyleLevel(*m, fontName, Scaled(pp.LeftIndent), Scaled(pp.FirstIndent),
                                                  Scaled(m->MarkerIndent), Scaled(m->MarkerSpace));
-  int styleNo = lists_.OldStyles.Find(style_, wanted);
+  int styleNo = settings_.ListIndexes().OldStyles.Find(style_, wanted);
   if (styleNo < 0) {
     styleNo = style_.ListStyles.Count();
     TDVListInfo& list = style_.ListStyles.Add();
@@ -149,7 +150,8 @@ int TDVRTFBuilder::OldStyleListStyle(const TDVRTFMarkerProperties* m) {
 void TDVRTFBuilder::MakeListMap() {
   lists_.ListMapMade = true;
   lists_.FirstNewListStyle = style_.ListStyles.Count();
-  TDVRTFListMapIndex existing(style_, lists_.FirstNewListStyle);
+  TDVRTFListMapIndex& existing = settings_.ListIndexes().ListMap;
+  existing.BeginMap(style_, lists_.FirstNewListStyle);
   std::vector<TDVRTFWantedLevel> wanted;
   for (const auto& list : reader_->ListTable()) {
     wanted.clear();

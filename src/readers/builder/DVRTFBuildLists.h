@@ -3,8 +3,6 @@
 // list table and what the builder has applied to each list-table level.
 #include <vector>
 
-#include "readers/builder/DVRTFListStyles.h"
-
 namespace pennaro {
 
 class TCustomDVData;
@@ -28,7 +26,6 @@ struct TDVRTFListState {
   // The last inserted marker: its kind and the document it went into.
   bool LastMarkerOldStyle = false;
   TCustomDVData* MarkerDocument = nullptr;
-  TDVRTFOldStyleIndex OldStyles;
 };
 
 }  // namespace pennaro

@@ -209,18 +209,30 @@ bool OldStyleLevelMatches(const TDVListLevel& style, const TDVRTFWantedLevel& wa
          sf.Color == wf.Color && SameTextIgnoringCase(sf.Name, wf.Name) && FormatMatches(style, wanted);
 }
 
-TDVRTFListMapIndex::TDVRTFListMapIndex(const TDVStyle& sheet, int count)
-    : sheet_(sheet), nodes_(1), taken_(static_cast<std::size_t>(std::max(count, 0))) {
-  for (int s = 0; s < count; ++s) {
-    const TDVListInfo& style = sheet.ListStyles[s];
-    int node = 0;
-    nodes_[0].styles.push_back(s);
-    for (int j = 0; j < style.Levels.Count(); ++j) {
-      LevelKey(style.Levels[j], true, key_);
-      node = Child(node, key_, true);
-      nodes_[static_cast<std::size_t>(node)].styles.push_back(s);
-    }
+void TDVRTFListMapIndex::BeginMap(const TDVStyle& sheet, int count) {
+  if (sheet_ != &sheet || count < indexed_) Clear();
+  sheet_ = &sheet;
+  while (indexed_ < count) Index(indexed_++);
+  ++map_;
+}
+
+void TDVRTFListMapIndex::Clear() {
+  nodes_.assign(1, Node{});
+  children_.clear();
+  takenIn_.clear();
+  indexed_ = 0;
+}
+
+void TDVRTFListMapIndex::Index(int styleNo) {
+  const TDVListInfo& style = sheet_->ListStyles[styleNo];
+  int node = 0;
+  nodes_[0].styles.push_back(styleNo);
+  for (int j = 0; j < style.Levels.Count(); ++j) {
+    LevelKey(style.Levels[j], true, key_);
+    node = Child(node, key_, true);
+    nodes_[static_cast<std::size_t>(node)].styles.push_back(styleNo);
   }
+  takenIn_.push_back(0);
 }
 
 int TDVRTFListMapIndex::Child(int node, const std::string& levelKey, bool create) {
@@ -238,6 +250,7 @@ int TDVRTFListMapIndex::Child(int node, const std::string& levelKey, bool create
 }
 
 int TDVRTFListMapIndex::Take(const std::vector<TDVRTFWantedLevel>& wanted) {
+  if (!sheet_) return -1;
   int node = 0;
   for (const TDVRTFWantedLevel& level : wanted) {
     LevelKey(level.Level, true, key_);
@@ -245,11 +258,17 @@ int TDVRTFListMapIndex::Take(const std::vector<TDVRTFWantedLevel>& wanted) {
     if (node < 0) return -1;
   }
   Node& n = nodes_[static_cast<std::size_t>(node)];
-  while (n.cursor < n.styles.size() && taken_[static_cast<std::size_t>(n.styles[n.cursor])]) ++n.cursor;
+  if (n.map != map_) {
+    n.map = map_;
+    n.cursor = 0;
+  }
+  auto taken = [this](int s) { return takenIn_[static_cast<std::size_t>(s)] == map_; };
+  while (n.cursor < n.styles.size() && taken(n.styles[n.cursor])) ++n.cursor;
+  // A style changed since it was indexed may no longer match: it is passed over.
   for (std::size_t i = n.cursor; i < n.styles.size(); ++i) {
     const int s = n.styles[i];
-    if (taken_[static_cast<std::size_t>(s)] || !ListStyleMatches(sheet_.ListStyles[s], wanted)) continue;
-    taken_[static_cast<std::size_t>(s)] = true;
+    if (taken(s) || !ListStyleMatches(sheet_->ListStyles[s], wanted)) continue;
+    takenIn_[static_cast<std::size_t>(s)] = map_;
     return s;
   }
   return -1;

@@ -36,31 +36,39 @@ TDVRTFWantedLevel OldStyleLevel(const TDVRTFMarkerProperties& marker, const std:
 bool OldStyleLevelMatches(const TDVListLevel& style, const TDVRTFWantedLevel& wanted);
 
 // Finds, for each list of an RTF list table in turn, the first list style below a bound that
-// matches it and that no earlier list took. The styles are indexed once by every prefix of their
-// levels, so a list costs the length of its levels, not the number of styles.
+// matches it and that no earlier list of the same map took. The styles are indexed once by every
+// prefix of their levels, so a list costs the length of its levels, not the number of styles; the
+// index lives from load to load and takes in the styles added since the last map.
 class TDVRTFListMapIndex {
  public:
-  // Indexes list styles 0 .. count - 1 of sheet.
-  TDVRTFListMapIndex(const TDVStyle& sheet, int count);
+  // Starts the list map of a load: list styles 0 .. count - 1 of sheet are the candidates, none
+  // of them taken.
+  void BeginMap(const TDVStyle& sheet, int count);
   // The first untaken match, now taken; -1 when there is none.
   int Take(const std::vector<TDVRTFWantedLevel>& wanted);
 
  private:
   struct Node {
     std::vector<int> styles;  // ascending: the styles whose levels start with this node's path
-    std::size_t cursor = 0;   // styles before it are all taken
+    std::size_t cursor = 0;   // styles before it are all taken in this map
+    unsigned map = 0;         // the map the cursor belongs to
   };
+  void Clear();
+  void Index(int styleNo);
   int Child(int node, const std::string& levelKey, bool create);
 
-  const TDVStyle& sheet_;
+  const TDVStyle* sheet_ = nullptr;
+  int indexed_ = 0;
+  unsigned map_ = 0;  // counts the maps begun
   std::vector<Node> nodes_;
   std::unordered_map<std::string, int> children_;  // parent node and level key -> node
-  std::vector<bool> taken_;
+  std::vector<unsigned> takenIn_;  // per style: the map that took it, 0 for none
   std::string key_;  // scratch
 };
 
 // Finds the first list style, in index order, whose first level matches an old-style marker.
 // Follows the sheet as it grows; a style whose first level changed is indexed again by Changed.
+// Lives from load to load; every hit is checked against the style as it is.
 class TDVRTFOldStyleIndex {
  public:
   int Find(const TDVStyle& sheet, const TDVRTFWantedLevel& wanted);
@@ -75,6 +83,12 @@ class TDVRTFOldStyleIndex {
   std::vector<bool> keyed_;
   std::unordered_map<std::string, std::vector<int>> buckets_;  // key -> styles, ascending
   std::string key_;  // scratch
+};
+
+// The list style indexes of a builder's settings, kept from load to load as the list styles are.
+struct TDVRTFListIndexes {
+  TDVRTFListMapIndex ListMap;
+  TDVRTFOldStyleIndex OldStyles;
 };
 
 }  // namespace pennaro

@@ -5,6 +5,7 @@
 #include "document/DVSequences.h"
 #include "document/DocViewError.h"
 #include "readers/builder/DVRTFBuilder.h"
+#include "readers/builder/DVRTFListStyles.h"
 #include "readers/builder/DVRTFMerge.h"
 #include "readers/builder/DVRTFStyleIndex.h"
 
@@ -77,6 +78,11 @@ void TDVRTFReaderProperties::SetParaStyleNo(int value) {
 TDVRTFStyleIndex& TDVRTFReaderProperties::StyleIndex() const {
   if (!styleIndex_) styleIndex_ = std::make_unique<TDVRTFStyleIndex>();
   return *styleIndex_;
+}
+
+TDVRTFListIndexes& TDVRTFReaderProperties::ListIndexes() const {
+  if (!listIndexes_) listIndexes_ = std::make_unique<TDVRTFListIndexes>();
+  return *listIndexes_;
 }
 
 TDVRTFReaderProperties MainWindowRTFReadProperties() {

@@ -12,6 +12,7 @@ namespace pennaro {
 class TCustomDVData;
 class TDocView;
 class TDVRTFStyleIndex;
+struct TDVRTFListIndexes;
 
 // Whether Unicode text events are taken: dvruNoUnicode lets the reader hand over the 8-bit
 // fallbacks, dvruMixed keeps runs the font's code page can hold as 8-bit text and the rest as
@@ -58,9 +59,12 @@ class TDVRTFReaderProperties {
 
   // The style-matching index, kept from load to load as the styles are.
   TDVRTFStyleIndex& StyleIndex() const;
+  // The list style indexes, kept the same way.
+  TDVRTFListIndexes& ListIndexes() const;
 
  private:
   mutable std::unique_ptr<TDVRTFStyleIndex> styleIndex_;
+  mutable std::unique_ptr<TDVRTFListIndexes> listIndexes_;
   int textStyleNo_ = 0;
   int paraStyleNo_ = 0;
 };
