@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -901,6 +902,21 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   return out;
 }
 
+namespace {
+
+// The first byte at or after p that is not ASCII, or end.
+const unsigned char* SkipAscii(const unsigned char* p, const unsigned char* end) {
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if (word & 0x8080808080808080u) break;
+  }
+  while (p != end && *p < 0x80) ++p;
+  return p;
+}
+
+}  // namespace
+
 std::string AnsiToUtf8(std::string_view text, CodePage cp) {
   if (text.empty()) return {};
   const CodePageInfo* info = FindCodePage(ResolveCodePage(cp));
@@ -909,28 +925,35 @@ std::string AnsiToUtf8(std::string_view text, CodePage cp) {
     const SingleByteTable& t = *info->table;
     const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = begin + text.size();
+    if (t.asciiIdentity) {
+      // Document text is mostly ASCII: its runs are skipped a word at a time and copied whole.
+      std::size_t length = text.size();
+      for (const auto* p = SkipAscii(begin, end); p != end; p = SkipAscii(p + 1, end))
+        length += std::size_t(t.toUtf8[*p].length) - 1;
+      std::string out(length + 3, '\0');
+      char* o = out.data();
+      for (const auto* p = begin; p != end;) {
+        const auto* q = SkipAscii(p, end);
+        std::memcpy(o, p, std::size_t(q - p));
+        o += q - p;
+        if (q == end) break;
+        const Utf8Form& f = t.toUtf8[*q];
+        std::memcpy(o, f.bytes, 3);
+        o += f.length;
+        p = q + 1;
+      }
+      out.resize(length);
+      return out;
+    }
     std::size_t length = 0;
     for (const auto* p = begin; p != end; ++p) length += t.toUtf8[*p].length;
     // Three bytes of slack: every form is copied whole, then only its length counts.
     std::string out(length + 3, '\0');
     char* o = out.data();
-    if (t.asciiIdentity) {
-      for (const auto* p = begin; p != end; ++p) {
-        unsigned char b = *p;
-        if (b < 0x80) {
-          *o++ = char(b);
-        } else {
-          const Utf8Form& f = t.toUtf8[b];
-          std::memcpy(o, f.bytes, 3);
-          o += f.length;
-        }
-      }
-    } else {
-      for (const auto* p = begin; p != end; ++p) {
-        const Utf8Form& f = t.toUtf8[*p];
-        std::memcpy(o, f.bytes, 3);
-        o += f.length;
-      }
+    for (const auto* p = begin; p != end; ++p) {
+      const Utf8Form& f = t.toUtf8[*p];
+      std::memcpy(o, f.bytes, 3);
+      o += f.length;
     }
     out.resize(std::size_t(o - out.data()));
     return out;
