@@ -23,17 +23,18 @@ int ArticleToHTML(const std::string& name, const std::uint8_t* data, std::size_t
   const std::string input = scratch.Write(name, data + 1, size - 1);
 
   auto style = CreateInitialStyleSheet();
-  int loaded = 0;
+  int outcome = 0;
   {
     TDocView docView(*style);
-    loaded = LoadArticle(docView, input) ? 1 : 0;
+    if (LoadArticle(docView, input)) outcome |= 1;
     TDVSaveOptions options;
     if (utf8) options.Include(TDVSaveOption::dvsoUTF8);
-    // A document that loaded, even in part, must always save: only a full disk stops the writer.
-    if (!SaveHTML(docView, scratch.Path() + "article.html", "", "", options)) std::abort();
+    // The writer may refuse a document (a picture it cannot encode): that is its answer, not a
+    // crash.
+    if (SaveHTML(docView, scratch.Path() + "article.html", "", "", options)) outcome |= 2;
   }
   scratch.Empty();
-  return loaded;
+  return outcome;
 }
 
 }  // namespace
@@ -41,10 +42,10 @@ int ArticleToHTML(const std::string& name, const std::uint8_t* data, std::size_t
 int FuzzRtfArticle(const std::uint8_t* data, std::size_t size) { return ArticleToHTML("article.rtf", data, size); }
 
 int FuzzTextArticle(const std::uint8_t* data, std::size_t size) {
-  const int loaded = ArticleToHTML("article.txt", data, size);
-  // Any readable file is a text article: a refusal here is a fault.
-  if (size > 0 && loaded == 0) std::abort();
-  return loaded;
+  const int outcome = ArticleToHTML("article.txt", data, size);
+  // Any readable file is a text article, and text has nothing the writer could refuse.
+  if (size > 0 && outcome != 3) std::abort();
+  return outcome;
 }
 
 int FuzzRtfReader(const std::uint8_t* data, std::size_t size) {

@@ -8,7 +8,7 @@
 namespace pennaro::fuzz {
 
 // The first byte picks the options (bit 0: the UTF-8 option of the HTML writer); the rest is the
-// article file. Returns 1 when the article loaded, 0 when its reader refused it.
+// article file. Returns bit 0 set when the article loaded, bit 1 when SaveHTML wrote it.
 int FuzzRtfArticle(const std::uint8_t* data, std::size_t size);
 int FuzzTextArticle(const std::uint8_t* data, std::size_t size);
 

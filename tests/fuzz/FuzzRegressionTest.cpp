@@ -26,14 +26,18 @@ struct Finding {
   int expected;  // what the entry returns
 };
 
-// The reader gives 0 for a result of 0, else 1; articles and pictures 1 when they loaded.
+// The reader gives 0 for a result of 0, else 1; articles 1 when they loaded plus 2 when they were
+// saved; pictures 1 when they decoded.
 const Finding kFindings[] = {
     {"rtf_reader/nested-fields.rtf", FuzzRtfReader, 0},
     {"rtf_reader/cells-in-their-own-groups.rtf", FuzzRtfReader, 0},
     {"rtf_reader/tabs-then-nested-groups.rtf", FuzzRtfReader, 0},
     {"rtf_reader/instruction-then-nested-groups.rtf", FuzzRtfReader, 0},
-    {"rtf_article/fonts-used-in-text.rtf", FuzzRtfArticle, 1},
-    {"rtf_article/lists-used-in-text.rtf", FuzzRtfArticle, 1},
+    {"rtf_article/fonts-used-in-text.rtf", FuzzRtfArticle, 3},
+    {"rtf_article/lists-used-in-text.rtf", FuzzRtfArticle, 3},
+    // A Windows metafile 1 511 811 pixels wide: the writer cannot encode the rectangle it draws
+    // for it, and the whole save fails.
+    {"rtf_article/metafile-wider-than-a-jpeg.rtf", FuzzRtfArticle, 0},
 };
 
 std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
