@@ -76,12 +76,12 @@ CodePage TDVRTFBuilder::BytesCodePage() const {
 void TDVRTFBuilder::InsertRun(const std::string& text, bool textIsUnicode, TDVRTFPosition position,
                               bool unicodeStyle) {
   if (settings_.SkipHiddenText && reader_->RTFState().CharProps.Hidden) return;
-  if (!textIsUnicode && !unicodeStyle && !IsAscii(text)) {
+  if (!textIsUnicode && !unicodeStyle) {
     // A file's own code page (\ansicpg) for fonts of the default character set is not the one
     // their style is read with: the bytes are written again in that one, or the run becomes
     // Unicode text where it cannot hold them.
     const CodePage from = BytesCodePage(), to = AnsiStyleCodePage();
-    if (ResolveCodePage(from) != ResolveCodePage(to)) {
+    if (ResolveCodePage(from) != ResolveCodePage(to) && !IsAscii(text)) {
       const std::u16string wide = AnsiToUnicode(text, from);
       std::string recoded;
       if (EncodeExactly(wide, to, recoded))
