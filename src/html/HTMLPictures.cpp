@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "document/CDVData.h"
 #include "document/DVItem.h"
@@ -122,6 +125,23 @@ std::uint32_t BackgroundPixel(TColor color) {
   return std::uint32_t(GetRValue(rgb)) << 16 | std::uint32_t(GetGValue(rgb)) << 8 | GetBValue(rgb);
 }
 
+// The pixel size a rectangle is drawn at. It holds no detail, so one larger than a JPEG may be
+// (65 500 pixels a side) or than 16 million pixels (64 MB, 4 000 x 4 000) is drawn smaller in
+// the same proportions: a size read from the file (\picw of a metafile) must not decide how
+// much memory a save takes.
+std::pair<int, int> DrawnRectangleSize(int width, int height) {
+  constexpr double kMaxSide = 65500;
+  constexpr double kMaxPixels = 16'000'000;
+  if (width <= 0 || height <= 0) return {width, height};  // no rectangle at all
+  const double w = width, h = height;
+  double scale = std::min({1.0, kMaxSide / w, kMaxSide / h});
+  if (w * h * scale * scale > kMaxPixels) scale = std::sqrt(kMaxPixels / (w * h));
+  if (scale >= 1.0) return {width, height};
+  // A hair above the product, so that a side scaled to the limit exactly is not one short.
+  const auto side = [scale](double v) { return std::max(1, static_cast<int>(std::floor(v * scale + 1e-6))); };
+  return {side(w), side(h)};
+}
+
 // The picture as a JPEG file, for every kind but JPEG images (whose bytes are the file).
 std::string EncodedJPEG(const TGraphic& picture, TColor backgroundColor) {
   switch (picture.Kind()) {
@@ -132,7 +152,8 @@ std::string EncodedJPEG(const TGraphic& picture, TColor backgroundColor) {
     case TGraphicKind::Icon: break;
   }
   // Drawn on a rectangle of the background colour; nothing of the vector content is rendered.
-  return EncodeJPEG(TBitmap(picture.Width(), picture.Height(), BackgroundPixel(backgroundColor)));
+  const auto [width, height] = DrawnRectangleSize(picture.Width(), picture.Height());
+  return EncodeJPEG(TBitmap(width, height, BackgroundPixel(backgroundColor)));
 }
 
 bool HasPixels(const TGraphic& picture) {

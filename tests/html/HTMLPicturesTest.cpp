@@ -307,6 +307,30 @@ TEST_F(HTMLPictures, BitmapsPNGsAndMetafilesAreEncodedAtTheirSize) {
   }
 }
 
+// A metafile's size comes from the file: one too large for a JPEG, or for memory, is drawn
+// smaller in its proportions rather than failing the save or taking gigabytes.
+TEST_F(HTMLPictures, HugeMetafilesAreDrawnSmallerInTheirProportions) {
+  struct Case {
+    int width, height;
+    int drawnWidth, drawnHeight;
+  };
+  const Case cases[] = {{1511811, 50, 65500, 2}, {64000, 64000, 4000, 4000}, {8000, 2000, 8000, 2000}, {30, 65600, 29, 65500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+    auto metafile = std::make_unique<TMetafile>();
+    metafile->SetBytes("\x01\x00\x09\x00", false);
+    metafile->SetSize(c.width, c.height);
+    TestDoc d;
+    d.Picture(std::move(metafile));
+    EXPECT_EQ(SaveBody(d), Body("<div><img src=\"1.jpg\"></div>\r\n"));
+    const DecodedJPEG decoded = DecodeJPEG(ReadFile(dir_ / "1.jpg"));
+    ASSERT_TRUE(decoded.bitmap);
+    EXPECT_EQ(decoded.bitmap->Width(), c.drawnWidth);
+    EXPECT_EQ(decoded.bitmap->Height(), c.drawnHeight);
+  }
+}
+
 TEST_F(HTMLPictures, PicturesWithoutPixelsWriteNothing) {
   TestDoc d;
   d.Text("a");

@@ -147,6 +147,15 @@ void HexPicture(std::ostream& out, std::int64_t n) {
   out << "}}";
 }
 
+// A Windows metafile of n hundredths of a millimetre a side: a few dozen bytes whose picture size
+// alone could ask the writer for gigabytes.
+void HugeMetafile(std::ostream& out, std::int64_t n) {
+  // Standard header (type 1, 9 words, version 0x300, 12 words, no objects, largest record 3
+  // words), then the end record.
+  static const char kWmf[] = "0100090000030c0000000000030000000000030000000000";
+  out << "{\\rtf1{\\pict\\wmetafile8\\picw" << n << "\\pich" << n << " " << kWmf << "}}";
+}
+
 void LongControlWord(std::ostream& out, std::int64_t n) { Nest(out, "{\\rtf1 a\\", "x", "", "", n, " b}"); }
 
 void LongParameter(std::ostream& out, std::int64_t n) { Nest(out, "{\\rtf1 a\\fs", "9", "", "", n, " b}"); }
@@ -185,6 +194,7 @@ const PathologicalCase kCases[] = {
     {"row-of-63-cells-then-1m-groups", "rtf", kM, RowThenNestedGroups},
     {"binary-picture-200mb", "rtf", 200 * kMB, BinaryPicture},
     {"hex-picture-200mb", "rtf", 200 * kMB, HexPicture},
+    {"metafile-of-17-metres-a-side", "rtf", 1'700'000, HugeMetafile},
     {"control-word-of-1m-letters", "rtf", kM, LongControlWord},
     {"parameter-of-1m-digits", "rtf", kM, LongParameter},
     {"unicode-escapes-1m", "rtf", kM, UnicodeEscapes},
