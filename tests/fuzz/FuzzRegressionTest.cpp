@@ -35,9 +35,9 @@ const Finding kFindings[] = {
     {"rtf_reader/instruction-then-nested-groups.rtf", FuzzRtfReader, 0},
     {"rtf_article/fonts-used-in-text.rtf", FuzzRtfArticle, 3},
     {"rtf_article/lists-used-in-text.rtf", FuzzRtfArticle, 3},
-    // A Windows metafile 1 511 811 pixels wide: the writer cannot encode the rectangle it draws
-    // for it, and the whole save fails.
-    {"rtf_article/metafile-wider-than-a-jpeg.rtf", FuzzRtfArticle, 0},
+    // A Windows metafile 1 511 811 pixels wide (the file has an RTF error further on): its
+    // rectangle failed the whole save, now it is drawn smaller.
+    {"rtf_article/metafile-wider-than-a-jpeg.rtf", FuzzRtfArticle, 2},
 };
 
 std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
