@@ -3,6 +3,8 @@
 // completes, text never closed by a row end, and what cells carry (bookmarks, notes, lists).
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -106,6 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{"a longer second row adds a column",
                  kRow12 + "A\\cell B\\cell\\row\\trowd\\cellx1000\\cellx2000\\cellx3000\\intbl X\\cell Y\\cell Z\\cell\\row",
                  "[A|B| / X|Y|Z]"},
+        GridCase{"a third row with more cells than the rows before",
+                 kRow12 + "A\\cell B\\cell\\row " + kRow12 + "C\\cell D\\cell\\row\\trowd\\cellx1000\\cellx2000\\cellx3000"
+                 "\\cellx4000\\intbl W\\cell X\\cell Y\\cell Z\\cell\\row",
+                 "[A|B|{1,2}|{1,2} / C|D|.|. / W|X|Y|Z]"},
         GridCase{"a cell spanning two boundaries of the row before",
                  kRow12 + "A\\cell B\\cell\\row\\trowd\\cellx2000\\intbl X\\cell\\row", "[A|B / X{2,1}|.]"},
         GridCase{"horizontally merged cells",
@@ -440,6 +446,48 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;
     });
+
+struct CorpusTable {
+  const char* file;
+  int tables;
+  int cells;
+};
+
+class CorpusTables : public BuilderTest, public ::testing::WithParamInterface<CorpusTable> {};
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Real articles with tables: every table and cell reaches the HTML. The counts are those of
+// another word processor's reading of the same files, except where noted.
+TEST_P(CorpusTables, CellsReachTheHTML) {
+  std::ifstream in(std::string(PENNARO_CORPUS_DIR) + "/" + GetParam().file, std::ios::binary);
+  ASSERT_TRUE(in) << GetParam().file;
+  const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string html = ArticleHTML(rtf);
+  EXPECT_EQ(Count(html, "<table"), GetParam().tables);
+  EXPECT_EQ(Count(html, "<td"), GetParam().cells);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CorpusTables,
+                         ::testing::Values(CorpusTable{"pandoc/test_rtf_table_error_codes.rtf", 1, 54},
+                                           CorpusTable{"pandoc/test_rtf_table_simple.rtf", 1, 2},
+                                           // Three levels kept as three tables (the other reading
+                                           // flattens the innermost into its parent).
+                                           CorpusTable{"pandoc/test_rtf_table_nested.rtf", 3, 6},
+                                           CorpusTable{"rtfjs/import-image.rtf", 3, 38},
+                                           CorpusTable{"rtfjs/japanese-single-double-byte.rtf", 8, 440},
+                                           CorpusTable{"rtfjs/sample.rtf", 1, 6},
+                                           CorpusTable{"rtfjs/wmf-and-emf.rtf", 11, 21}),
+                         [](const auto& info) {
+                           std::string name = info.param.file;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace pennaro::test
