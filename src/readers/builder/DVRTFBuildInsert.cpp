@@ -54,8 +54,6 @@ void TDVRTFBuilder::InsertBuiltItem(TDVItemPtr<> item, std::string_view text, TD
       lastNoteReferenceIndex_ = count;
       lastNoteReferenceDocument_ = &doc;
     }
-    // Inserting into a table cell marks the row being read as not empty: the table work keeps
-    // that flag with its table record.
   }
 }
 

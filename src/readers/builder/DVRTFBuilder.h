@@ -17,7 +17,7 @@
 
 namespace pennaro {
 
-// A table being built (rows, cells, the row buffer); the lists-and-tables work defines it.
+// A table being built (rows, cells, the row buffer), defined with the table builder.
 struct TDVRTFTableRecord;
 class TDVRTFTableBuilder;
 
