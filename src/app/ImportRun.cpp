@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <ostream>
@@ -127,6 +128,20 @@ class EArticleFailed : public EImportError {
  public:
   using EImportError::EImportError;
 };
+
+// The local time now, as QDateTime::currentDateTime() gives it, without its cost per row: Qt
+// re-reads the time zone (a stat of /etc/localtime) at every call; the run reads it once
+// (tzset in Execute) and localtime_r keeps it. Carried as the local offset from UTC, so the
+// date and time fields are the local ones and the instant is exact.
+QDateTime LocalNow() {
+  const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+  const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+  std::tm local{};
+  if (ms < 0 || ::localtime_r(&seconds, &local) == nullptr) return QDateTime::currentDateTime();
+  return QDateTime(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+                   QTime(local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ms % 1000)), Qt::OffsetFromUTC,
+                   static_cast<int>(local.tm_gmtoff));
+}
 
 class TStopwatch {
  public:
@@ -385,6 +400,7 @@ TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImp
 TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImportFields& fields,
                                   const TImportEvents& events, TImportTimings* timings) {
   TStopwatch whole(timings ? &timings->Total : nullptr);
+  ::tzset();  // the time zone as it is now, for every row of the run (LocalNow)
   TRunState run(events, timings ? &timings->Database : nullptr, connection_.Handle(), TempHTMLPath());
   {
     TStopwatch watch(run.Database);
@@ -476,7 +492,7 @@ void TImportRun::ImportArticle(const TArticleFile& row, const TImportFields& fie
       {QStringLiteral(":title"), title},
       {QStringLiteral(":alias"), alias},
       {QStringLiteral(":introtext"), introtext},
-      {QStringLiteral(":created"), QDateTime::currentDateTime()},
+      {QStringLiteral(":created"), LocalNow()},
   };
   // Over the limit the server drops the connection with no word of why: say it before sending.
   qint64 packet = run.SharedPacketSize;

@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QSqlQuery>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -178,6 +181,32 @@ TEST_F(ImportRunDatabase, ReportsEveryNewIdAndTimesTheDatabaseCalls) {
   EXPECT_GT(timings.Database.count(), 0);
   EXPECT_GE(timings.Total, timings.Database);
   EXPECT_FALSE(fs::exists(run.TempHTMLPath()));
+}
+
+TEST_F(ImportRunDatabase, CreatedIsTheLocalTimeOfTheZoneTheRunStartsIn) {
+  // A first run in UTC, the second five and a half hours ahead: a time taken in UTC, or in the
+  // zone of the earlier run, falls outside the window.
+  const char* previous = std::getenv("TZ");
+  const std::string saved = previous ? previous : "";
+  ::setenv("TZ", "UTC0", 1);
+  TImportRun(connection_, doc_, temp_).Execute(catalogue_, fields_);
+  ::setenv("TZ", "PNR-5:30", 1);
+  // Read in UTC, which leaves the C library's zone as it is until the run reads it again.
+  const auto aheadNow = [] {
+    return QDateTime::currentDateTimeUtc().addSecs(5 * 3600 + 30 * 60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  };
+  const QString start = aheadNow();
+  TImportRun(connection_, doc_, temp_).Execute(catalogue_, fields_);
+  const QString end = aheadNow();
+  if (previous) ::setenv("TZ", saved.c_str(), 1);
+  else ::unsetenv("TZ");
+  ::tzset();
+  const std::vector<ContentRow> rows = ReadContent(admin_.db(), scratch_->name());
+  ASSERT_GE(rows.size(), 3u);
+  for (std::size_t i = rows.size() - 3; i < rows.size(); ++i) {
+    EXPECT_GE(rows[i].Text("created"), start);
+    EXPECT_LE(rows[i].Text("created"), end);
+  }
 }
 
 TEST_F(ImportRunDatabase, LostConnectionEndsTheRunAndKeepsTheEarlierRow) {
