@@ -14,11 +14,13 @@
 namespace pennaro::fuzz {
 namespace {
 
-// The file is loaded as the import run loads it and saved with the writer's settings there:
-// the window's initial style sheet, empty title and image prefix, pictures beside the HTML.
+// The file is loaded as the import run loads it and saved as it saves it: the window's initial
+// style sheet, the HTML in memory, pictures into a folder (the scratch folder), UTF-8 text; the
+// first byte picks the rest (bit 0 clear: without the UTF-8 option, as pennaro-convert can;
+// bit 1: the body fragment; bit 2: a picture URL).
 int ArticleToHTML(const std::string& name, const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const bool utf8 = (data[0] & 1) != 0;
+  const std::uint8_t settings = data[0];
   const ScratchFolder& scratch = ScratchFolder::Instance();
   const std::string input = scratch.Write(name, data + 1, size - 1);
 
@@ -28,10 +30,13 @@ int ArticleToHTML(const std::string& name, const std::uint8_t* data, std::size_t
     TDocView docView(*style);
     if (LoadArticle(docView, input)) outcome |= 1;
     TDVSaveOptions options;
-    if (utf8) options.Include(TDVSaveOption::dvsoUTF8);
+    if (settings & 1) options.Include(TDVSaveOption::dvsoUTF8);
+    if (settings & 2) options.Include(TDVSaveOption::dvsoBodyFragment);
+    const THTMLPictureTarget pictures{(settings & 4) ? "images/stories" : "", nullptr};
+    std::ostringstream html;
     // The writer may refuse a document (a picture it cannot encode): that is its answer, not a
     // crash.
-    if (SaveHTML(docView, scratch.Path() + "article.html", "", "", options)) outcome |= 2;
+    if (SaveHTMLToStream(docView, html, scratch.Path(), "", scratch.Path(), options, pictures)) outcome |= 2;
   }
   scratch.Empty();
   return outcome;

@@ -7,8 +7,9 @@
 
 namespace pennaro::fuzz {
 
-// The first byte picks the options (bit 0: the UTF-8 option of the HTML writer); the rest is the
-// article file. Returns bit 0 set when the article loaded, bit 1 when SaveHTML wrote it.
+// The first byte picks the writer's options (bit 0 UTF-8, bit 1 body fragment, bit 2 a picture
+// URL); the rest is the article file. Returns bit 0 set when the article loaded, bit 1 when the
+// writer wrote it.
 int FuzzRtfArticle(const std::uint8_t* data, std::size_t size);
 int FuzzTextArticle(const std::uint8_t* data, std::size_t size);
 
