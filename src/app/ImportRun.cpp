@@ -378,6 +378,7 @@ struct TImportRun::TRunState {
   TTitleColumns Columns;
   TIntroTextBuffer HTMLBuffer;
   std::ostream HTML{&HTMLBuffer};
+  qsizetype LastHTMLSize = 0;
   std::optional<TBoundValues> Shared;  // from the first insert on
   qint64 SharedPacketSize = 0;         // the statement and the shared values
   std::string PicturesPrefix;  // the picture folder as ImagesPrefix: absolute, trailing "/"
@@ -463,6 +464,7 @@ void TImportRun::ImportArticle(const TArticleFile& row, const TImportFields& fie
   TDVSaveOptions saveOptions{TDVSaveOption::dvsoUTF8};
   if (options_.Fragment) saveOptions = TDVSaveOptions{TDVSaveOption::dvsoUTF8, TDVSaveOption::dvsoBodyFragment};
   QByteArray introtext;
+  introtext.reserve(run.LastHTMLSize + run.LastHTMLSize / 4);  // articles of a run are alike in size
   run.HTMLBuffer.Target(&introtext);
   run.HTML.clear();
   const bool saved = SaveHTMLToStream(docView_, run.HTML, tempDirectory_.Path(), std::string(), run.PicturesPrefix,
@@ -475,6 +477,7 @@ void TImportRun::ImportArticle(const TArticleFile& row, const TImportFields& fie
   const QString title = run.Columns.TitleTakesAll ? row.NAME : WithinBasicPlane(row.NAME, mended);
   const QString alias = run.Columns.AliasTakesAll ? row.ALIAS : WithinBasicPlane(row.ALIAS, mended);
   if (mended) ++run.Result.TitlesMended;
+  run.LastHTMLSize = introtext.size();
 
   if (options_.DryRun) {
     ++run.Result.Imported;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "readers/rtf/DVRTFGraphicHooks.h"
 #include "readers/rtf/DVRTFReader.h"
 
@@ -430,6 +432,31 @@ TEST(RtfReader, FilesAndRepeatedParses) {
   ASSERT_EQ(reader.ParseFile(path.string()), rtf_rr_Ok);
   EXPECT_EQ(texts, first);
   EXPECT_EQ(reader.OpenTableLevels(), 0);
+}
+
+TEST(RtfReader, AFileReadsAsItsBytesDo) {
+  // Several windows' worth, hex escapes and control words over their edges: the file and the
+  // same bytes in memory give the same events and the same progress.
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}";
+  for (int i = 0; i < 1500; ++i) rtf += "word " + std::to_string(i) + "\\'e9{\\b bold}\\par\n";
+  rtf += "}";
+  const auto path = std::filesystem::temp_directory_path() / ("pennaro-rtf-file-" + std::to_string(::getpid()) + ".rtf");
+  std::ofstream(path, std::ios::binary) << rtf;
+  const auto events = [](const std::function<TDVRTFReadResult(TDVRTFReader&)>& parse) {
+    TDVRTFReader reader;
+    std::vector<std::string> seen;
+    reader.OnNewText = [&](TDVRTFReader&, const std::string& t, TDVRTFPosition) { seen.push_back(t); };
+    reader.OnProgress = [&](TDVRTFReader&, TDVRTFProgressStage stage, std::uint8_t percent) {
+      seen.push_back("progress " + std::to_string(int(stage)) + " " + std::to_string(percent));
+    };
+    seen.push_back("result " + std::to_string(int(parse(reader))));
+    return seen;
+  };
+  const std::vector<std::string> fromFile = events([&](TDVRTFReader& r) { return r.ParseFile(path.string()); });
+  const std::vector<std::string> fromMemory = events([&](TDVRTFReader& r) { return Parse(r, rtf); });
+  std::filesystem::remove(path);
+  EXPECT_GT(fromFile.size(), 3000u);
+  EXPECT_EQ(fromFile, fromMemory);
 }
 
 TEST(RtfReader, KeywordsAndEscapesAcrossTheWindowEdge) {

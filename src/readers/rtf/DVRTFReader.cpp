@@ -2,12 +2,18 @@
 // modes, control words and symbols with their parameters, and the dispatch of keywords by kind.
 #include "readers/rtf/DVRTFReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <new>
+#include <streambuf>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -124,7 +130,90 @@ void TDVRTFReader::Clear() {
   if (PixelsPerInch == 0) PixelsPerInch = 96;
 }
 
+namespace {
+
+// A regular file read straight into the reader's window: no stream buffer between, and the
+// size from fstat, so that finding it costs the load no seeks (a seek only moves the position
+// the next read starts from). Articles are small, so these fixed costs of a file stream were a
+// good part of reading one.
+class TRegularFileBuffer : public std::streambuf {
+ public:
+  explicit TRegularFileBuffer(const std::string& fileName) : fd_(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC)) {
+    struct stat info {};
+    if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) size_ = info.st_size;
+  }
+  TRegularFileBuffer(const TRegularFileBuffer&) = delete;
+  TRegularFileBuffer& operator=(const TRegularFileBuffer&) = delete;
+  ~TRegularFileBuffer() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  bool Regular() const { return size_ >= 0; }
+
+ protected:
+  std::streamsize xsgetn(char* s, std::streamsize n) override {
+    std::streamsize done = 0;
+    if (gptr() != egptr() && n > 0) {  // the byte an underflow took
+      *s = *gptr();
+      gbump(1);
+      done = 1;
+    }
+    while (done < n) {
+      const ssize_t got = Read(s + done, n - done);
+      if (got <= 0) break;
+      done += got;
+    }
+    return done;
+  }
+  int_type underflow() override {
+    if (gptr() != egptr()) return traits_type::to_int_type(*gptr());
+    if (Read(&byte_, 1) != 1) return traits_type::eof();
+    setg(&byte_, &byte_, &byte_ + 1);
+    return traits_type::to_int_type(byte_);
+  }
+  pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+    const off_type here = next_ - (egptr() - gptr());
+    const off_type target = dir == std::ios_base::beg ? off : dir == std::ios_base::cur ? here + off : size_ + off;
+    if (target < 0) return pos_type(off_type(-1));
+    setg(nullptr, nullptr, nullptr);
+    next_ = target;
+    return pos_type(target);
+  }
+  pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+    return seekoff(off_type(pos), std::ios_base::beg, which);
+  }
+
+ private:
+  ssize_t Read(char* s, std::streamsize n) {
+    if (next_ != at_) {
+      if (::lseek(fd_, next_, SEEK_SET) < 0) return -1;
+      at_ = next_;
+    }
+    ssize_t got;
+    do got = ::read(fd_, s, static_cast<std::size_t>(n));
+    while (got < 0 && errno == EINTR);
+    if (got > 0) next_ = at_ += got;
+    return got;
+  }
+
+  int fd_;
+  off_type size_ = -1;  // -1: not a regular file
+  off_type at_ = 0;     // the descriptor's position
+  off_type next_ = 0;   // where the next read starts
+  char byte_ = 0;
+};
+
+}  // namespace
+
 TDVRTFReadResult TDVRTFReader::ParseFile(const std::string& FileName) {
+  {
+    TRegularFileBuffer buffer(FileName);
+    if (buffer.Regular()) {
+      std::istream stream(&buffer);
+      return ParseStream(stream);
+    }
+  }
+  // Anything else (missing, a directory, a device) goes through a file stream, as it always did.
   std::ifstream file(FileName, std::ios::in | std::ios::binary);
   if (!file.is_open()) return rtf_rr_CannotOpen;
   return ParseStream(file);
