@@ -490,4 +490,11 @@ void TCustomDVData::ClearItems() {
   ItemsCleared();
 }
 
+void TCustomDVData::ReserveItems(int count) {
+  if (count <= 0) return;
+  const std::size_t needed = items_.size() + static_cast<std::size_t>(count);
+  // Geometric past the first reservation, so that many small loads into one document stay linear.
+  if (needed > items_.capacity()) items_.reserve(items_.empty() ? needed : std::max(needed, 2 * items_.capacity()));
+}
+
 }  // namespace pennaro

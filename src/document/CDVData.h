@@ -39,6 +39,9 @@ class TCustomDVData {
   const TCustomDVData& RootData() const { return const_cast<TCustomDVData*>(this)->RootData(); }
 
   int ItemCount() const { return static_cast<int>(items_.size()); }
+  // Room for count more items, for a loader that knows how many it is about to append: the list
+  // then grows once, instead of doubling (and holding old and new storage at its last step).
+  void ReserveItems(int count);
   // Item access; an index outside the list raises EDocViewError "Item index is out of bounds".
   TCustomDVItemInfo& GetItem(int itemNo);
   const TCustomDVItemInfo& GetItem(int itemNo) const;

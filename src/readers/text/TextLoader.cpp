@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -56,6 +57,13 @@ class Splitter {
     tabsAsItems_ = style && style->SpacesInTab <= 0;
   }
 
+  // The number of items Run appends, without appending them.
+  std::size_t CountItems() {
+    counting_ = true;
+    Run();
+    return counted_;
+  }
+
   void Run() {
     constexpr Ch kTab = 9, kLF = 10, kFF = 12, kCR = 13;
     const std::size_t n = text_.size();
@@ -78,7 +86,7 @@ class Splitter {
           if (i < n && text_[i] == (c == kLF ? kCR : kLF)) segStart_ = ++i;
           break;
         default:  // form feed
-          pageBreakPending_ = data_.AllowsPageBreaks();
+          pageBreakPending_ = !counting_ && data_.AllowsPageBreaks();
           paraPending_ = true;
           paraNo_ = otherParaNo_;
           break;
@@ -108,6 +116,11 @@ class Splitter {
   }
 
   void AppendTab() {
+    if (counting_) {
+      ++counted_;
+      paraPending_ = false;
+      return;
+    }
     auto tab = data_.NewItem<TDVTabItemInfo>(styleNo_);
     tab->ParaNo = paraPending_ ? paraNo_ : -1;
     data_.AppendItem({}, std::move(tab));
@@ -117,6 +130,11 @@ class Splitter {
   void Flush(std::size_t end) {
     const auto segment = text_.substr(segStart_, end - segStart_);
     if (segment.empty() && !paraPending_) return;
+    if (counting_) {
+      ++counted_;
+      paraPending_ = false;
+      return;
+    }
     AppendSegment(segment, paraPending_ || pageBreakPending_ ? paraNo_ : -1);
     paraPending_ = false;
     if (pageBreakPending_) {
@@ -158,6 +176,8 @@ class Splitter {
   int paraNo_;
   bool pageBreakPending_ = false;
   bool firstParagraph_ = true;
+  bool counting_ = false;
+  std::size_t counted_ = 0;
 };
 
 template <typename Ch>
@@ -165,6 +185,12 @@ TTextLoadResult RunSplitter(TCustomDVData& data, std::basic_string_view<Ch> text
                             int firstParaNo, int otherParaNo, bool asSingleParagraph, bool convert, int tag) {
   NewParagraphsGuard guard(data);
   try {
+    // Counted first: a file of only tabs or line ends is one item per byte, and a list that
+    // doubled its way there would hold up to three times the room at its last step.
+    const std::size_t items =
+        Splitter<Ch>(data, text, textStyleNo, firstParaNo, otherParaNo, asSingleParagraph, convert, tag)
+            .CountItems();
+    data.ReserveItems(static_cast<int>(std::min<std::size_t>(items, INT_MAX)));
     Splitter<Ch>(data, text, textStyleNo, firstParaNo, otherParaNo, asSingleParagraph, convert, tag)
         .Run();
     return TTextLoadResult::Ok;
