@@ -38,6 +38,8 @@ const Finding kFindings[] = {
     // A Windows metafile 1 511 811 pixels wide (the file has an RTF error further on): its
     // rectangle failed the whole save, now it is drawn smaller.
     {"rtf_article/metafile-wider-than-a-jpeg.rtf", FuzzRtfArticle, 2},
+    // A metafile whose rectangle asked for a 7.8 GB bitmap (libFuzzer's out-of-memory).
+    {"rtf_article/metafile-of-gigabytes.rtf", FuzzRtfArticle, 2},
 };
 
 std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
