@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -909,7 +910,10 @@ const unsigned char* SkipAscii(const unsigned char* p, const unsigned char* end)
   for (; end - p >= 8; p += 8) {
     std::uint64_t word;
     std::memcpy(&word, p, 8);
-    if (word & 0x8080808080808080u) break;
+    const std::uint64_t high = word & 0x8080808080808080u;
+    if (high == 0) continue;
+    if constexpr (std::endian::native == std::endian::little) return p + std::countr_zero(high) / 8;
+    break;
   }
   while (p != end && *p < 0x80) ++p;
   return p;
