@@ -260,6 +260,9 @@ bool ReadFile(const std::string& fileName, std::string& bytes) {
     if (got < 0) return false;
     if (got == 0) break;
     size += static_cast<std::size_t>(got);
+    // A short read that brought a regular file to the size it reported is its end: no
+    // further read needed to hear so.
+    if (S_ISREG(info.st_mode) && size == static_cast<std::size_t>(info.st_size) && size < bytes.size()) break;
   }
   bytes.resize(size);
   return true;
