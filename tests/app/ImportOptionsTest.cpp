@@ -59,15 +59,8 @@ TEST(ImportPacket, SizeBoundsTheStatementAndEveryValue) {
   EXPECT_EQ(InsertPacketSize(statement, wide) - base, 3);  // UTF-8 bytes, not characters
 }
 
-class ImportOptions : public ScratchDatabaseTest {
+class ImportOptions : public ImportRunFixture {
  protected:
-  void SetUp() override {
-    ScratchDatabaseTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_NO_FATAL_FAILURE(ConnectToScratch(connection_));
-    catalogue_.CreateDataSet();
-  }
-
   void Add(const std::string& name, const std::string& bytes) {
     catalogue_.AppendFoundFile(folder_.Path(), fs::path(folder_.Write(name, bytes)).filename().native());
   }
@@ -78,14 +71,6 @@ class ImportOptions : public ScratchDatabaseTest {
   }
 
   long long Count() const { return CountContent(admin_.db(), scratch_->name()); }
-
-  TDatabaseConnection connection_;
-  ScratchFolder folder_;
-  TArticleCatalogue catalogue_;
-  std::unique_ptr<TDVStyle> style_ = CreateInitialStyleSheet();
-  TDocView doc_{*style_};
-  TImportTempDirectory temp_;
-  TImportFields fields_{U("1"), QVariant(1), U("0"), QVariant(1), QVariant(62)};
 };
 
 TEST_F(ImportOptions, FragmentIsTheBodyWithoutItsTags) {

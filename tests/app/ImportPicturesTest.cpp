@@ -75,24 +75,9 @@ struct ToolRun {
 class ImportPictures : public ScratchDatabaseTest {
  protected:
   ToolRun Import(const std::string& directory, const QStringList& extra) const {
-    QStringList arguments = {U("--server"), server().host + QLatin1Char(':') + QString::number(server().port),
-                             U("--database"), Scratch(), U("--user"), server().user, U("--section"), U("1"),
-                             U("--category"), U("1"), U("--author"), U("62")};
-    arguments << extra << QString::fromStdString(directory);
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(U("PENNARO_PASSWORD"), server().password);
-    tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral(PENNARO_IMPORT_PATH), arguments);
-    ToolRun run;
-    if (!tool.waitForStarted(10000) || !tool.waitForFinished(120000)) {
-      ADD_FAILURE() << "pennaro-import did not run";
-      return run;
-    }
-    run.out = tool.readAllStandardOutput().toStdString();
-    run.err = tool.readAllStandardError().toStdString();
-    run.exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
-    return run;
+    const ToolResult result =
+        RunImportTool(ImportToolArguments() << extra << QString::fromStdString(directory), server().password);
+    return {result.exitCode, result.out.toStdString(), result.err.toStdString()};
   }
 
 };

@@ -82,16 +82,9 @@ TEST_F(ImportRtfTool, CyrillicUnicodeCharactersReachTheDatabaseIntact) {
                "{\\rtf1\\ansi\\ansicpg1252\\uc1{\\fonttbl{\\f0 Arial;}}\\fs20 "
                "\\u1055?\\u1088?\\u1080?\\u1074?\\u1077?\\u1090? \\u1084?\\u1080?\\u1088?, "
                "\\u945?\\u946? caf\\u233? <&>\\par}");
-  QProcess tool;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(U("PENNARO_PASSWORD"), server().password);
-  tool.setProcessEnvironment(env);
-  tool.start(QStringLiteral(PENNARO_IMPORT_PATH),
-             {U("--server"), server().host + QLatin1Char(':') + QString::number(server().port), U("--database"),
-              Scratch(), U("--user"), server().user, U("--section"), U("1"), U("--category"), U("1"), U("--author"),
-              U("62"), QString::fromStdString(folder.Path())});
-  ASSERT_TRUE(tool.waitForFinished(60000)) << tool.errorString().toStdString();
-  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+  const ToolResult run =
+      RunImportTool(ImportToolArguments() << QString::fromStdString(folder.Path()), server().password);
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
   const std::vector<ContentRow> rows = ReadContent(Admin(), Scratch());
   ASSERT_FALSE(rows.empty());

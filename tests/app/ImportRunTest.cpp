@@ -123,13 +123,11 @@ TEST(ImportCatalogue, SameRowsAsTheWindowsOpen) {
 }
 
 // The run on a connection of its own, with a hook after each row.
-class ImportRunDatabase : public ScratchDatabaseTest {
+class ImportRunDatabase : public ImportRunFixture {
  protected:
   void SetUp() override {
-    ScratchDatabaseTest::SetUp();
+    ImportRunFixture::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_NO_FATAL_FAILURE(ConnectToScratch(connection_));
-    catalogue_.CreateDataSet();
     for (const char* name : {"first", "second", "third"})
       catalogue_.Append(folder_.Write(std::string(name) + ".txt", std::string("text of ") + name), U(name), U(name));
   }
@@ -152,13 +150,6 @@ class ImportRunDatabase : public ScratchDatabaseTest {
     return {};
   }
 
-  TDatabaseConnection connection_;
-  ScratchFolder folder_;
-  TArticleCatalogue catalogue_;
-  std::unique_ptr<TDVStyle> style_ = CreateInitialStyleSheet();
-  TDocView doc_{*style_};
-  TImportTempDirectory temp_;
-  TImportFields fields_{U("1"), QVariant(1), U("0"), QVariant(1), QVariant(62)};
 };
 
 TEST_F(ImportRunDatabase, ReportsEveryNewIdAndTimesTheDatabaseCalls) {

@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -200,6 +202,41 @@ void ScratchDatabaseTest::ConnectToScratch(TDatabaseConnection& connection) cons
   connection.SetPassword(server().password);
   connection.Connect();
   ASSERT_TRUE(connection.Connected());
+}
+
+void ImportRunFixture::SetUp() {
+  ScratchDatabaseTest::SetUp();
+  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(ConnectToScratch(connection_));
+  catalogue_.CreateDataSet();
+}
+
+QStringList ScratchDatabaseTest::ImportToolArguments(const char* section, const char* category,
+                                                     const char* author) const {
+  return {QStringLiteral("--server"), server().host + QLatin1Char(':') + QString::number(server().port),
+          QStringLiteral("--database"), scratch_->name(), QStringLiteral("--user"), server().user,
+          QStringLiteral("--section"), QString::fromUtf8(section), QStringLiteral("--category"),
+          QString::fromUtf8(category), QStringLiteral("--author"), QString::fromUtf8(author)};
+}
+
+ToolResult ScratchDatabaseTest::RunImportTool(const QStringList& arguments, const std::optional<QString>& password,
+                                              const std::map<QString, QString>& extraEnvironment) const {
+  QProcess tool;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("PENNARO_PASSWORD"));
+  if (password) env.insert(QStringLiteral("PENNARO_PASSWORD"), *password);
+  for (const auto& [name, value] : extraEnvironment) env.insert(name, value);
+  tool.setProcessEnvironment(env);
+  tool.start(QStringLiteral(PENNARO_IMPORT_PATH), arguments);
+  ToolResult result;
+  if (!tool.waitForStarted(10000) || !tool.waitForFinished(120000)) {
+    ADD_FAILURE() << "pennaro-import did not run: " << tool.errorString().toStdString();
+    return result;
+  }
+  result.out = tool.readAllStandardOutput();
+  result.err = tool.readAllStandardError();
+  result.exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+  return result;
 }
 
 void ImportWindowFixture::Ready(ImportForm& f) {

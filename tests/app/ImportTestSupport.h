@@ -3,15 +3,21 @@
 // together with the cursor they were shown under, scratch folders and reading jos_content back.
 #include "TestDatabase.h"
 
+#include "app/ArticleCatalogue.h"
+#include "app/DatabaseConnection.h"
 #include "app/Dialogs.h"
+#include "app/ImportRun.h"
 #include "app/RecordingDialogs.h"
 #include "app/frmMain.h"
+#include "document/DVStyle.h"
+#include "document/DocView.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <deque>
@@ -20,10 +26,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace pennaro {
-class TDatabaseConnection;
-}
 
 namespace pennaro::test {
 
@@ -112,6 +114,13 @@ QString NowText();
 // The attribs text of every row, spelled out key by key.
 QString ExpectedAttribs();
 
+// What pennaro-import printed and how it ended (-1: it crashed or never ran).
+struct ToolResult {
+  int exitCode = -1;
+  QByteArray out;
+  QByteArray err;
+};
+
 // A private scratch copy of the demo database and an admin connection to the server, so that
 // tests running at the same time never see each other's rows.
 class ScratchDatabaseTest : public DatabaseTest {
@@ -123,8 +132,30 @@ class ScratchDatabaseTest : public DatabaseTest {
   void ConnectToScratch(TDatabaseConnection& connection) const;
   const QString& Scratch() const { return scratch_->name(); }
 
+  // pennaro-import's connection and id arguments for the scratch copy.
+  QStringList ImportToolArguments(const char* section = "1", const char* category = "1",
+                                  const char* author = "62") const;
+  // Runs pennaro-import (PENNARO_IMPORT_PATH) with PENNARO_PASSWORD set to password, or unset.
+  ToolResult RunImportTool(const QStringList& arguments, const std::optional<QString>& password,
+                           const std::map<QString, QString>& extraEnvironment = {}) const;
+
   ScopedConnection admin_;
   std::unique_ptr<ScratchDatabase> scratch_;
+};
+
+// An import run without the window: its own connection to the scratch copy, an empty catalogue
+// of articles written into folder_, and the fields of section 1, category 1 and author 62.
+class ImportRunFixture : public ScratchDatabaseTest {
+ protected:
+  void SetUp() override;
+
+  TDatabaseConnection connection_;
+  ScratchFolder folder_;
+  TArticleCatalogue catalogue_;
+  std::unique_ptr<TDVStyle> style_ = CreateInitialStyleSheet();
+  TDocView doc_{*style_};
+  TImportTempDirectory temp_;
+  TImportFields fields_{QStringLiteral("1"), QVariant(1), QStringLiteral("0"), QVariant(1), QVariant(62)};
 };
 
 // The same, for tests that drive the window's Import.

@@ -21,40 +21,8 @@
 namespace pennaro::test {
 namespace {
 
-struct ToolResult {
-  int exitCode = -1;
-  QByteArray out;
-  QByteArray err;
-};
-
 class ImportTool : public ScratchDatabaseTest {
  protected:
-
-  QStringList Arguments(const char* section, const char* category, const char* author) const {
-    return {U("--server"), server().host + QLatin1Char(':') + QString::number(server().port),
-            U("--database"), scratch_->name(), U("--user"), server().user,
-            U("--section"), U(section), U("--category"), U(category), U("--author"), U(author)};
-  }
-
-  ToolResult Run(const QStringList& arguments, const std::optional<QString>& password,
-                 const std::map<QString, QString>& extraEnvironment = {}) const {
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(U("PENNARO_PASSWORD"));
-    if (password) env.insert(U("PENNARO_PASSWORD"), *password);
-    for (const auto& [name, value] : extraEnvironment) env.insert(name, value);
-    tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral(PENNARO_IMPORT_PATH), arguments);
-    ToolResult result;
-    if (!tool.waitForStarted(10000) || !tool.waitForFinished(60000)) {
-      ADD_FAILURE() << "pennaro-import did not run: " << tool.errorString().toStdString();
-      return result;
-    }
-    result.out = tool.readAllStandardOutput();
-    result.err = tool.readAllStandardError();
-    result.exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
-    return result;
-  }
 
   long long Count() const { return CountContent(admin_.db(), scratch_->name()); }
 
@@ -110,7 +78,7 @@ TEST_F(ImportTool, ImportsTheFolderAndPrintsOneLinePerArticle) {
   const std::string a = folder.Write("UK-Alpha one.txt", "alpha \xe9t\xe9");
   const std::string b = folder.Write("nested/beta.rtf", "{\\rtf1 beta}");
   const long long before = Count();
-  const ToolResult r = Run(Arguments("3", "5", "64") << QString::fromStdString(folder.Path()), server().password);
+  const ToolResult r = RunImportTool(ImportToolArguments("3", "5", "64") << QString::fromStdString(folder.Path()), server().password);
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
   QList<QByteArray> lines = r.out.split('\n');
@@ -155,17 +123,17 @@ TEST_F(ImportTool, EveryErrorStopsBeforeAnythingIsInserted) {
     const char* message;
   };
   const Case cases[] = {
-      {"unknown section", Arguments("4", "1", "62") << dir, server().password, "--section 4: jos_sections has no row"},
-      {"unknown category", Arguments("1", "99", "62") << dir, server().password, "--category 99: jos_categories"},
-      {"unknown author", Arguments("1", "1", "1") << dir, server().password, "--author 1: jos_users"},
-      {"id not a number", Arguments("1", "x1", "62") << dir, server().password, "--category must be the id"},
-      {"negative id", Arguments("-1", "1", "62") << dir, server().password, "--section must be the id"},
+      {"unknown section", ImportToolArguments("4", "1", "62") << dir, server().password, "--section 4: jos_sections has no row"},
+      {"unknown category", ImportToolArguments("1", "99", "62") << dir, server().password, "--category 99: jos_categories"},
+      {"unknown author", ImportToolArguments("1", "1", "1") << dir, server().password, "--author 1: jos_users"},
+      {"id not a number", ImportToolArguments("1", "x1", "62") << dir, server().password, "--category must be the id"},
+      {"negative id", ImportToolArguments("-1", "1", "62") << dir, server().password, "--section must be the id"},
       {"missing option", QStringList{U("--server"), U("127.0.0.1"), dir}, server().password, "missing --database"},
-      {"password on the command line", Arguments("1", "1", "62") << U("--password") << server().password << dir,
+      {"password on the command line", ImportToolArguments("1", "1", "62") << U("--password") << server().password << dir,
        server().password, "PENNARO_PASSWORD"},
-      {"wrong password", Arguments("1", "1", "62") << dir, wrongPassword, "Access denied"},
-      {"no password", Arguments("1", "1", "62") << dir, std::nullopt, "PENNARO_PASSWORD is not set"},
-      {"empty password set on purpose", Arguments("1", "1", "62") << dir, U(""), "Access denied"},
+      {"wrong password", ImportToolArguments("1", "1", "62") << dir, wrongPassword, "Access denied"},
+      {"no password", ImportToolArguments("1", "1", "62") << dir, std::nullopt, "PENNARO_PASSWORD is not set"},
+      {"empty password set on purpose", ImportToolArguments("1", "1", "62") << dir, U(""), "Access denied"},
       {"nothing listens on the port",
        QStringList{U("--server"), U("127.0.0.1:1"), U("--database"), U("d"), U("--user"), U("u"), U("--section"), U("1"),
                    U("--category"), U("1"), U("--author"), U("62"), dir},
@@ -174,14 +142,14 @@ TEST_F(ImportTool, EveryErrorStopsBeforeAnythingIsInserted) {
        QStringList{U("--server"), U("nosuchhost.invalid:3306"), U("--database"), U("d"), U("--user"), U("u"),
                    U("--section"), U("1"), U("--category"), U("1"), U("--author"), U("62"), dir},
        server().password, "Cannot reach the server nosuchhost.invalid at port 3306: unknown host"},
-      {"no directory", Arguments("1", "1", "62"), server().password, "missing DIRECTORY"},
-      {"not a directory", Arguments("1", "1", "62") << dir + U("a.txt"), server().password, "not a directory"},
-      {"two directories", Arguments("1", "1", "62") << dir << dir, server().password, "one DIRECTORY only"},
+      {"no directory", ImportToolArguments("1", "1", "62"), server().password, "missing DIRECTORY"},
+      {"not a directory", ImportToolArguments("1", "1", "62") << dir + U("a.txt"), server().password, "not a directory"},
+      {"two directories", ImportToolArguments("1", "1", "62") << dir << dir, server().password, "one DIRECTORY only"},
   };
   const long long before = Count();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const ToolResult r = Run(c.arguments, c.password);
+    const ToolResult r = RunImportTool(c.arguments, c.password);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
     EXPECT_FALSE(r.out.contains("Articles imported")) << r.out.toStdString();
@@ -193,12 +161,12 @@ TEST_F(ImportTool, EveryErrorStopsBeforeAnythingIsInserted) {
 }
 
 TEST_F(ImportTool, HelpAndAnEmptyFolder) {
-  const ToolResult help = Run({U("--help")}, std::nullopt);
+  const ToolResult help = RunImportTool({U("--help")}, std::nullopt);
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.out.contains("PENNARO_PASSWORD")) << help.out.toStdString();
   ScratchFolder folder;
   const long long before = Count();
-  const ToolResult r = Run(Arguments("1", "1", "62") << QString::fromStdString(folder.Path()), server().password);
+  const ToolResult r = RunImportTool(ImportToolArguments("1", "1", "62") << QString::fromStdString(folder.Path()), server().password);
   EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_EQ(r.out, "Articles imported\n");
   EXPECT_EQ(Count(), before);
@@ -210,7 +178,7 @@ TEST_F(ImportTool, DryRunConvertsEverythingInsertsNothingAndKeepsNoFolder) {
   const std::string a = folder.Write("UK-Alpha one.txt", "alpha \xe9t\xe9");
   const std::string b = folder.Write("b.jpg", "no article");
   const long long before = Count();
-  const ToolResult r = Run(Arguments("3", "5", "64") << U("--dry-run") << QString::fromStdString(folder.Path()),
+  const ToolResult r = RunImportTool(ImportToolArguments("3", "5", "64") << U("--dry-run") << QString::fromStdString(folder.Path()),
                            server().password, {{U("TMPDIR"), QString::fromStdString(tmp.Path())}});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_EQ(Count(), before);
@@ -244,9 +212,9 @@ TEST_F(ImportTool, KeepGoingReportsAnUnreadableFileAndAFailingInsertAndGoesOn) {
   for (const bool keepGoing : {true, false}) {
     SCOPED_TRACE(keepGoing ? "--keep-going" : "without --keep-going");
     const long long start = Count();
-    QStringList arguments = Arguments("1", "1", "62");
+    QStringList arguments = ImportToolArguments("1", "1", "62");
     if (keepGoing) arguments << U("--keep-going");
-    const ToolResult r = Run(arguments << QString::fromStdString(folder.Path()), server().password);
+    const ToolResult r = RunImportTool(arguments << QString::fromStdString(folder.Path()), server().password);
     const std::string err = r.err.toStdString();
     EXPECT_NE(err.find(refused), std::string::npos) << err;
     EXPECT_NE(err.find("refused by the test"), std::string::npos) << err;
@@ -275,7 +243,7 @@ TEST_F(ImportTool, FragmentStoresOnlyTheBodyPart) {
   ScratchFolder folder;
   const std::string a = folder.Write("a.txt", "one\r\ntwo");
   const ToolResult r =
-      Run(Arguments("1", "1", "62") << U("--fragment") << QString::fromStdString(folder.Path()), server().password);
+      RunImportTool(ImportToolArguments("1", "1", "62") << U("--fragment") << QString::fromStdString(folder.Path()), server().password);
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const std::vector<ContentRow> rows = ReadContent(admin_.db(), scratch_->name());
   ASSERT_FALSE(rows.empty());
@@ -299,7 +267,7 @@ TEST_F(ImportTool, ProgressOnATerminalOnlyAndNeverOnStdout) {
   };
   for (const Case c : {Case{false, true}, Case{true, false}}) {
     SCOPED_TRACE(c.quiet ? "--quiet" : "on a terminal");
-    QStringList arguments = Arguments("1", "1", "62");
+    QStringList arguments = ImportToolArguments("1", "1", "62");
     if (c.quiet) arguments << U("--quiet");
     int exitCode = -1;
     const std::string shown = RunOnTerminal(arguments << QString::fromStdString(folder.Path()), out.Path() + "stdout", exitCode);
