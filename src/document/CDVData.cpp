@@ -81,6 +81,21 @@ void TCustomDVData::SetItemText(int itemNo, std::string_view text) {
   items_[itemNo].text = StoreText(text);
 }
 
+void TCustomDVData::AppendItemText(int itemNo, std::string_view more) {
+  CheckIndex(itemNo);
+  std::string_view& text = items_[itemNo].text;
+  if (more.empty()) return;
+  if (!text.empty() && arena_->ExtendText(text.data() + text.size(), more.size())) {
+    std::memcpy(const_cast<char*>(text.data()) + text.size(), more.data(), more.size());
+    text = {text.data(), text.size() + more.size()};
+    return;
+  }
+  char* bytes = arena_->AllocateText(text.size() + more.size());
+  if (!text.empty()) std::memcpy(bytes, text.data(), text.size());
+  std::memcpy(bytes + text.size(), more.data(), more.size());
+  text = {bytes, text.size() + more.size()};
+}
+
 std::string_view TCustomDVData::StoreText(std::string_view text) {
   if (text.empty()) return {};
   char* bytes = arena_->AllocateText(text.size());

@@ -49,6 +49,9 @@ class TCustomDVData {
   // a new copy there: merge runs of items in one step rather than one pair at a time.
   std::string_view GetItemText(int itemNo) const;
   void SetItemText(int itemNo, std::string_view text);
+  // Appends more to the item's text, in place when that text was the last one stored: a loader
+  // that joins many runs into one item copies each run once.
+  void AppendItemText(int itemNo, std::string_view more);
   int GetItemStyle(int itemNo) const { return GetItem(itemNo).StyleNo; }
 
   // Makes an item in this document's own memory, to be appended or inserted here (and only

@@ -1,11 +1,19 @@
 #include "document/DVItem.h"
 
 #include <array>
+#include <ostream>
 
 #include "document/CDVData.h"
 #include "document/DVItemArena.h"
 
 namespace pennaro {
+
+const std::string& TDVItemHint::Empty() {
+  static const std::string empty;
+  return empty;
+}
+
+std::ostream& operator<<(std::ostream& out, const TDVItemHint& hint) { return out << hint.str(); }
 
 void TDVItemDeleter::operator()(TCustomDVItemInfo* item) const {
   if (TDVItemArena* arena = item->Arena()) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "document/DVItemHint.h"
 #include "document/EnumSet.h"
 #include "platform/Colors.h"
 #include "platform/Graphics.h"
@@ -80,7 +81,12 @@ class TCustomDVItemInfo {
   int StyleNo;
   int ParaNo = -1;  // -1: decided by AppendItem
   int Tag = 0;
-  std::string Hint;
+
+ private:
+  int itemNo_ = -1;  // here, in the room the hint's alignment would leave
+
+ public:
+  TDVItemHint Hint;
   // Named position at this item; before insertion, a descriptor for the document to adopt.
   std::unique_ptr<TDVCPInfo> Checkpoint;
 
@@ -140,9 +146,8 @@ class TCustomDVItemInfo {
  private:
   friend class TCustomDVData;  // sets arena_ when it makes the item
 
-  TDVItemOptions options_;
-  int itemNo_ = -1;
   TDVItemArena* arena_ = nullptr;
+  TDVItemOptions options_;  // last: the flags of derived items share its padding
 };
 
 // Extra property ids; GetExtraIntPropertyId / GetExtraStrPropertyId map names to them (0: unknown).

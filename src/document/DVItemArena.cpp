@@ -43,6 +43,13 @@ void* TDVItemArena::Take(std::size_t size, std::size_t alignment) {
   }
 }
 
+bool TDVItemArena::ExtendText(const char* end, std::size_t size) {
+  if (block_ >= blocks_.size() || end != reinterpret_cast<const char*>(blocks_[block_].get()) + used_) return false;
+  if (size > sizes_[block_] - used_) return false;
+  used_ += size;
+  return true;
+}
+
 void TDVItemArena::Release() {
   if (--live_ == 0 && orphaned_) delete this;
 }

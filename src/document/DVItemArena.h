@@ -20,6 +20,9 @@ class TDVItemArena {
   void Release();
   // Bytes for an item's text; they live until the next Rewind.
   char* AllocateText(std::size_t size) { return static_cast<char*>(Take(size, 1)); }
+  // Grows the text that ends at end by size bytes where it lies, when it is the last thing taken
+  // and its block has room; false otherwise (nothing changes).
+  bool ExtendText(const char* end, std::size_t size);
 
   // The document is gone while items made here still live: the last of them frees the arena.
   static void Orphan(std::unique_ptr<TDVItemArena> arena);

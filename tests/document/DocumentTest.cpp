@@ -345,5 +345,22 @@ TEST(ItemMemory, AnItemNotYetAddedSurvivesClearingAndItsDocument) {
   waiting.reset();  // frees the orphaned memory (LeakSanitizer checks)
 }
 
+// Appending to the last stored text (in place) and to an earlier one (copied) keeps every text.
+TEST(DocumentTest, AppendItemTextKeepsEveryText) {
+  TCustomDVData doc;
+  doc.AppendTextItem("one", 0, 0, 0, false);
+  doc.AppendTextItem("two", 0, 1, 0, false);
+  doc.AppendItemText(1, " three");
+  doc.AppendItemText(0, std::string(300, 'x'));  // past the first block of the document's memory
+  doc.AppendItemText(1, "");
+  doc.AppendItemText(1, " four");
+  doc.AppendTextItem("", 0, 2, 0, false);
+  doc.AppendItemText(2, "five");
+  EXPECT_EQ(doc.GetItemText(0), "one" + std::string(300, 'x'));
+  EXPECT_EQ(doc.GetItemText(1), "two three four");
+  EXPECT_EQ(doc.GetItemText(2), "five");
+  EXPECT_THROW(doc.AppendItemText(3, "x"), EDocViewError);
+}
+
 }  // namespace
 }  // namespace pennaro

@@ -108,7 +108,6 @@ void TDVRTFBuilder::InsertRunAsIs(const std::string& text, bool textIsUnicode, T
     return;
   }
 
-  auto item = NewItem<TDVTextItemInfo>(styleNo);
   const bool styleIsUnicode = style_.TextStyles[styleNo].Unicode;
   // The text as the item keeps it; converted (into converted) only when the forms differ.
   std::string converted;
@@ -124,20 +123,47 @@ void TDVRTFBuilder::InsertRunAsIs(const std::string& text, bool textIsUnicode, T
 
   TDVRTFHyperlinkField field;
   int tag = 0;
-  if (ParseHyperlinkField(field)) {
+  const bool inField = ParseHyperlinkField(field);
+  if (inField) {
     int hookStyle = styleNo;
     std::string itemText(bytes);
     ReadHyperlink(field, hookStyle, tag, itemText);
     if (hookStyle >= 0) styleNo = hookStyle;
-    item->Hint = field.ScreenTip;
     converted = std::move(itemText);
     bytes = converted;
   }
-  item->StyleNo = styleNo;
+  if (JoinPreviousRun(styleNo, styleIsUnicode, tag, inField ? field.ScreenTip : std::string(), bytes, position))
+    return;
+  auto item = NewItem<TDVTextItemInfo>(styleNo);
+  if (inField) item->Hint = field.ScreenTip;
   item->SetUnicodeText(styleIsUnicode);  // the form the bytes are in
   item->ParaNo = paraNo;
   item->Tag = tag;
   InsertBuiltItem(std::move(item), bytes, position);
+}
+
+bool TDVRTFBuilder::JoinPreviousRun(int styleNo, bool unicode, int tag, const std::string& hint,
+                                    std::string_view bytes, TDVRTFPosition position) {
+  // Only where nothing of this load can still change the two items (no table, note, bookmark or
+  // page break), at the end of the target, and only what the merge after the load would join.
+  if (!joinRuns_ || bytes.empty() || position != rtf_pos_SamePara || styleNo < 0 || styleNo == dvikDefaultTextStyle)
+    return false;
+  if (current_ != &target_ || !tableAndNoteStack_.empty() || reinsertingTableRow_) return false;
+  if (pendingBookmark_ || pendingPageBreak_ == current_) return false;
+  const int last = insertionIndex_ - 1;
+  if (last < firstLoadedIndex_ || insertionIndex_ != target_.ItemCount()) return false;
+  const TCustomDVItemInfo& previous = target_.GetItem(last);
+  if (previous.StyleNo != styleNo || previous.Tag != tag || previous.UnicodeText() != unicode || previous.Hint != hint)
+    return false;
+  const TFontInfo& font = style_.TextStyles[styleNo];
+  if (font.Protection.Contains(TDVProtectOption::dvprModifyProtect) ||
+      font.Protection.Contains(TDVProtectOption::dvprConcateProtect))
+    return false;
+  if (target_.GetItemText(last).empty()) return false;
+  target_.AppendItemText(last, bytes);
+  lastNoteReferenceIndex_ = -1;
+  lastNoteReferenceDocument_ = nullptr;
+  return true;
 }
 
 }  // namespace pennaro

@@ -23,7 +23,7 @@ TDVRTFHighlightConvert HighlightOf(TDVRTFHighlight h) {
 }  // namespace
 
 TDVRTFBuilder::TDVRTFBuilder(TCustomDVData& target, TDocView& component, const TDVRTFReaderProperties& settings,
-                             std::string basePath, TDVRTFStyleIndex& styleIndex)
+                             std::string basePath, TDVRTFStyleIndex& styleIndex, bool joinRuns)
     : target_(target),
       component_(component),
       settings_(settings),
@@ -32,6 +32,8 @@ TDVRTFBuilder::TDVRTFBuilder(TCustomDVData& target, TDocView& component, const T
       style_(component.Style()),
       current_(&target),
       insertionIndex_(target.ItemCount()),
+      firstLoadedIndex_(target.ItemCount()),
+      joinRuns_(joinRuns),
       pixelsPerInch_(kScreenPixelsPerInch) {}
 
 void TDVRTFBuilder::Connect(TDVRTFReader& r) {

@@ -40,8 +40,10 @@ class TDVRTFBuilder {
   friend class TDVRTFTableBuilder;  // the table work (DVRTFBuildTables.cpp) shares the load's state
 
  public:
+  // joinRuns: the caller merges the loaded items afterwards (MergeLoadedItems), so runs it
+  // would join may go into one item as they are read.
   TDVRTFBuilder(TCustomDVData& target, TDocView& component, const TDVRTFReaderProperties& settings,
-                std::string basePath, TDVRTFStyleIndex& styleIndex);
+                std::string basePath, TDVRTFStyleIndex& styleIndex, bool joinRuns = false);
   TDVRTFBuilder(const TDVRTFBuilder&) = delete;
   TDVRTFBuilder& operator=(const TDVRTFBuilder&) = delete;
 
@@ -66,6 +68,10 @@ class TDVRTFBuilder {
   void InsertRun(const std::string& text, bool textIsUnicode, TDVRTFPosition position, bool unicodeStyle);
   // The same, with 8-bit text known to be in the code page of its style.
   void InsertRunAsIs(const std::string& text, bool textIsUnicode, TDVRTFPosition position, bool unicodeStyle);
+  // Appends a run to the text item before it where the merge after the load would join them
+  // anyway, instead of making an item; true when it did.
+  bool JoinPreviousRun(int styleNo, bool unicode, int tag, const std::string& hint, std::string_view bytes,
+                       TDVRTFPosition position);
   // The code page the reader's 8-bit text is in: that of the font's character set, else the file's.
   CodePage BytesCodePage() const;
   TDVRTFPosition AdjustedPosition(TDVRTFPosition position) const;
@@ -139,6 +145,8 @@ class TDVRTFBuilder {
 
   TCustomDVData* current_;
   int insertionIndex_;
+  const int firstLoadedIndex_;  // the target's first item of this load
+  const bool joinRuns_;
   int pixelsPerInch_ = 96;
   std::optional<std::string> pendingBookmark_;
   TCustomDVData* pendingPageBreak_ = nullptr;  // the document the page break waits for

@@ -93,9 +93,9 @@ TDVRTFReaderProperties MainWindowRTFReadProperties() {
 }
 
 TDVRTFReadResult ReadRTFFile(const std::string& fileName, TCustomDVData& target, TDocView& component,
-                             const TDVRTFReaderProperties& settings, const std::string& basePath) {
+                             const TDVRTFReaderProperties& settings, const std::string& basePath, bool joinRuns) {
   try {
-    TDVRTFBuilder builder(target, component, settings, basePath, settings.StyleIndex());
+    TDVRTFBuilder builder(target, component, settings, basePath, settings.StyleIndex(), joinRuns);
     return builder.Read(fileName);
   } catch (...) {
     return rtf_rr_Exception;
@@ -108,7 +108,7 @@ TDVRTFReadResult LoadRTF(TCustomDVData& document, const std::string& fileName) {
   const int first = document.ItemCount() - 1;  // the item before the first new one
   // The base path lives in the load only, so it is gone afterwards on every path.
   const TDVRTFReadResult result =
-      ReadRTFFile(fileName, document, *component, *component->RTFReadProperties, DirectoryOf(fileName));
+      ReadRTFFile(fileName, document, *component, *component->RTFReadProperties, DirectoryOf(fileName), true);
   try {
     MergeLoadedItems(document, first, document.ItemCount() - 1);
     document.Sequences().Items();  // label texts set, whatever changed place during the load

@@ -84,7 +84,9 @@ TDVRTFReadResult LoadRTF(TCustomDVData& document, const std::string& fileName);
 // Reads fileName into target with settings; the base path is the directory relative links and
 // linked pictures are resolved against (with its trailing separator, may be empty). Any
 // exception ends the load with rtf_rr_Exception; items inserted before it stay.
+// joinRuns: the caller runs MergeLoadedItems on the loaded items afterwards (as LoadRTF does).
 TDVRTFReadResult ReadRTFFile(const std::string& fileName, TCustomDVData& target, TDocView& component,
-                             const TDVRTFReaderProperties& settings, const std::string& basePath);
+                             const TDVRTFReaderProperties& settings, const std::string& basePath,
+                             bool joinRuns = false);
 
 }  // namespace pennaro
