@@ -203,6 +203,8 @@ void TCustomDVData::RegisterMarkers(int first, int count) {
 
 void TCustomDVData::UnregisterMarkers(int first, int count) {
   CheckRange(first, count);
+  // Markers are registered only in the owner's list: without one there is nothing to take out.
+  if (!MarkerListOwner().MarkerList()) return;
   TDVMarkerList::UnregisterMarkers(*this, first, count);
 }
 

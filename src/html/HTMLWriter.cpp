@@ -1,5 +1,6 @@
 #include "html/HTMLWriter.h"
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -155,6 +156,12 @@ class BodyWriter {
     return "title=\"" + hint + "\"";
   }
 
+  // Room up to index, grown by doubling: a table cell or note body of a few styles costs as
+  // little as they, however large the style sheet of a long import run has grown.
+  static std::size_t GrownSize(std::size_t size, int index) {
+    return std::max(static_cast<std::size_t>(index) + 1, 2 * size);
+  }
+
   // What the writer needs of a text style, worked out once per style and body.
   struct StyleFacts {
     bool made = false;
@@ -167,7 +174,7 @@ class BodyWriter {
   const StyleFacts& Facts(int textStyleNo) {
     StyleFacts* facts = &substituteFacts_;  // every bad number reads the one substitute style
     if (style_.TextStyles.IsValidIndex(textStyleNo)) {
-      if (textStyleNo >= static_cast<int>(facts_.size())) facts_.resize(static_cast<std::size_t>(style_.TextStyles.Count()));
+      if (textStyleNo >= static_cast<int>(facts_.size())) facts_.resize(GrownSize(facts_.size(), textStyleNo));
       facts = &facts_[static_cast<std::size_t>(textStyleNo)];
     }
     if (!facts->made) {
@@ -207,7 +214,7 @@ class BodyWriter {
       substituteParaTag_ = ParagraphStartTag(style_.ParaStyles[paraNo]);
       return substituteParaTag_;
     }
-    if (paraNo >= static_cast<int>(paraTags_.size())) paraTags_.resize(static_cast<std::size_t>(style_.ParaStyles.Count()));
+    if (paraNo >= static_cast<int>(paraTags_.size())) paraTags_.resize(GrownSize(paraTags_.size(), paraNo));
     std::string& tag = paraTags_[static_cast<std::size_t>(paraNo)];
     if (tag.empty()) tag = ParagraphStartTag(style_.ParaStyles[paraNo]);
     return tag;

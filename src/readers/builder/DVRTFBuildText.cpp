@@ -53,7 +53,7 @@ void TDVRTFBuilder::NewUnicodeText(const std::u16string& text, TDVRTFPosition po
     // 8-bit text must be in the code page its text style is read with, which for a font of the
     // default character set is the style sheet's, whatever code page the file declares.
     std::string ansi;
-    if (EncodeExactly(text, AnsiStyleCodePage(), ansi)) {
+    if (EncodeExactly(text, RunCodePages().Style, ansi)) {
       InsertRunAsIs(ansi, false, position, false);
       return;
     }
@@ -73,6 +73,28 @@ CodePage TDVRTFBuilder::BytesCodePage() const {
   return CodePageOfCharset(charset, reader_->CodePage());
 }
 
+const TDVRTFBuilder::TDVRTFRunCodePages& TDVRTFBuilder::RunCodePages() {
+  const TDVRTFFontList& fonts = reader_->FontTable();
+  const TDVRTFCharProperties& cp = reader_->RTFState().CharProps;
+  const std::size_t count = fonts.Count();
+  const std::uint8_t charset =
+      count == 0 ? 0 : fonts[cp.FontNo >= 0 && static_cast<std::size_t>(cp.FontNo) < count ? cp.FontNo : 0].CharsetCode;
+  auto& memo = runCodePages_;
+  if (memo.valid && cp.FontNameOverride.empty() && memo.fontNo == cp.FontNo && memo.fontCount == count &&
+      memo.charset == charset && memo.fileCodePage == reader_->CodePage())
+    return memo.pages;
+  memo.pages.Bytes = BytesCodePage();
+  memo.pages.Style = AnsiStyleCodePage();
+  memo.pages.Differ = ResolveCodePage(memo.pages.Bytes) != ResolveCodePage(memo.pages.Style);
+  // A font name from outside the table (a field's symbol font) is not part of the key.
+  memo.valid = cp.FontNameOverride.empty();
+  memo.fontNo = cp.FontNo;
+  memo.fontCount = count;
+  memo.charset = charset;
+  memo.fileCodePage = reader_->CodePage();
+  return memo.pages;
+}
+
 void TDVRTFBuilder::InsertRun(const std::string& text, bool textIsUnicode, TDVRTFPosition position,
                               bool unicodeStyle) {
   if (settings_.SkipHiddenText && reader_->RTFState().CharProps.Hidden) return;
@@ -80,8 +102,9 @@ void TDVRTFBuilder::InsertRun(const std::string& text, bool textIsUnicode, TDVRT
     // A file's own code page (\ansicpg) for fonts of the default character set is not the one
     // their style is read with: the bytes are written again in that one, or the run becomes
     // Unicode text where it cannot hold them.
-    const CodePage from = BytesCodePage(), to = AnsiStyleCodePage();
-    if (ResolveCodePage(from) != ResolveCodePage(to) && !IsAscii(text)) {
+    const TDVRTFRunCodePages& pages = RunCodePages();
+    const CodePage from = pages.Bytes, to = pages.Style;
+    if (pages.Differ && !IsAscii(text)) {
       const std::u16string wide = AnsiToUnicode(text, from);
       std::string recoded;
       if (EncodeExactly(wide, to, recoded))
@@ -132,8 +155,8 @@ void TDVRTFBuilder::InsertRunAsIs(const std::string& text, bool textIsUnicode, T
     converted = std::move(itemText);
     bytes = converted;
   }
-  if (JoinPreviousRun(styleNo, styleIsUnicode, tag, inField ? field.ScreenTip : std::string(), bytes, position))
-    return;
+  const std::string_view hint = inField ? std::string_view(field.ScreenTip) : std::string_view();
+  if (JoinPreviousRun(styleNo, styleIsUnicode, tag, hint, bytes, position)) return;
   auto item = NewItem<TDVTextItemInfo>(styleNo);
   if (inField) item->Hint = field.ScreenTip;
   item->SetUnicodeText(styleIsUnicode);  // the form the bytes are in
@@ -142,7 +165,7 @@ void TDVRTFBuilder::InsertRunAsIs(const std::string& text, bool textIsUnicode, T
   InsertBuiltItem(std::move(item), bytes, position);
 }
 
-bool TDVRTFBuilder::JoinPreviousRun(int styleNo, bool unicode, int tag, const std::string& hint,
+bool TDVRTFBuilder::JoinPreviousRun(int styleNo, bool unicode, int tag, std::string_view hint,
                                     std::string_view bytes, TDVRTFPosition position) {
   // Only where nothing of this load can still change the two items (no table, note, bookmark or
   // page break), at the end of the target, and only what the merge after the load would join.

@@ -70,10 +70,18 @@ class TDVRTFBuilder {
   void InsertRunAsIs(const std::string& text, bool textIsUnicode, TDVRTFPosition position, bool unicodeStyle);
   // Appends a run to the text item before it where the merge after the load would join them
   // anyway, instead of making an item; true when it did.
-  bool JoinPreviousRun(int styleNo, bool unicode, int tag, const std::string& hint, std::string_view bytes,
+  bool JoinPreviousRun(int styleNo, bool unicode, int tag, std::string_view hint, std::string_view bytes,
                        TDVRTFPosition position);
   // The code page the reader's 8-bit text is in: that of the font's character set, else the file's.
   CodePage BytesCodePage() const;
+  // BytesCodePage and AnsiStyleCodePage of the current font, and whether they differ once
+  // resolved; worked out again only when the font (or the file's code page) changes.
+  struct TDVRTFRunCodePages {
+    CodePage Bytes = CP_ACP;
+    CodePage Style = CP_ACP;
+    bool Differ = false;
+  };
+  const TDVRTFRunCodePages& RunCodePages();
   TDVRTFPosition AdjustedPosition(TDVRTFPosition position) const;
   // ParaNo for an item at this position: a new paragraph's style, else that of the item before.
   int ParaNoFor(TDVRTFPosition position);
@@ -158,6 +166,14 @@ class TDVRTFBuilder {
   int tableColumn_ = -1;
   int cachedPlainParaStyle_ = -1;
   TDVRTFRunStyleCache runStyles_;
+  struct {
+    bool valid = false;
+    std::int32_t fontNo = 0;
+    std::size_t fontCount = 0;
+    std::uint8_t charset = 0;
+    CodePage fileCodePage = CP_ACP;
+    TDVRTFRunCodePages pages;
+  } runCodePages_;
   // Set while the table work re-inserts the content of a table row: no list markers then.
   bool reinsertingTableRow_ = false;
   // The tables being read; none with IgnoreTables.

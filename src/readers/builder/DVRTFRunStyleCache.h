@@ -54,17 +54,22 @@ class TDVRTFRunStyleCache {
 
   // The style found for key earlier in this load, -1 when none.
   int Find(const TDVRTFRunKey& key) {
+    // Most runs are formatted as the run before them: that answer needs no hash.
+    if (last_.styleNo >= 0 && last_.key == key) return last_.styleNo;
     const std::size_t hash = TDVRTFRunKeyHash()(key);
     Recent& recent = recent_[hash % kRecent];
-    if (recent.styleNo >= 0 && recent.key == key) return recent.styleNo;
-    const auto found = styles_.find(key);
-    if (found == styles_.end()) return -1;
-    recent = {key, found->second};
-    return found->second;
+    if (recent.styleNo < 0 || !(recent.key == key)) {
+      const auto found = styles_.find(key);
+      if (found == styles_.end()) return -1;
+      recent = {key, found->second};
+    }
+    last_ = recent;
+    return recent.styleNo;
   }
   void Add(const TDVRTFRunKey& key, int styleNo) {
     styles_.emplace(key, styleNo);
     recent_[TDVRTFRunKeyHash()(key) % kRecent] = {key, styleNo};
+    last_ = {key, styleNo};
   }
 
  private:
@@ -77,6 +82,7 @@ class TDVRTFRunStyleCache {
 
   std::unordered_map<TDVRTFRunKey, int, TDVRTFRunKeyHash> styles_;
   Recent recent_[kRecent];
+  Recent last_;
 };
 
 }  // namespace pennaro
