@@ -1,7 +1,10 @@
 #include "document/CDVData.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 #include "document/DVSequences.h"
 #include "document/DVMarkerList.h"
@@ -57,6 +60,10 @@ void TCustomDVData::CheckOwnItem(const TCustomDVItemInfo* item) const {
   if (item->Arena() && item->Arena() != arena_.get()) throw EDocViewError("Item belongs to another document");
 }
 
+void TCustomDVData::CheckTextSize(std::size_t size) {
+  if (size > UINT32_MAX) throw std::length_error("An item's text is 4 GB or longer");
+}
+
 void TCustomDVData::CheckIndex(int itemNo) const {
   if (itemNo < 0 || itemNo >= ItemCount()) throw EDocViewError(kItemIndexOutOfBounds);
 }
@@ -73,31 +80,34 @@ const TCustomDVItemInfo& TCustomDVData::GetItem(int itemNo) const {
 
 std::string_view TCustomDVData::GetItemText(int itemNo) const {
   CheckIndex(itemNo);
-  return items_[itemNo].text;
+  return TextOf(*items_[itemNo].item);
 }
 
 void TCustomDVData::SetItemText(int itemNo, std::string_view text) {
   CheckIndex(itemNo);
-  items_[itemNo].text = StoreText(text);
+  SetTextOf(*items_[itemNo].item, StoreText(text));
 }
 
 void TCustomDVData::AppendItemText(int itemNo, std::string_view more) {
   CheckIndex(itemNo);
-  std::string_view& text = items_[itemNo].text;
+  TCustomDVItemInfo& item = *items_[itemNo].item;
+  const std::string_view text = TextOf(item);
   if (more.empty()) return;
+  CheckTextSize(text.size() + more.size());
   if (!text.empty() && arena_->ExtendText(text.data() + text.size(), more.size())) {
     std::memcpy(const_cast<char*>(text.data()) + text.size(), more.data(), more.size());
-    text = {text.data(), text.size() + more.size()};
+    SetTextOf(item, {text.data(), text.size() + more.size()});
     return;
   }
   char* bytes = arena_->AllocateText(text.size() + more.size());
   if (!text.empty()) std::memcpy(bytes, text.data(), text.size());
   std::memcpy(bytes + text.size(), more.data(), more.size());
-  text = {bytes, text.size() + more.size()};
+  SetTextOf(item, {bytes, text.size() + more.size()});
 }
 
 std::string_view TCustomDVData::StoreText(std::string_view text) {
   if (text.empty()) return {};
+  CheckTextSize(text.size());
   char* bytes = arena_->AllocateText(text.size());
   std::memcpy(bytes, text.data(), text.size());
   return {bytes, text.size()};
@@ -142,7 +152,8 @@ void TCustomDVData::AppendItem(std::string_view text, TDVItemPtr<> item) {
   AdoptSubDocuments(*item);
   item->SetItemNo(ItemCount());
   TCustomDVItemInfo& appended = *item;
-  items_.push_back({StoreText(text), std::move(item)});
+  SetTextOf(appended, StoreText(text));
+  items_.push_back({std::move(item)});
   SequenceItemInserted(appended);
   MarkersInserted(ItemCount() - 1);
 }
@@ -163,7 +174,8 @@ void TCustomDVData::InsertItem(int index, std::string_view text, TDVItemPtr<> it
   item->PrepareForInsertion(*this);
   AdoptSubDocuments(*item);
   TCustomDVItemInfo& inserted = *item;
-  items_.insert(items_.begin() + index, Entry{StoreText(text), std::move(item)});
+  SetTextOf(inserted, StoreText(text));
+  items_.insert(items_.begin() + index, Entry{std::move(item)});
   for (int i = index; i < ItemCount(); ++i) items_[i].item->SetItemNo(i);
   if (inserted.Checkpoint) {
     ++cpCount_;
@@ -221,6 +233,7 @@ void TCustomDVData::ReplaceItem(int index, TDVItemPtr<> item) {
   Entry& entry = items_[index];
   SequenceItemsChanged(*entry.item);
   item->Checkpoint = std::move(entry.item->Checkpoint);
+  SetTextOf(*item, TextOf(*entry.item));
   if (item->Checkpoint) item->Checkpoint->ItemInfo = item.get();
   item->PrepareForInsertion(*this);
   AdoptSubDocuments(*item);
@@ -426,16 +439,20 @@ void TCustomDVData::MoveItems(int first, int count, TCustomDVData& target, int t
 
   // Everything that may fail comes first, so a failure leaves both documents as they were. Texts
   // are copied: this document may be cleared or freed before the items are.
-  std::vector<Entry> moved;
-  moved.reserve(static_cast<std::size_t>(count));
+  std::vector<Entry> moved(static_cast<std::size_t>(count));
+  std::vector<std::string_view> movedTexts;
+  movedTexts.reserve(static_cast<std::size_t>(count));
   const std::size_t needed = target.items_.size() + static_cast<std::size_t>(count);
   if (needed > target.items_.capacity()) target.items_.reserve(std::max(needed, 2 * target.items_.capacity()));
-  for (int i = first; i < first + count; ++i) moved.push_back({target.StoreText(items_[i].text), nullptr});
+  for (int i = first; i < first + count; ++i) movedTexts.push_back(target.StoreText(TextOf(*items_[i].item)));
 
   UnregisterMarkers(first, count);
   for (int i = first; i < first + count; ++i) ItemListChanged(*items_[i].item);
   const auto [head, tail] = DetachCheckpoints(first, count);
-  for (int i = 0; i < count; ++i) moved[i].item = std::move(items_[first + i].item);
+  for (int i = 0; i < count; ++i) {
+    moved[i].item = std::move(items_[first + i].item);
+    SetTextOf(*moved[i].item, movedTexts[i]);
+  }
   items_.erase(items_.begin() + first, items_.begin() + first + count);
   RenumberFrom(first);
 

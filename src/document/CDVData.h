@@ -181,11 +181,16 @@ class TCustomDVData {
 
  private:
   struct Entry {
-    std::string_view text;  // in arena_
-    TDVItemPtr<> item;
+    TDVItemPtr<> item;  // its text in arena_
   };
+  static std::string_view TextOf(const TCustomDVItemInfo& item) { return {item.text_, item.textSize_}; }
+  static void SetTextOf(TCustomDVItemInfo& item, std::string_view text) {
+    item.text_ = text.data();
+    item.textSize_ = static_cast<std::uint32_t>(text.size());
+  }
 
   void CheckIndex(int itemNo) const;
+  static void CheckTextSize(std::size_t size);
   bool StyleIsUnicode(int resolvedStyleNo) const;
   void AdoptCheckpointDescriptor(TCustomDVItemInfo& item);
   void LinkCheckpoint(TDVCPInfo& cp, int itemNo);

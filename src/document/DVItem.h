@@ -147,6 +147,10 @@ class TCustomDVItemInfo {
   friend class TCustomDVData;  // sets arena_ when it makes the item
 
   TDVItemArena* arena_ = nullptr;
+  // The item's text, kept by the document it stands in (see TCustomDVData::GetItemText): here
+  // rather than beside the item's pointer in the document's list, so that list stays small.
+  const char* text_ = nullptr;
+  std::uint32_t textSize_ = 0;
   TDVItemOptions options_;  // last: the flags of derived items share its padding
 };
 
