@@ -49,14 +49,20 @@ void MergeLoadedItems(TCustomDVData& doc, int first, int last) {
   // From the end backwards, as pairs merge one after the other; the head of a group of merged
   // items gathers the texts (in reverse order) and gets them once when the group ends.
   std::vector<bool> remove;
+  // The texts of the group being merged, from its last item back; filled only once a pair of it
+  // merges, as most items merge with nothing.
   std::vector<std::string_view> pieces;
-  std::size_t groupBytes = 0;
   std::string joined;
   int head = last;
-  auto startGroup = [&](int index) {
+  TCustomDVItemInfo* b = &doc.GetItem(last);
+  std::string_view headText = doc.GetItemText(last);
+  std::size_t groupBytes = headText.size();
+  auto startGroup = [&](int index, TCustomDVItemInfo& item, std::string_view text) {
     head = index;
-    pieces.assign(1, doc.GetItemText(index));
-    groupBytes = pieces.back().size();
+    b = &item;
+    headText = text;
+    pieces.clear();
+    groupBytes = text.size();
   };
   auto endGroup = [&] {
     if (pieces.size() < 2) return;
@@ -66,26 +72,26 @@ void MergeLoadedItems(TCustomDVData& doc, int first, int last) {
     doc.SetItemText(head, joined);
   };
 
-  startGroup(last);
   for (int i = last; i >= first + 1 && i >= 1; --i) {
     TCustomDVItemInfo& a = doc.GetItem(i - 1);
-    TCustomDVItemInfo& b = doc.GetItem(head);
     const std::string_view aText = doc.GetItemText(i - 1);
-    if (!MergeAllowed(doc, a, aText.empty(), b, groupBytes == 0)) {
+    if (!MergeAllowed(doc, a, aText.empty(), *b, groupBytes == 0)) {
       endGroup();
-      startGroup(i - 1);
+      startGroup(i - 1, a, aText);
       continue;
     }
+    if (pieces.empty()) pieces.push_back(headText);
     if (remove.empty()) remove.assign(static_cast<std::size_t>(doc.ItemCount()), false);
     remove[static_cast<std::size_t>(head)] = true;
     if (aText.empty()) {
       // The empty item takes on what the text it gets is: its style, its form, its link.
-      a.StyleNo = b.StyleNo;
-      a.SetUnicodeText(b.UnicodeText());
-      a.Tag = b.Tag;
-      a.Hint = b.Hint;
+      a.StyleNo = b->StyleNo;
+      a.SetUnicodeText(b->UnicodeText());
+      a.Tag = b->Tag;
+      a.Hint = b->Hint;
     }
     head = i - 1;
+    b = &a;
     pieces.push_back(aText);
     groupBytes += aText.size();
   }
