@@ -58,13 +58,13 @@ std::string SwitchArgument(const std::string& text, std::size_t letter, std::siz
 }  // namespace
 
 bool TDVRTFBuilder::InHyperlink() const {
-  const std::string& instruction = reader_->RTFState().FieldInstruction;
-  return instruction.find("HYPERLINK") != std::string::npos;
+  const auto& instruction = reader_->RTFState().FieldInstruction;
+  return !instruction.empty() && instruction.find("HYPERLINK") != std::string::npos;  // most runs: no field
 }
 
 bool TDVRTFBuilder::ParseHyperlinkField(TDVRTFHyperlinkField& field) const {
+  if (reader_->RTFState().FieldInstruction.empty()) return false;  // most runs: no field
   const std::string& instruction = reader_->RTFState().FieldInstruction;
-  if (instruction.empty()) return false;  // most runs: no field
   std::string s = Trimmed(instruction);
   if (s.empty()) return false;
   if (s[0] == '\\') s.erase(0, 1);

@@ -169,15 +169,15 @@ bool TDVRTFBuilder::JoinPreviousRun(int styleNo, bool unicode, int tag, std::str
                                     std::string_view bytes, TDVRTFPosition position) {
   // Only where nothing of this load can still change the two items (no table, note, bookmark or
   // page break), at the end of the target, and only what the merge after the load would join.
-  if (!joinRuns_ || bytes.empty() || position != rtf_pos_SamePara || styleNo < 0 || styleNo == dvikDefaultTextStyle)
-    return false;
-  if (current_ != &target_ || !tableAndNoteStack_.empty() || reinsertingTableRow_) return false;
-  if (pendingBookmark_ || pendingPageBreak_ == current_) return false;
+  if (!joinRuns_ || bytes.empty() || position != rtf_pos_SamePara || current_ != &target_) return false;
   const int last = insertionIndex_ - 1;
   if (last < firstLoadedIndex_ || insertionIndex_ != target_.ItemCount()) return false;
   const TCustomDVItemInfo& previous = target_.GetItem(last);
-  if (previous.StyleNo != styleNo || previous.Tag != tag || previous.UnicodeText() != unicode || previous.Hint != hint)
+  // The style first: it is what differs between most neighbouring runs.
+  if (previous.StyleNo != styleNo || styleNo < 0 || styleNo == dvikDefaultTextStyle) return false;
+  if (!tableAndNoteStack_.empty() || reinsertingTableRow_ || pendingBookmark_ || pendingPageBreak_ == current_)
     return false;
+  if (previous.Tag != tag || previous.UnicodeText() != unicode || previous.Hint != hint) return false;
   const TFontInfo& font = style_.TextStyles[styleNo];
   if (font.Protection.Contains(TDVProtectOption::dvprModifyProtect) ||
       font.Protection.Contains(TDVProtectOption::dvprConcateProtect))
