@@ -90,7 +90,7 @@ class TCustomDVItemInfo {
   // Named position at this item; before insertion, a descriptor for the document to adopt.
   std::unique_ptr<TDVCPInfo> Checkpoint;
 
-  TDVItemOptions ItemOptions() const { return options_; }
+  TDVItemOptions ItemOptions() const { return TDVItemOptions::FromBits(options_.bits); }
   bool ContinuesPara() const { return options_.Contains(TDVItemOption::ContinuesPara); }
   bool PageBreakBefore() const { return options_.Contains(TDVItemOption::PageBreakBefore); }
   bool LineBreakBefore() const { return options_.Contains(TDVItemOption::LineBreakBefore); }
@@ -151,7 +151,25 @@ class TCustomDVItemInfo {
   // rather than beside the item's pointer in the document's list, so that list stays small.
   const char* text_ = nullptr;
   std::uint32_t textSize_ = 0;
-  TDVItemOptions options_;  // last: the flags of derived items share its padding
+  // The options in one byte (a TDVItemOptions takes eight); last, so that the flags of derived
+  // items share its padding.
+  struct CompactOptions {
+    std::uint8_t bits = 0;
+    static constexpr std::uint8_t Bit(TDVItemOption o) {
+      return static_cast<std::uint8_t>(1u << static_cast<unsigned>(o));
+    }
+    bool Contains(TDVItemOption o) const { return (bits & Bit(o)) != 0; }
+    CompactOptions& Exclude(TDVItemOption o) {
+      bits = static_cast<std::uint8_t>(bits & ~Bit(o));
+      return *this;
+    }
+    CompactOptions& Set(TDVItemOption o, bool on) {
+      if (on) bits = static_cast<std::uint8_t>(bits | Bit(o));
+      else Exclude(o);
+      return *this;
+    }
+  };
+  CompactOptions options_;
 };
 
 // Extra property ids; GetExtraIntPropertyId / GetExtraStrPropertyId map names to them (0: unknown).
