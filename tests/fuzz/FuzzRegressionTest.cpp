@@ -40,6 +40,8 @@ const Finding kFindings[] = {
     {"rtf_article/metafile-wider-than-a-jpeg.rtf", FuzzRtfArticle, 2},
     // A metafile whose rectangle asked for a 7.8 GB bitmap (libFuzzer's out-of-memory).
     {"rtf_article/metafile-of-gigabytes.rtf", FuzzRtfArticle, 2},
+    // A line spacing whose hundredfold overflowed an int in the paragraph style.
+    {"rtf_article/line-spacing-overflow.rtf", FuzzRtfArticle, 2},
 };
 
 std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {

@@ -4,6 +4,7 @@
 #include "readers/builder/DVRTFBuilder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace pennaro {
@@ -201,7 +202,8 @@ TParaInfo TDVRTFBuilder::ParagraphValues(bool& hasBorder) const {
   p.Background.Color = pp.ShadeColor;
   p.Options.Set(TDVParaOption::dvpaoKeepLinesTogether, pp.KeepTogether);
   p.Options.Set(TDVParaOption::dvpaoKeepWithNext, pp.KeepWithNext);
-  if (pp.LineSpacingMult != 0) p.LineSpacing = pp.LineSpacing * 100 / 240;
+  // In 64 bits: \slN takes any 32-bit N, and N x 100 would overflow (the quotient fits).
+  if (pp.LineSpacingMult != 0) p.LineSpacing = static_cast<int>(std::int64_t{pp.LineSpacing} * 100 / 240);
   if (pp.Tabs) {
     for (const TDVRTFTab& tab : *pp.Tabs)
       p.Tabs.push_back({Scaled(tab.Position), TabAlign(tab.Align), TabLeader(tab.Leader)});
@@ -247,7 +249,7 @@ int TDVRTFBuilder::ParaStyleForParagraph() {
   TDVRTFParaQuery query;
   query.Values = ParagraphValues(query.HasBorder);
   query.LineSpacingMult = pp.LineSpacingMult != 0;
-  query.LineSpacingPercent = std::abs(pp.LineSpacing) * 100 / 240;
+  query.LineSpacingPercent = static_cast<int>(std::abs(std::int64_t{pp.LineSpacing}) * 100 / 240);
   const int found = styleIndex_.FindParaStyle(style_, query);
   if (found >= 0) return found;
 
