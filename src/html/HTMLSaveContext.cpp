@@ -16,7 +16,8 @@ bool THTMLSaveContext::AsciiUnchanged(CodePage cp) {
 std::string_view THTMLSaveContext::DocumentText(std::string_view text, CodePage cp, std::string& scratch) {
   if (!UTF8() || text.empty()) return text;
   if (IsAscii(text) && AsciiUnchanged(cp)) return text;
-  scratch = AnsiToUtf8(text, cp);
+  scratch.clear();  // keeps its capacity: most items with a non-ASCII byte need no allocation
+  AppendAnsiToUtf8(scratch, text, cp);
   return scratch;
 }
 

@@ -921,21 +921,22 @@ const unsigned char* SkipAscii(const unsigned char* p, const unsigned char* end)
 
 }  // namespace
 
-std::string AnsiToUtf8(std::string_view text, CodePage cp) {
-  if (text.empty()) return {};
+void AppendAnsiToUtf8(std::string& out, std::string_view text, CodePage cp) {
+  if (text.empty()) return;
   const CodePageInfo* info = FindCodePage(ResolveCodePage(cp));
   if (info == nullptr && cp != CP_ACP) info = FindCodePage(CP_SYSTEM_ANSI);
   if (info != nullptr && info->kind == CodePageKind::SingleByte) {
     const SingleByteTable& t = *info->table;
     const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = begin + text.size();
+    const std::size_t at = out.size();
     if (t.asciiIdentity) {
       // Document text is mostly ASCII: its runs are skipped a word at a time and copied whole.
       std::size_t length = text.size();
       for (const auto* p = SkipAscii(begin, end); p != end; p = SkipAscii(p + 1, end))
         length += std::size_t(t.toUtf8[*p].length) - 1;
-      std::string out(length + 3, '\0');
-      char* o = out.data();
+      out.resize(at + length + 3);
+      char* o = out.data() + at;
       for (const auto* p = begin; p != end;) {
         const auto* q = SkipAscii(p, end);
         std::memcpy(o, p, std::size_t(q - p));
@@ -946,24 +947,33 @@ std::string AnsiToUtf8(std::string_view text, CodePage cp) {
         o += f.length;
         p = q + 1;
       }
-      out.resize(length);
-      return out;
+      out.resize(at + length);
+      return;
     }
     std::size_t length = 0;
     for (const auto* p = begin; p != end; ++p) length += t.toUtf8[*p].length;
     // Three bytes of slack: every form is copied whole, then only its length counts.
-    std::string out(length + 3, '\0');
-    char* o = out.data();
+    out.resize(at + length + 3);
+    char* o = out.data() + at;
     for (const auto* p = begin; p != end; ++p) {
       const Utf8Form& f = t.toUtf8[*p];
       std::memcpy(o, f.bytes, 3);
       o += f.length;
     }
     out.resize(std::size_t(o - out.data()));
-    return out;
+    return;
   }
-  if (info != nullptr && info->kind == CodePageKind::Utf8 && IsValidUtf8(text)) return std::string(text);
-  return Utf16ToUtf8(AnsiToUnicode(text, cp));
+  if (info != nullptr && info->kind == CodePageKind::Utf8 && IsValidUtf8(text)) {
+    out.append(text);
+    return;
+  }
+  out += Utf16ToUtf8(AnsiToUnicode(text, cp));
+}
+
+std::string AnsiToUtf8(std::string_view text, CodePage cp) {
+  std::string out;
+  AppendAnsiToUtf8(out, text, cp);
+  return out;
 }
 
 std::string PackUtf16LE(std::u16string_view text) {

@@ -65,6 +65,8 @@ std::string Utf16ToUtf8(std::u16string_view text);
 
 // 8-bit text in cp straight to UTF-8 (fast path for single-byte code pages).
 std::string AnsiToUtf8(std::string_view text, CodePage cp);
+// The same appended to out, so that a caller's buffer is reused.
+void AppendAnsiToUtf8(std::string& out, std::string_view text, CodePage cp);
 
 // UTF-16 code units stored two bytes per unit, little-endian, in an 8-bit string (the document's
 // form of Unicode text items).

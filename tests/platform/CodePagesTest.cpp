@@ -103,9 +103,16 @@ TEST(CodePages, AnsiToUnicodeCases) {
     SCOPED_TRACE(testing::Message() << "code page " << c.cp << " bytes " << testing::PrintToString(c.bytes));
     EXPECT_EQ(AnsiToUnicode(c.bytes, c.cp), c.text);
     EXPECT_EQ(AnsiToUtf8(c.bytes, c.cp), Utf16ToUtf8(c.text));
+    // Appended after what the buffer holds, which stays as it was.
+    std::string appended = "kept \xC3\xA9";
+    AppendAnsiToUtf8(appended, c.bytes, c.cp);
+    EXPECT_EQ(appended, "kept \xC3\xA9" + Utf16ToUtf8(c.text));
   }
   EXPECT_EQ(AnsiToUnicode("", 932), u"");
   EXPECT_EQ(AnsiToUtf8("", 1251), "");
+  std::string untouched = "x";
+  AppendAnsiToUtf8(untouched, "", 1251);
+  EXPECT_EQ(untouched, "x");
 }
 
 struct EncodeCase {
