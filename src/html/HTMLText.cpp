@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pennaro {
 
 namespace {
@@ -35,6 +39,21 @@ bool NeedsEscape(const char* p, std::size_t i, std::size_t n) {
 // The first position from i on that needs escaping ("&", "<", ">", or a space followed by a
 // space), or n. Eight bytes at a time.
 std::size_t NextEscape(const char* p, std::size_t i, std::size_t n) {
+#if defined(__SSE2__)
+  // Sixteen at a time first: most text items are long runs of words without any of them.
+  const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
+  const __m128i space = _mm_set1_epi8(' ');
+  for (; i + 17 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, amp), _mm_cmpeq_epi8(x, lt)),
+                     _mm_or_si128(_mm_cmpeq_epi8(x, gt), _mm_and_si128(_mm_cmpeq_epi8(x, space),
+                                                                       _mm_cmpeq_epi8(next, space))));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     for (; i + 9 <= n; i += 8) {
       const std::uint64_t x = Load8(p + i), next = Load8(p + i + 1);

@@ -62,6 +62,20 @@ TEST(EscapeHTMLText, AgreesWithTheRulesAppliedOneByOne) {
   }
 }
 
+TEST(EscapeHTMLText, SparseMarkupInLongTextsAgreesWithTheRulesAppliedOneByOne) {
+  // Mostly letters and lone spaces, so that whole sixteen-byte steps pass before a hit at any
+  // position, including a pair of spaces split across two steps.
+  unsigned seed = 777;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  const char rare[] = {'&', '<', '>', ' '};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(next() % 100, 'a');
+    for (std::size_t i = 4; i < text.size(); i += 5) text[i] = ' ';
+    for (unsigned k = next() % 3; k > 0 && !text.empty(); --k) text[next() % text.size()] = rare[next() % 4];
+    ASSERT_EQ(EscapeHTMLText(text), EscapeLiterally(text)) << '"' << text << '"';
+  }
+}
+
 TEST(EscapeHTMLText, MillionSpacesInLinearTime) {
   // Rescanning from the start after each replacement would take hours here.
   const std::string spaces(1'000'000, ' ');
