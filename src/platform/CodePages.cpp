@@ -123,29 +123,25 @@ bool IsNonspacingMark(char32_t c) {
   return it != kNonspacingMarks && c <= (it - 1)->last;
 }
 
-// Marks that take part in a composition but are spacing marks (some Indic vowel signs).
-bool IsCompositionMark(char32_t c) {
-  static const std::vector<char16_t> marks = [] {
-    std::vector<char16_t> v;
-    for (std::size_t i = 0; i < unicode_data::kCompositionCount; ++i)
-      v.push_back(unicode_data::kCompositions[i].mark);
-    std::sort(v.begin(), v.end());
-    v.erase(std::unique(v.begin(), v.end()), v.end());
-    return v;
-  }();
-  return c >= 0x0300 && c <= 0xFFFF && std::binary_search(marks.begin(), marks.end(), char16_t(c));
-}
-
-// One bit per BMP character: a nonspacing mark or a mark that takes part in a composition.
+// One bit per BMP character: a nonspacing mark or a mark that takes part in a composition (some
+// of those, Indic vowel signs, are spacing marks).
 class CombiningSet {
  public:
+  // From the sorted, disjoint ranges and the composition marks directly: testing each of the
+  // 64 K characters made the first conversion of a process cost some ten million instructions.
   CombiningSet() {
-    for (char32_t c = 0x0300; c < 0x10000; ++c)
-      if (IsNonspacingMark(c) || IsCompositionMark(c)) bits_[c >> 6] |= std::uint64_t(1) << (c & 63);
+    using namespace unicode_data;
+    for (std::size_t i = 0; i < kNonspacingMarkCount; ++i)
+      for (char32_t c = std::max<char32_t>(kNonspacingMarks[i].first, 0x0300); c <= kNonspacingMarks[i].last; ++c)
+        Add(c);
+    for (std::size_t i = 0; i < kCompositionCount; ++i)
+      if (kCompositions[i].mark >= 0x0300) Add(kCompositions[i].mark);
   }
   bool Contains(char32_t c) const { return c < 0x10000 && ((bits_[c >> 6] >> (c & 63)) & 1) != 0; }
 
  private:
+  void Add(char32_t c) { bits_[c >> 6] |= std::uint64_t(1) << (c & 63); }
+
   std::array<std::uint64_t, 1024> bits_{};
 };
 
