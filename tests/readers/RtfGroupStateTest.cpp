@@ -122,5 +122,49 @@ TEST(GroupSharing, CellsInTheirOwnGroupsShareTheRowDefinition) {
   for (const void* row : rows) EXPECT_EQ(row, rows[0]);
 }
 
+// The character values' generation: equal generations always hold equal values, a change gives
+// a new one, and closing a group brings back a generation of the values from before it (that of
+// an earlier group with the same values, when the group state shares those).
+TEST(CharacterGeneration, EqualGenerationsHoldEqualValuesAndGroupsBringTheirsBack) {
+  TDVRTFReader reader;
+  struct Run {
+    std::string text;
+    std::uint64_t generation;
+    TDVRTFCharScalars values;
+  };
+  std::vector<Run> runs;
+  reader.OnNewText = [&runs](TDVRTFReader& r, const std::string& text, TDVRTFPosition) {
+    const TDVRTFCharProperties& cp = r.RTFState().CharProps;
+    runs.push_back({text, cp.Generation, cp});
+  };
+  const std::string rtf =
+      "{\\rtf1{\\fonttbl{\\f0 A;}{\\f1 B;}}\\plain a{\\b b}c{\\i\\fs30 d{\\f1 e}f}g\\b h\\b0 i{\\v j}k\\plain l}";
+  ASSERT_EQ(Parse(reader, rtf), rtf_rr_Ok);
+  // Each letter is a run of its own (a run ending a hidden part may come separately).
+  auto find = [&runs](char c) -> const Run& {
+    for (const Run& run : runs)
+      if (run.text == std::string(1, c)) return run;
+    ADD_FAILURE() << "no run " << c;
+    return runs.front();
+  };
+  for (const Run& x : runs)
+    for (const Run& y : runs) {
+      if (x.generation == y.generation) {
+        EXPECT_TRUE(x.values == y.values) << x.text << " " << y.text;
+      }
+    }
+  auto gen = [&find](char c) { return find(c).generation; };
+  EXPECT_TRUE(find('a').values == find('c').values);  // after {\b b}
+  EXPECT_EQ(gen('c'), gen('g'));
+  EXPECT_EQ(gen('d'), gen('f'));  // after {\f1 e}
+  EXPECT_TRUE(find('i').values == find('k').values);  // after {\v j}
+  EXPECT_NE(gen('a'), gen('b'));
+  EXPECT_NE(gen('d'), gen('e'));
+  EXPECT_NE(gen('g'), gen('h'));
+  EXPECT_NE(gen('h'), gen('i'));
+  EXPECT_NE(gen('k'), gen('l'));
+  EXPECT_NE(find('a').values.StyleFlags, find('b').values.StyleFlags);
+}
+
 }  // namespace
 }  // namespace pennaro::test

@@ -100,12 +100,16 @@ int TDVRTFBuilder::TextStyleForRun(bool unicode, bool isProtected) {
   const TDVRTFCharProperties& cp = reader_->RTFState().CharProps;
   const bool jump = InHyperlink();
   if (!cp.FontNameOverride.empty()) return MatchTextStyle(unicode, isProtected, jump);
+  const int flags = (unicode ? 1 : 0) | (isProtected ? 2 : 0) | (jump ? 4 : 0);
+  int styleNo = runStyles_.FindByGeneration(cp.Generation, fonts.Count(), flags);
+  if (styleNo >= 0) return styleNo;
   const TDVRTFRunKey key = TDVRTFRunStyleCache::KeyOf(cp, fonts.Count(), unicode, isProtected, jump);
-  int styleNo = runStyles_.Find(key);
+  styleNo = runStyles_.Find(key);
   if (styleNo < 0) {
     styleNo = MatchTextStyle(unicode, isProtected, jump);
     runStyles_.Add(key, styleNo);
   }
+  runStyles_.AddByGeneration(cp.Generation, fonts.Count(), flags, styleNo);
   return styleNo;
 }
 

@@ -66,6 +66,18 @@ class TDVRTFRunStyleCache {
     last_ = recent;
     return recent.styleNo;
   }
+  // The style found earlier for the reader's values of this generation (with the same font count
+  // and flags), -1 when none: the common case, without building and comparing a key.
+  int FindByGeneration(std::uint64_t generation, std::size_t fontCount, int flags) const {
+    const ByGeneration& slot = byGeneration_[generation % kByGeneration];
+    if (slot.styleNo >= 0 && slot.generation == generation && slot.fontCount == fontCount && slot.flags == flags)
+      return slot.styleNo;
+    return -1;
+  }
+  void AddByGeneration(std::uint64_t generation, std::size_t fontCount, int flags, int styleNo) {
+    byGeneration_[generation % kByGeneration] = {generation, fontCount, flags, styleNo};
+  }
+
   void Add(const TDVRTFRunKey& key, int styleNo) {
     styles_.emplace(key, styleNo);
     recent_[TDVRTFRunKeyHash()(key) % kRecent] = {key, styleNo};
@@ -80,7 +92,18 @@ class TDVRTFRunStyleCache {
     int styleNo = -1;
   };
 
+  // Generations: the formats of a text's groups come back with their generations when a group
+  // closes, so a few slots keep them.
+  static constexpr std::size_t kByGeneration = 64;
+  struct ByGeneration {
+    std::uint64_t generation = 0;
+    std::size_t fontCount = 0;
+    int flags = 0;
+    int styleNo = -1;
+  };
+
   std::unordered_map<TDVRTFRunKey, int, TDVRTFRunKeyHash> styles_;
+  ByGeneration byGeneration_[kByGeneration];
   Recent recent_[kRecent];
   Recent last_;
 };

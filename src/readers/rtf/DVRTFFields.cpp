@@ -254,10 +254,12 @@ TDVRTFReadResult TDVRTFReader::SymbolField(const std::string& text) {
   const std::int32_t formerSize = cp.Size;
   cp.FontNameOverride = fontName;
   cp.Size = size;
+  CharPropsChanged();
   TDVRTFReadResult r = AddChar(static_cast<std::uint8_t>(code & 0xFF), tu_None);
   if (r == rtf_rr_Ok) r = Flush(0);
   state_.CharProps.Size = formerSize;
   state_.CharProps.FontNameOverride.clear();
+  CharPropsChanged();
   return r;
 }
 

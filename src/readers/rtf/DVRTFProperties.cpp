@@ -139,6 +139,7 @@ TDVRTFReadResult TDVRTFReader::SetHidden(bool on) {
   const TDVRTFReadResult r = Flush(0);
   hiddenStart_ = false;
   state_.CharProps.Hidden = on;
+  CharPropsChanged();
   return r;
 }
 
@@ -146,6 +147,7 @@ TDVRTFReadResult TDVRTFReader::GeneralProperty(TDVRTFPropAction a, std::int32_t 
   TDVRTFReaderState& st = state_;
   TDVRTFCharProperties& cp = st.CharProps;
   TDVRTFParaProperties& pp = st.ParaProps;
+  CharPropsChanged();  // whatever the action: nothing is delivered before it takes effect
   TColor color = 0;
   switch (a) {
     // ---- character formatting

@@ -102,6 +102,7 @@ void TDVRTFReader::Clear() {
   if (savedIndex_.capacity() > 4 * kKeptSavedStates) savedIndex_.shrink_to_fit();
   depth_ = 0;
   state_.Reset();
+  CharPropsChanged();
   pending8_.clear();
   pendingW_.clear();
   position_ = rtf_pos_ParaBreak;

@@ -234,6 +234,8 @@ class TDVRTFReader {
   std::int32_t skip_ = 0;
   std::int32_t binLeft_ = 0;
   bool star_ = false;
+  std::uint64_t charGeneration_ = 0;  // never reset: a generation stands for one set of values
+  void CharPropsChanged() { state_.CharProps.Generation = ++charGeneration_; }
   std::uint8_t hexHigh_ = 0;
   bool hexHaveHigh_ = false;
   std::uint32_t codePage_ = 0;

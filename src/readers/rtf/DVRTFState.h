@@ -171,6 +171,9 @@ struct TDVRTFCharScalars {
 
 struct TDVRTFCharProperties : TDVRTFCharScalars {
   TDVRTFSharedString FontNameOverride;  // a SYMBOL field's font, for one run
+  // Renewed by the reader with every change of the values, carried along by copies: two equal
+  // generations hold equal values, so a run formatted as an earlier one is known without them.
+  std::uint64_t Generation = 0;
 
   // The values of \plain.
   void Reset(std::int32_t fontNo, std::int32_t language);
