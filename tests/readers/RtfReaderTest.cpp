@@ -523,5 +523,21 @@ TEST(RtfReader, DeepNestingNeedsNoCallStack) {
   EXPECT_EQ(reader.GroupDepth(), 0);
 }
 
+// Keywords that share their first bytes, met again and again in any order (the reader keeps the
+// ones it found last), each keep their own meaning; an unknown one stays unknown.
+TEST(RTFReaderKeywords, KeywordsSharingAPrefixKeepTheirMeaningsWhenRepeated) {
+  TDVRTFReader reader;
+  std::string kinds;
+  reader.OnNewText = [&kinds](TDVRTFReader& r, const std::string& text, TDVRTFPosition) {
+    const TDVRTFCharProperties& cp = r.RTFState().CharProps;
+    kinds += text + std::to_string(cp.UnderlineKind) + ((cp.StyleFlags & rtf_fs_Underline) ? "u " : "- ");
+  };
+  std::istringstream in(
+      "{\\rtf1 {\\ul a}{\\uld b}{\\uldb c}{\\ul d}{\\uldash e}{\\uldb f}{\\uldbx g}{\\uld h}"
+      "{\\ulnone i}{\\uldashd j}{\\uldbx k}{\\uldashdd l}{\\uldash m}}");
+  ASSERT_EQ(reader.ParseStream(in), rtf_rr_Ok);
+  EXPECT_EQ(kinds, "a0u b3u c2u d0u e5u f2u g0- h3u i0- j9u k0- l11u m5u ");
+}
+
 }  // namespace
 }  // namespace pennaro

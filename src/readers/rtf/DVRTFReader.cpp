@@ -510,6 +510,15 @@ TDVRTFReadResult TDVRTFReader::ReadKeyword() {
   return DispatchKeyword(keyword_, 0, false);
 }
 
+const TDVRTFsymbol* TDVRTFReader::LookUpKeyword(std::string_view keyword, std::uint64_t prefix) {
+  if (keyword.empty() || keyword.size() > 8) return FindRTFKeyword(keyword, prefix);
+  TKeywordMemo& memo = keywordMemo_[((prefix ^ keyword.size()) * 0x9E3779B97F4A7C15ull) >> 56];
+  if (memo.length == keyword.size() && memo.prefix == prefix) return memo.symbol;
+  const TDVRTFsymbol* symbol = FindRTFKeyword(keyword, prefix);
+  memo = {prefix, keyword.size(), symbol};
+  return symbol;
+}
+
 TDVRTFReadResult TDVRTFReader::DispatchKeyword(std::string_view keyword, std::uint64_t prefix, std::int32_t param,
                                                bool hasParam) {
   if (OnTranslateKeyword) {
@@ -526,7 +535,7 @@ TDVRTFReadResult TDVRTFReader::DispatchKeyword(std::string_view keyword, std::ui
     if (!doDefault) return rtf_rr_Ok;
   }
 
-  const TDVRTFsymbol* sym = FindRTFKeyword(keyword, prefix);
+  const TDVRTFsymbol* sym = LookUpKeyword(keyword, prefix);
   if (sym == nullptr) {
     if (star_) state_.Destination = dst_Skip;
     star_ = false;

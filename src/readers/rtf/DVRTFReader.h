@@ -132,6 +132,8 @@ class TDVRTFReader {
   TDVRTFReadResult DispatchKeyword(std::string_view keyword, std::uint64_t prefix, std::int32_t param,
                                    bool hasParam);
   TDVRTFReadResult PlainTextRun(std::uint8_t first);
+  // FindRTFKeyword through a small table of the keywords found last.
+  const TDVRTFsymbol* LookUpKeyword(std::string_view keyword, std::uint64_t prefix);
 
   // Groups, destinations and the character path (DVRTFDestinations.cpp).
   TDVRTFReadResult OpenGroup();
@@ -234,6 +236,13 @@ class TDVRTFReader {
   std::int32_t skip_ = 0;
   std::int32_t binLeft_ = 0;
   bool star_ = false;
+  // A keyword of up to eight bytes is known by its prefix number and length; a text uses few.
+  struct TKeywordMemo {
+    std::uint64_t prefix = 0;
+    std::size_t length = 0;  // 0: empty slot
+    const TDVRTFsymbol* symbol = nullptr;
+  };
+  TKeywordMemo keywordMemo_[256];
   std::uint64_t charGeneration_ = 0;  // never reset: a generation stands for one set of values
   void CharPropsChanged() { state_.CharProps.Generation = ++charGeneration_; }
   std::uint8_t hexHigh_ = 0;
