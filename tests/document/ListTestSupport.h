@@ -23,11 +23,11 @@ struct LevelSpec {
 // Adds a list style with the given levels; returns its index.
 inline int AddListStyle(TDVStyle& style, const std::vector<LevelSpec>& levels) {
   TDVListInfo& list = style.ListStyles.Add();
-  for (const LevelSpec& spec : levels) {
+  for (const LevelSpec& wanted : levels) {
     TDVListLevel& level = list.Levels.Add();
-    level.ListType = spec.type;
-    level.StartFrom = spec.startFrom;
-    level.Options.Set(TDVListLevelOption::dvloLevelReset, spec.reset);
+    level.ListType = wanted.type;
+    level.StartFrom = wanted.startFrom;
+    level.Options.Set(TDVListLevelOption::dvloLevelReset, wanted.reset);
   }
   return style.ListStyles.Count() - 1;
 }

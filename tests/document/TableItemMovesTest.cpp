@@ -15,14 +15,14 @@
 namespace pennaro {
 namespace {
 
-// A document from a spec like "a b* c": one paragraph of one text item per word; a word ending in
+// A document from a word list like "a b* c": one paragraph of one text item per word; a word ending in
 // "*" gets a checkpoint named after it.
-void Fill(TCustomDVData& doc, const std::string& spec) {
+void Fill(TCustomDVData& doc, const std::string& words) {
   std::size_t pos = 0;
-  while (pos < spec.size()) {
-    std::size_t end = spec.find(' ', pos);
-    if (end == std::string::npos) end = spec.size();
-    std::string word = spec.substr(pos, end - pos);
+  while (pos < words.size()) {
+    std::size_t end = words.find(' ', pos);
+    if (end == std::string::npos) end = words.size();
+    std::string word = words.substr(pos, end - pos);
     pos = end + 1;
     if (word.empty()) continue;
     const bool checkpoint = word.back() == '*';

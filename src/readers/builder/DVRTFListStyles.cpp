@@ -1,5 +1,7 @@
 #include "readers/builder/DVRTFListStyles.h"
 
+#include "readers/builder/DVRTFMatchKey.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -59,15 +61,8 @@ void PutNormalFormat(const std::string& format, std::string& key) {
   key.append(reinterpret_cast<const char*>(&length), sizeof length);
 }
 
-template <typename T>
-void Put(std::string& key, T value) {
-  char bytes[sizeof(T)];
-  std::memcpy(bytes, &value, sizeof(T));
-  key.append(bytes, sizeof(T));
-}
-
 void PutLowerName(const std::string& name, std::string& key) {
-  for (char c : name) key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c);
+  AppendLowerName(key, name);
   Put(key, name.size());
 }
 

@@ -1,17 +1,12 @@
 #include "readers/builder/DVRTFStyleIndex.h"
 
+#include "readers/builder/DVRTFMatchKey.h"
+
 #include <cstring>
 
 namespace pennaro {
 
 namespace {
-
-template <typename T>
-void Put(std::string& key, T value) {
-  char bytes[sizeof(T)];
-  std::memcpy(bytes, &value, sizeof(T));
-  key.append(bytes, sizeof(T));
-}
 
 // Options a matching paragraph style must not have: every flag the match does not compare.
 constexpr TDVParaOptions kComparedParaOptions{TDVParaOption::dvpaoKeepLinesTogether,
@@ -20,7 +15,7 @@ constexpr TDVParaOptions kComparedParaOptions{TDVParaOption::dvpaoKeepLinesToget
 // Every property the text match compares, and the overline flag, which a match must not have.
 void TextKey(const TFontInfo& f, std::string& key) {
   key.clear();
-  for (char c : f.FontName) key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c);
+  AppendLowerName(key, f.FontName);
   key.push_back('\0');
   Put(key, f.Size);
   Put(key, f.Color);
