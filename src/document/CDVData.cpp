@@ -99,16 +99,20 @@ void TCustomDVData::AppendItemText(int itemNo, std::string_view more) {
     SetTextOf(item, {text.data(), text.size() + more.size()});
     return;
   }
-  char* bytes = arena_->AllocateText(text.size() + more.size());
+  char* bytes = AllocateText(text.size() + more.size());
   if (!text.empty()) std::memcpy(bytes, text.data(), text.size());
   std::memcpy(bytes + text.size(), more.data(), more.size());
   SetTextOf(item, {bytes, text.size() + more.size()});
 }
 
+char* TCustomDVData::AllocateText(std::size_t size) {
+  return arena_->AllocateText(kTextLengthBytes + size, alignof(std::uint32_t)) + kTextLengthBytes;
+}
+
 std::string_view TCustomDVData::StoreText(std::string_view text) {
   if (text.empty()) return {};
   CheckTextSize(text.size());
-  char* bytes = arena_->AllocateText(text.size());
+  char* bytes = AllocateText(text.size());
   std::memcpy(bytes, text.data(), text.size());
   return {bytes, text.size()};
 }
@@ -139,7 +143,7 @@ void TCustomDVData::AppendItem(std::string_view text, TDVItemPtr<> item) {
   AdoptCheckpointDescriptor(*item);
   if (pendingCP_) {
     TDVCPInfo& cp = *pendingCP_;
-    item->Checkpoint = std::move(pendingCP_);
+    item->SetCheckpoint(std::move(pendingCP_));
     cp.ItemInfo = item.get();
     cp.Prev = lastCP_;
     cp.Next = nullptr;
@@ -159,11 +163,11 @@ void TCustomDVData::AppendItem(std::string_view text, TDVItemPtr<> item) {
 }
 
 void TCustomDVData::AdoptCheckpointDescriptor(TCustomDVItemInfo& item) {
-  if (!item.Checkpoint) return;
+  if (!item.Checkpoint()) return;
   if (pendingCP_) {
-    item.Checkpoint.reset();  // the pending checkpoint wins
+    item.SetCheckpoint(nullptr);  // the pending checkpoint wins
   } else {
-    pendingCP_ = std::move(item.Checkpoint);
+    pendingCP_ = item.TakeCheckpoint();
     ++cpCount_;
   }
 }
@@ -177,9 +181,9 @@ void TCustomDVData::InsertItem(int index, std::string_view text, TDVItemPtr<> it
   SetTextOf(inserted, StoreText(text));
   items_.insert(items_.begin() + index, Entry{std::move(item)});
   for (int i = index; i < ItemCount(); ++i) items_[i].item->SetItemNo(i);
-  if (inserted.Checkpoint) {
+  if (TDVCPInfo* cp = inserted.Checkpoint()) {
     ++cpCount_;
-    LinkCheckpoint(*inserted.Checkpoint, index);
+    LinkCheckpoint(*cp, index);
   }
   SequenceItemInserted(inserted);
   MarkersInserted(index);
@@ -228,13 +232,13 @@ void TCustomDVData::UpdateMarker(int itemNo) {
 void TCustomDVData::ReplaceItem(int index, TDVItemPtr<> item) {
   CheckOwnItem(item.get());
   CheckIndex(index);
-  if (item->Checkpoint) throw EDocViewError("A replacing item keeps the checkpoint of the item it replaces");
+  if (item->Checkpoint()) throw EDocViewError("A replacing item keeps the checkpoint of the item it replaces");
   UnregisterMarkers(index, 1);
   Entry& entry = items_[index];
   SequenceItemsChanged(*entry.item);
-  item->Checkpoint = std::move(entry.item->Checkpoint);
+  item->SetCheckpoint(entry.item->TakeCheckpoint());
   SetTextOf(*item, TextOf(*entry.item));
-  if (item->Checkpoint) item->Checkpoint->ItemInfo = item.get();
+  if (TDVCPInfo* cp = item->Checkpoint()) cp->ItemInfo = item.get();
   item->PrepareForInsertion(*this);
   AdoptSubDocuments(*item);
   item->SetItemNo(index);
@@ -263,7 +267,7 @@ void TCustomDVData::DeleteMarkedItems(const std::vector<bool>& remove) {
     }
     TCustomDVItemInfo& item = *items_[i].item;
     SequenceItemsChanged(item);
-    if (TDVCPInfo* cp = item.Checkpoint.get()) {
+    if (TDVCPInfo* cp = item.Checkpoint()) {
       if (cp->Prev) cp->Prev->Next = cp->Next;
       else firstCP_ = cp->Next;
       if (cp->Next) cp->Next->Prev = cp->Prev;
@@ -306,7 +310,7 @@ void TCustomDVData::AdoptSubDocuments(TCustomDVItemInfo& item) {
 void TCustomDVData::LinkCheckpoint(TDVCPInfo& cp, int itemNo) {
   cp.ItemInfo = items_[itemNo].item.get();
   TDVCPInfo* prev = nullptr;
-  for (int i = itemNo - 1; i >= 0 && !prev; --i) prev = items_[i].item->Checkpoint.get();
+  for (int i = itemNo - 1; i >= 0 && !prev; --i) prev = items_[i].item->Checkpoint();
   TDVCPInfo* next = prev ? prev->Next : firstCP_;
   cp.Prev = prev;
   cp.Next = next;
@@ -332,7 +336,7 @@ CodePage TCustomDVData::GetStyleCodePage(int styleNo) const {
 
 TDVItemPtr<TDVTextItemInfo> TCustomDVData::MakeTextItem(int styleNo, int paraNo, int tag, int& resolved) {
   auto item = NewItem<TDVTextItemInfo>(styleNo < 0 ? dvikDefaultTextStyle : styleNo);
-  item->Tag = tag;
+  item->SetTag(tag);
   // Resolve the style in the paragraph the item will belong to.
   const TCustomDVItemInfo* last = items_.empty() ? nullptr : items_.back().item.get();
   item->ParaNo = paraNo != -1 ? paraNo : (last && !last->IsFullLine() ? last->ParaNo : 0);
@@ -399,7 +403,7 @@ std::pair<TDVCPInfo*, TDVCPInfo*> TCustomDVData::DetachCheckpoints(int first, in
   TDVCPInfo* head = nullptr;
   TDVCPInfo* tail = nullptr;
   for (int i = first; i < first + count; ++i) {
-    if (TDVCPInfo* cp = items_[i].item->Checkpoint.get()) {
+    if (TDVCPInfo* cp = items_[i].item->Checkpoint()) {
       if (!head) head = cp;
       tail = cp;
       --cpCount_;
@@ -465,7 +469,7 @@ void TCustomDVData::MoveItems(int first, int count, TCustomDVData& target, int t
     if (targetIndex == target.ItemCount() - count) {
       prev = target.lastCP_;
     } else {
-      for (int i = targetIndex - 1; i >= 0 && !prev; --i) prev = target.items_[i].item->Checkpoint.get();
+      for (int i = targetIndex - 1; i >= 0 && !prev; --i) prev = target.items_[i].item->Checkpoint();
     }
     TDVCPInfo* next = prev ? prev->Next : target.firstCP_;
     head->Prev = prev;

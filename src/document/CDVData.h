@@ -1,6 +1,8 @@
 #pragma once
 // The document: an ordered list of (text, item) pairs over a style sheet, with the paragraph
 // bookkeeping of appends and the chain of checkpoints in item order.
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,7 +60,8 @@ class TCustomDVData {
   // here). Items made with std::make_unique work everywhere too; these are cheaper.
   template <typename T, typename... Args>
   TDVItemPtr<T> NewItem(Args&&... args) {
-    void* memory = arena_->Allocate(sizeof(T), alignof(T));
+    std::uint32_t blockOffset = 0;
+    void* memory = arena_->Allocate(sizeof(T), alignof(T), blockOffset);
     T* item;
     try {
       item = ::new (memory) T(std::forward<Args>(args)...);
@@ -66,7 +69,7 @@ class TCustomDVData {
       arena_->Release();
       throw;
     }
-    item->arena_ = arena_.get();
+    item->arenaOffset_ = blockOffset;
     return TDVItemPtr<T>(item);
   }
 
@@ -183,10 +186,23 @@ class TCustomDVData {
   struct Entry {
     TDVItemPtr<> item;  // its text in arena_
   };
-  static std::string_view TextOf(const TCustomDVItemInfo& item) { return {item.text_, item.textSize_}; }
+  // A stored text is its length in four bytes, then its bytes; items point at the bytes.
+  static constexpr std::size_t kTextLengthBytes = sizeof(std::uint32_t);
+  static std::string_view TextOf(const TCustomDVItemInfo& item) {
+    if (!item.text_) return {};
+    std::uint32_t size;
+    std::memcpy(&size, item.text_ - kTextLengthBytes, sizeof size);
+    return {item.text_, size};
+  }
+  // text is empty or was stored by StoreText (or grown in place from such a text).
   static void SetTextOf(TCustomDVItemInfo& item, std::string_view text) {
+    if (text.empty()) {
+      item.text_ = nullptr;
+      return;
+    }
+    const auto size = static_cast<std::uint32_t>(text.size());
+    std::memcpy(const_cast<char*>(text.data()) - kTextLengthBytes, &size, sizeof size);
     item.text_ = text.data();
-    item.textSize_ = static_cast<std::uint32_t>(text.size());
   }
 
   void CheckIndex(int itemNo) const;
@@ -196,6 +212,8 @@ class TCustomDVData {
   void LinkCheckpoint(TDVCPInfo& cp, int itemNo);
   void CheckOwnItem(const TCustomDVItemInfo* item) const;
   std::string_view StoreText(std::string_view text);
+  // Room for a text of size bytes after its length; the caller fills it, SetTextOf sets the length.
+  char* AllocateText(std::size_t size);
   // A text item for AppendTextItem, with UnicodeText set from the style it resolves to.
   TDVItemPtr<TDVTextItemInfo> MakeTextItem(int styleNo, int paraNo, int tag, int& resolvedStyleNo);
   // The item's text as stored: converted to UTF-16LE for a Unicode style when asked.

@@ -2,18 +2,12 @@
 
 #include <array>
 #include <ostream>
+#include <utility>
 
 #include "document/CDVData.h"
 #include "document/DVItemArena.h"
 
 namespace pennaro {
-
-const std::string& TDVItemHint::Empty() {
-  static const std::string empty;
-  return empty;
-}
-
-std::ostream& operator<<(std::ostream& out, const TDVItemHint& hint) { return out << hint.str(); }
 
 void TDVItemDeleter::operator()(TCustomDVItemInfo* item) const {
   if (TDVItemArena* arena = item->Arena()) {
@@ -22,6 +16,54 @@ void TDVItemDeleter::operator()(TCustomDVItemInfo* item) const {
   } else {
     delete item;
   }
+}
+
+TDVItemArena* TCustomDVItemInfo::Arena() const {
+  if (arenaOffset_ == 0) return nullptr;
+  return TDVItemArena::OwnerOfBlock(reinterpret_cast<const std::byte*>(this) - arenaOffset_);
+}
+
+const std::string& TCustomDVItemInfo::EmptyString() {
+  static const std::string empty;
+  return empty;
+}
+
+TDVItemExtras& TCustomDVItemInfo::MutableExtras() {
+  if (!extras_) extras_ = std::make_unique<TDVItemExtras>();
+  return *extras_;
+}
+
+void TCustomDVItemInfo::DropEmptyExtras() {
+  if (extras_ && extras_->Empty()) extras_.reset();
+}
+
+void TCustomDVItemInfo::SetTag(int tag) {
+  if (tag == Tag()) return;
+  MutableExtras().Tag = tag;
+  DropEmptyExtras();
+}
+
+void TCustomDVItemInfo::SetHint(std::string_view hint) {
+  if (hint.empty() && !extras_) return;
+  MutableExtras().Hint.assign(hint);
+  DropEmptyExtras();
+}
+
+void TCustomDVItemInfo::SetCheckpoint(std::unique_ptr<TDVCPInfo> checkpoint) {
+  SetCheckpointTaking(std::move(checkpoint));
+}
+
+std::unique_ptr<TDVCPInfo> TCustomDVItemInfo::SetCheckpointTaking(std::unique_ptr<TDVCPInfo> checkpoint) {
+  if (!checkpoint && !extras_) return nullptr;
+  std::unique_ptr<TDVCPInfo> old = std::exchange(MutableExtras().Checkpoint, std::move(checkpoint));
+  DropEmptyExtras();
+  return old;
+}
+
+void TDVTabItemInfo::SetLeader(std::string_view leader) {
+  if (leader.empty() && !Extras()) return;
+  MutableExtras().Leader.assign(leader);
+  DropEmptyExtras();
 }
 
 int TDVCPInfo::ItemNo() const { return ItemInfo ? ItemInfo->ItemNo() : -1; }
@@ -47,13 +89,13 @@ bool TCustomDVItemInfo::GetExtraIntProperty(int, int&) const { return false; }
 
 bool TCustomDVItemInfo::SetExtraStrProperty(int prop, const std::string& value) {
   if (prop != dvespHint) return false;
-  Hint = value;
+  SetHint(value);
   return true;
 }
 
 bool TCustomDVItemInfo::GetExtraStrProperty(int prop, std::string& value) const {
   if (prop != dvespHint) return false;
-  value = Hint;
+  value = Hint();
   return true;
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "document/DVItemHint.h"
 #include "document/EnumSet.h"
 #include "platform/Colors.h"
 #include "platform/Graphics.h"
@@ -72,6 +71,18 @@ class TDVCPInfo {
   int ItemNo() const;  // index of the item it belongs to, -1 when attached to none
 };
 
+// What few items carry: a tag, a hint, a checkpoint, a tab's leader. Kept out of line, so that
+// an item without any of it pays one pointer: a long article is hundreds of thousands of items.
+struct TDVItemExtras {
+  int Tag = 0;
+  std::string Hint;
+  // Named position at this item; before insertion, a descriptor for the document to adopt.
+  std::unique_ptr<TDVCPInfo> Checkpoint;
+  std::string Leader;  // of a tab item
+
+  bool Empty() const { return Tag == 0 && Hint.empty() && !Checkpoint && Leader.empty(); }
+};
+
 class TCustomDVItemInfo {
  public:
   virtual ~TCustomDVItemInfo() = default;
@@ -80,15 +91,14 @@ class TCustomDVItemInfo {
 
   int StyleNo;
   int ParaNo = -1;  // -1: decided by AppendItem
-  int Tag = 0;
 
- private:
-  int itemNo_ = -1;  // here, in the room the hint's alignment would leave
-
- public:
-  TDVItemHint Hint;
-  // Named position at this item; before insertion, a descriptor for the document to adopt.
-  std::unique_ptr<TDVCPInfo> Checkpoint;
+  int Tag() const { return extras_ ? extras_->Tag : 0; }
+  void SetTag(int tag);
+  const std::string& Hint() const { return extras_ ? extras_->Hint : EmptyString(); }
+  void SetHint(std::string_view hint);
+  TDVCPInfo* Checkpoint() const { return extras_ ? extras_->Checkpoint.get() : nullptr; }
+  void SetCheckpoint(std::unique_ptr<TDVCPInfo> checkpoint);
+  std::unique_ptr<TDVCPInfo> TakeCheckpoint() { return SetCheckpointTaking(nullptr); }
 
   TDVItemOptions ItemOptions() const { return TDVItemOptions::FromBits(options_.bits); }
   bool ContinuesPara() const { return options_.Contains(TDVItemOption::ContinuesPara); }
@@ -108,7 +118,7 @@ class TCustomDVItemInfo {
 
   int ItemNo() const { return itemNo_; }
   // The arena of the document that made this item, none for an item made with new.
-  TDVItemArena* Arena() const { return arena_; }
+  TDVItemArena* Arena() const;
   virtual bool IsText() const { return false; }
   // Horizontal lines and tables always occupy a paragraph of their own.
   virtual bool IsFullLine() const { return false; }
@@ -142,15 +152,26 @@ class TCustomDVItemInfo {
 
  protected:
   explicit TCustomDVItemInfo(int styleNo) : StyleNo(styleNo) {}
+  static const std::string& EmptyString();
+  const TDVItemExtras* Extras() const { return extras_.get(); }
+  TDVItemExtras& MutableExtras();
+  // Frees the extras once nothing is left in them.
+  void DropEmptyExtras();
 
  private:
-  friend class TCustomDVData;  // sets arena_ when it makes the item
+  friend class TCustomDVData;  // places the item in its arena and keeps its text
 
-  TDVItemArena* arena_ = nullptr;
+  std::unique_ptr<TDVCPInfo> SetCheckpointTaking(std::unique_ptr<TDVCPInfo> checkpoint);
+
+  int itemNo_ = -1;
+  // Distance back to the start of the arena block the item lies in, whose first bytes name the
+  // arena; 0 for an item made with new. Four bytes where a pointer would take eight.
+  std::uint32_t arenaOffset_ = 0;
   // The item's text, kept by the document it stands in (see TCustomDVData::GetItemText): here
-  // rather than beside the item's pointer in the document's list, so that list stays small.
+  // rather than beside the item's pointer in the document's list, so that list stays small. Its
+  // length is stored just before its bytes; null for no text.
   const char* text_ = nullptr;
-  std::uint32_t textSize_ = 0;
+  std::unique_ptr<TDVItemExtras> extras_;
   // The options in one byte (a TDVItemOptions takes eight); last, so that the flags of derived
   // items share its padding.
   struct CompactOptions {
@@ -214,8 +235,8 @@ enum class TDVVAlign : std::uint8_t { dvvaBaseline, dvvaMiddle, dvvaAbsTop, dvva
 class TDVRectItemInfo : public TDVNonTextItemInfo {
  public:
   TDVVAlign VAlign = TDVVAlign::dvvaBaseline;
+  bool VShiftAbs = false;  // VShift in pixels rather than percent; beside VAlign to pack them
   int VShift = 0;
-  bool VShiftAbs = false;  // VShift in pixels rather than percent
 
   int Spacing() const { return spacing_; }
   void SetSpacing(int pixels) { spacing_ = pixels < 0 ? 0 : pixels; }
@@ -311,7 +332,9 @@ class TDVTabItemInfo : public TDVRectItemInfo {
   explicit TDVTabItemInfo(int textStyleNo = 0) : TDVRectItemInfo(dvikTab), TextStyleNo(textStyleNo) {}
   int GetAssociatedTextStyleNo() const override { return TextStyleNo; }
   int TextStyleNo;
-  std::string Leader;
+  // The fill of the tab, empty for none; rare, so kept with the item's extras.
+  const std::string& Leader() const { return Extras() ? Extras()->Leader : EmptyString(); }
+  void SetLeader(std::string_view leader);
 };
 
 // A piece of text in a text style that is not a text item (labels, numbers).

@@ -1,5 +1,7 @@
 #include "document/DVItemArena.h"
 
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace pennaro {
@@ -8,14 +10,19 @@ namespace {
 
 constexpr std::size_t kFirstBlockSize = 256;  // small: every table cell and note is a document too
 constexpr std::size_t kLargestBlockSize = 1024 * 1024;
+// Each block starts with the arena's address, for items to find their arena by.
+constexpr std::size_t kBlockHeader = sizeof(TDVItemArena*);
 
 std::size_t AlignUp(std::size_t n, std::size_t alignment) { return (n + alignment - 1) & ~(alignment - 1); }
 
 }  // namespace
 
-void* TDVItemArena::Allocate(std::size_t size, std::size_t alignment) {
+void* TDVItemArena::Allocate(std::size_t size, std::size_t alignment, std::uint32_t& blockOffset) {
   if (alignment > alignof(std::max_align_t)) throw std::bad_alloc();
   void* memory = Take(size, alignment);
+  const std::size_t offset = static_cast<std::size_t>(static_cast<std::byte*>(memory) - blocks_[block_].get());
+  if (offset > UINT32_MAX) throw std::bad_alloc();  // only in a reused block of a text of gigabytes
+  blockOffset = static_cast<std::uint32_t>(offset);
   ++live_;
   return memory;
 }
@@ -30,16 +37,18 @@ void* TDVItemArena::Take(std::size_t size, std::size_t alignment) {
       }
       if (block_ + 1 < blocks_.size()) {
         ++block_;
-        used_ = 0;
+        used_ = kBlockHeader;
         continue;
       }
     }
     std::size_t next = sizes_.empty() ? kFirstBlockSize : std::min(sizes_.back() * 2, kLargestBlockSize);
-    if (next < size) next = AlignUp(size, alignof(std::max_align_t));
+    if (next < kBlockHeader + size) next = AlignUp(kBlockHeader + size, alignof(std::max_align_t));
     blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(next));
     sizes_.push_back(next);
     block_ = blocks_.size() - 1;
-    used_ = 0;
+    TDVItemArena* owner = this;
+    std::memcpy(blocks_.back().get(), &owner, sizeof owner);  // read back by OwnerOfBlock
+    used_ = kBlockHeader;
   }
 }
 
@@ -63,7 +72,7 @@ void TDVItemArena::Orphan(std::unique_ptr<TDVItemArena> arena) {
 void TDVItemArena::Rewind() {
   if (live_ != 0) return;
   block_ = 0;
-  used_ = 0;
+  used_ = kBlockHeader;
 }
 
 }  // namespace pennaro

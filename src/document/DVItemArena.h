@@ -4,6 +4,8 @@
 // blocks instead of one heap allocation each keeps loading, writing and clearing fast and the
 // items in order.
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -16,10 +18,19 @@ class TDVItemArena {
   TDVItemArena& operator=(const TDVItemArena&) = delete;
 
   // Memory for one item; the item's destructor runs through TDVItemDeleter, which calls Release.
-  void* Allocate(std::size_t size, std::size_t alignment);
+  // blockOffset receives the distance from the start of its block, where OwnerOfBlock finds
+  // this arena again.
+  void* Allocate(std::size_t size, std::size_t alignment, std::uint32_t& blockOffset);
   void Release();
+  static TDVItemArena* OwnerOfBlock(const std::byte* blockStart) {
+    TDVItemArena* owner;
+    std::memcpy(&owner, blockStart, sizeof owner);
+    return owner;
+  }
   // Bytes for an item's text; they live until the next Rewind.
-  char* AllocateText(std::size_t size) { return static_cast<char*>(Take(size, 1)); }
+  char* AllocateText(std::size_t size, std::size_t alignment = 1) {
+    return static_cast<char*>(Take(size, alignment));
+  }
   // Grows the text that ends at end by size bytes where it lies, when it is the last thing taken
   // and its block has room; false otherwise (nothing changes).
   bool ExtendText(const char* end, std::size_t size);

@@ -25,8 +25,8 @@ TDocView* DocViewOf(const TCustomDVData& document) {
 }
 
 const TDVHyperlinkTarget* HyperlinkTargetOf(const TCustomDVData& document, const TCustomDVItemInfo& item) {
-  const TDocView* view = item.Tag != 0 ? DocViewOf(document) : nullptr;
-  return view ? view->HyperlinkTargets.Find(item.Tag) : nullptr;
+  const TDocView* view = item.Tag() != 0 ? DocViewOf(document) : nullptr;
+  return view ? view->HyperlinkTargets.Find(item.Tag()) : nullptr;
 }
 
 }  // namespace pennaro

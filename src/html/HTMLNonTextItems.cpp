@@ -38,11 +38,11 @@ void SaveTabItemToHTML(THTMLSaveContext& context, const TCustomDVData& document,
   const int n = context.Style.SpacesInTab > 0 ? context.Style.SpacesInTab : 8;
   std::string unit = " &nbsp;";
   std::size_t unitLength = 2;
-  if (!tab.Leader.empty()) {
+  if (!tab.Leader().empty()) {
     std::string scratch;
     const int styleNo = ItemTextStyleNo(document, tab);
-    unit = EscapeHTMLText(context.DocumentText(tab.Leader, context.Style.GetStyleCodePage(styleNo), scratch));
-    unitLength = tab.Leader.size();
+    unit = EscapeHTMLText(context.DocumentText(tab.Leader(), context.Style.GetStyleCodePage(styleNo), scratch));
+    unitLength = tab.Leader().size();
   }
   // n divided by the unit's length, rounded up.
   const std::size_t count = (static_cast<std::size_t>(n) + unitLength - 1) / unitLength;
@@ -53,9 +53,9 @@ void SaveBreakItemToHTML(THTMLSaveContext& context, const TCustomDVData& documen
                          std::string_view /*text*/, bool /*useCss*/) {
   const auto& line = dynamic_cast<const TDVBreakItemInfo&>(document.GetItem(itemNo));
   std::string title;
-  if (!line.Hint.empty()) {
+  if (!line.Hint().empty()) {
     std::string scratch;
-    std::string hint(context.DocumentText(line.Hint, context.Style.GetStyleCodePage(-1), scratch));
+    std::string hint(context.DocumentText(line.Hint(), context.Style.GetStyleCodePage(-1), scratch));
     for (char& c : hint)
       if (c == '"') c = '\'';
     title = "title=\"" + hint + "\" ";

@@ -209,8 +209,8 @@ std::string AttributeList(THTMLSaveContext& context, const TDVGraphicItemInfo& i
     const std::string spacing = std::to_string(item.Spacing());
     add("hspace=" + spacing + " vspace=" + spacing);
   }
-  if (!item.Hint.empty()) {
-    std::string hint(context.DocumentText(item.Hint, cp, scratch));
+  if (!item.Hint().empty()) {
+    std::string hint(context.DocumentText(item.Hint(), cp, scratch));
     for (char& c : hint)
       if (c == '"') c = '\'';
     add("title=\"" + hint + "\"");

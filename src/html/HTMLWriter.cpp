@@ -87,13 +87,13 @@ class BodyWriter {
         StartParagraph(item);
     }
 
-    if (item.Checkpoint) WriteCheckpointAnchor(ctx_, true);
+    if (item.Checkpoint()) WriteCheckpointAnchor(ctx_, true);
 
     const int textStyleNo = ItemTextStyleNo(doc_, item);
     const StyleFacts* facts = textStyleNo >= 0 ? &Facts(textStyleNo) : nullptr;
     std::string hintAttribute;
     bool anchorWritten = false;
-    if (!item.Hint.empty()) hintAttribute = HintAttribute(item, textStyleNo);
+    if (!item.Hint().empty()) hintAttribute = HintAttribute(item, textStyleNo);
     if (IsJumpItem(style_, item, textStyleNo)) {
       // The target kept for the item's tag, when it is safe to write.
       const std::string anchor = AnchorStartTag(LinkHref(ctx_, doc_, item), hintAttribute);
@@ -148,9 +148,9 @@ class BodyWriter {
 
   // title="..." with the hint's double quotes turned into apostrophes; empty without a hint.
   std::string HintAttribute(const TCustomDVItemInfo& item, int textStyleNo) {
-    if (item.Hint.empty()) return {};
+    if (item.Hint().empty()) return {};
     std::string scratch;
-    std::string hint(ctx_.DocumentText(item.Hint, style_.GetStyleCodePage(textStyleNo), scratch));
+    std::string hint(ctx_.DocumentText(item.Hint(), style_.GetStyleCodePage(textStyleNo), scratch));
     for (char& c : hint)
       if (c == '"') c = '\'';
     return "title=\"" + hint + "\"";

@@ -117,7 +117,7 @@ TEST(TextItems, NegativeStyleBecomesDefaultAndResolvesThroughTheParagraph) {
   EXPECT_EQ(doc.GetItemStyle(1), dvikDefaultTextStyle);
   EXPECT_EQ(doc.ResolveTextStyleNo(doc.GetItem(1)), 3);
   EXPECT_EQ(doc.ResolveTextStyleNo(doc.GetItem(2)), 4);
-  EXPECT_EQ(doc.GetItem(2).Tag, 9);
+  EXPECT_EQ(doc.GetItem(2).Tag(), 9);
   EXPECT_EQ(doc.GetItem(2).ParaNo, 2);
   EXPECT_TRUE(doc.GetItem(2).ContinuesPara());
 }
@@ -208,7 +208,7 @@ std::vector<std::string> ChainNames(const TCustomDVData& doc) {
   const TDVCPInfo* prev = nullptr;
   for (const TDVCPInfo* cp = doc.FirstCheckpoint(); cp; cp = cp->Next) {
     EXPECT_EQ(cp->Prev, prev);
-    EXPECT_EQ(doc.GetItem(cp->ItemNo()).Checkpoint.get(), cp);
+    EXPECT_EQ(doc.GetItem(cp->ItemNo()).Checkpoint(), cp);
     names.push_back(cp->Name + "@" + std::to_string(cp->ItemNo()));
     prev = cp;
   }
@@ -231,8 +231,8 @@ TEST(Checkpoints, PendingCheckpointWaitsForTheNextItem) {
   EXPECT_EQ(doc.AddNamedCheckpoint("trailing", false, 0), 2);
 
   EXPECT_EQ(ChainNames(doc), (Names{"first@0", "second@2"}));
-  EXPECT_EQ(doc.GetItem(0).Checkpoint->Tag, 5);
-  EXPECT_TRUE(doc.GetItem(0).Checkpoint->RaiseEvent);
+  EXPECT_EQ(doc.GetItem(0).Checkpoint()->Tag, 5);
+  EXPECT_TRUE(doc.GetItem(0).Checkpoint()->RaiseEvent);
   ASSERT_NE(doc.PendingCheckpoint(), nullptr);
   EXPECT_EQ(doc.PendingCheckpoint()->Name, "trailing");
   EXPECT_EQ(doc.PendingCheckpoint()->ItemNo(), -1);
@@ -242,12 +242,12 @@ TEST(Checkpoints, PendingCheckpointWaitsForTheNextItem) {
 TEST(Checkpoints, ItemDescriptorBecomesPendingUnlessOneIsPending) {
   TCustomDVData doc;
   auto withOwn = std::make_unique<TDVTextItemInfo>(0);
-  withOwn->Checkpoint = std::make_unique<TDVCPInfo>("own", false, 0);
+  withOwn->SetCheckpoint(std::make_unique<TDVCPInfo>("own", false, 0));
   doc.AppendItem("a", std::move(withOwn));
 
   doc.AddNamedCheckpoint("pending", false, 0);
   auto loser = std::make_unique<TDVTextItemInfo>(0);
-  loser->Checkpoint = std::make_unique<TDVCPInfo>("discarded", false, 0);
+  loser->SetCheckpoint(std::make_unique<TDVCPInfo>("discarded", false, 0));
   doc.AppendItem("b", std::move(loser));
 
   EXPECT_EQ(ChainNames(doc), (Names{"own@0", "pending@1"}));
@@ -264,18 +264,18 @@ TEST(Checkpoints, InsertingInsideKeepsIndexesAndChainInItemOrder) {
 
   auto middle = std::make_unique<TDVTextItemInfo>(0);
   middle->ParaNo = 0;
-  middle->Checkpoint = std::make_unique<TDVCPInfo>("M", false, 0);
+  middle->SetCheckpoint(std::make_unique<TDVCPInfo>("M", false, 0));
   doc.InsertItem(2, "m", std::move(middle));
   auto front = std::make_unique<TDVTextItemInfo>(0);
   front->ParaNo = 0;
-  front->Checkpoint = std::make_unique<TDVCPInfo>("F", false, 0);
+  front->SetCheckpoint(std::make_unique<TDVCPInfo>("F", false, 0));
   doc.InsertItem(0, "f", std::move(front));
   auto plain = std::make_unique<TDVTextItemInfo>(0);
   plain->ParaNo = 0;
   doc.InsertItem(1, "p", std::move(plain));
   auto back = std::make_unique<TDVTextItemInfo>(0);
   back->ParaNo = 0;
-  back->Checkpoint = std::make_unique<TDVCPInfo>("Z", false, 0);
+  back->SetCheckpoint(std::make_unique<TDVCPInfo>("Z", false, 0));
   doc.InsertItem(doc.ItemCount(), "z", std::move(back));
 
   std::string texts;
@@ -338,10 +338,10 @@ TEST(ItemMemory, AnItemNotYetAddedSurvivesClearingAndItsDocument) {
   for (int i = 0; i < 10000; ++i) doc->AppendTextItem("some text that does not fit inline", 0, -1, 0, false);
   doc->ClearItems();
   for (int i = 0; i < 100; ++i) doc->AppendTextItem("reuse", 0, -1, 0, false);
-  waiting->Hint = "still here";
+  waiting->SetHint("still here");
   doc.reset();
   EXPECT_EQ(waiting->StyleNo, 4);
-  EXPECT_EQ(waiting->Hint, "still here");
+  EXPECT_EQ(waiting->Hint(), "still here");
   waiting.reset();  // frees the orphaned memory (LeakSanitizer checks)
 }
 

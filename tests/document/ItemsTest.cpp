@@ -138,7 +138,7 @@ TEST(PictureProperties, SetAndReadBackByName) {
     EXPECT_EQ(read, std::string("v-") + name);
   }
   EXPECT_EQ(pic.Alt, "v-alt");
-  EXPECT_EQ(pic.Hint, "v-hint");
+  EXPECT_EQ(pic.Hint(), "v-hint");
 }
 
 TEST(PictureProperties, TransparencyOnlyForBitmaps) {
@@ -170,7 +170,7 @@ TEST(ItemProperties, SpacingIsNeverNegativeAndTextItemsHaveOnlyTheHint) {
   EXPECT_FALSE(text.SetExtraIntProperty(dveipVShift, 1));
   EXPECT_FALSE(text.SetExtraStrProperty(dvespAlt, "x"));
   EXPECT_TRUE(text.SetExtraStrProperty(dvespHint, "tip"));
-  EXPECT_EQ(text.Hint, "tip");
+  EXPECT_EQ(text.Hint(), "tip");
 }
 
 }  // namespace

@@ -338,7 +338,7 @@ TEST(TableGrid, SequenceItemsInCellsJoinTheMainList) {
   auto seq = [](TCustomDVData& data, const char* hint) {
     auto item = data.NewItem<TDVSeqItemInfo>();
     item->SeqName = "n";
-    item->Hint = hint;
+    item->SetHint(hint);
     data.AppendItem({}, std::move(item));
   };
   seq(doc, "before");
@@ -351,7 +351,7 @@ TEST(TableGrid, SequenceItemsInCellsJoinTheMainList) {
   seq(*table.CellAt(2, 1), "cell 2,1");
   seq(doc, "after");
   std::string labels;
-  for (const TDVSeqItemInfo* item : doc.Sequences().Items()) labels += item->Hint + "=" + item->Text + " ";
+  for (const TDVSeqItemInfo* item : doc.Sequences().Items()) labels += item->Hint() + "=" + item->Text + " ";
   EXPECT_EQ(labels, "before=1 cell 0,1=2 cell 1,0=3 cell 2,1=4 after=5 ");
 }
 

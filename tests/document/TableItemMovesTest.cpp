@@ -47,7 +47,7 @@ std::string Describe(const TCustomDVData& doc) {
   for (const TDVCPInfo* cp = doc.FirstCheckpoint(); cp; cp = cp->Next) {
     EXPECT_EQ(cp->Prev, prev);
     EXPECT_GT(cp->ItemNo(), lastItemNo);
-    EXPECT_EQ(doc.GetItem(cp->ItemNo()).Checkpoint.get(), cp);
+    EXPECT_EQ(doc.GetItem(cp->ItemNo()).Checkpoint(), cp);
     lastItemNo = cp->ItemNo();
     out += ' ' + cp->Name;
     prev = cp;
@@ -149,7 +149,7 @@ TEST(MoveItems, KeepsParagraphFlagsAndParagraphNumbers) {
   EXPECT_EQ(target.GetItem(1).ParaNo, 1);
   EXPECT_TRUE(target.GetItem(2).LineBreakBefore());
   EXPECT_TRUE(target.GetItem(3).ContinuesPara());
-  EXPECT_EQ(target.GetItem(3).Tag, 7);
+  EXPECT_EQ(target.GetItem(3).Tag(), 7);
 }
 
 TEST(MoveItems, ItemsOutliveTheDocumentThatMadeThem) {
@@ -201,13 +201,13 @@ TEST(MoveItems, SequenceItemsAreRenumberedInTheirNewPlace) {
   for (const char* name : {"first", "second"}) {
     auto seq = doc.NewItem<TDVSeqItemInfo>();
     seq->SeqName = "n";
-    seq->Hint = name;
+    seq->SetHint(name);
     doc.AppendItem({}, std::move(seq));
   }
   auto labels = [&doc] {
     std::string out;
     for (const TDVSeqItemInfo* item : doc.Sequences().Items())
-      if (item->StyleNo == dvikSequence) out += item->Hint + "=" + item->Text + " ";
+      if (item->StyleNo == dvikSequence) out += item->Hint() + "=" + item->Text + " ";
     return out;
   };
   EXPECT_EQ(labels(), "first=1 second=2 ");

@@ -143,16 +143,16 @@ TEST(MergeTableCells, MovedItemsTakeTheirCheckpointsAndSequenceItems) {
   second.AppendTextItem("B", 0, 0, 0, false);
   auto seq = second.NewItem<TDVSeqItemInfo>();
   seq->SeqName = "n";
-  seq->Hint = "moved";
+  seq->SetHint("moved");
   second.AppendItem({}, std::move(seq));
   auto later = third.NewItem<TDVSeqItemInfo>();
   later->SeqName = "n";
-  later->Hint = "third";
+  later->SetHint("third");
   third.AppendItem({}, std::move(later));
   doc.AppendItem({}, std::move(made));
   auto labels = [&doc] {
     std::string out;
-    for (const TDVSeqItemInfo* item : doc.Sequences().Items()) out += item->Hint + "=" + item->Text + " ";
+    for (const TDVSeqItemInfo* item : doc.Sequences().Items()) out += item->Hint() + "=" + item->Text + " ";
     return out;
   };
   ASSERT_EQ(labels(), "moved=1 third=2 ");
@@ -171,8 +171,8 @@ TEST(MergeTableCells, MovedItemsTakeTheirCheckpointsAndSequenceItems) {
   EXPECT_EQ(merged.FirstCheckpoint()->Next->ItemNo(), 1);
   EXPECT_EQ(merged.LastCheckpoint(), merged.FirstCheckpoint()->Next);
   EXPECT_EQ(labels(), "moved=1 third=2 ");
-  EXPECT_EQ(merged.GetItem(2).Hint, "moved");
-  EXPECT_EQ(merged.GetItem(4).Hint, "third");
+  EXPECT_EQ(merged.GetItem(2).Hint(), "moved");
+  EXPECT_EQ(merged.GetItem(4).Hint(), "third");
   EXPECT_EQ(Grid(table), "A,B,,,(3x1) . .");
 }
 

@@ -67,7 +67,7 @@ TEST_F(HTMLPictures, ImgElementAttributes) {
       {"middle with a hint",
        [](TDVGraphicItemInfo& p) {
          p.VAlign = TDVVAlign::dvvaMiddle;
-         p.Hint = "x";
+         p.SetHint("x");
        },
        "<img align=middle title=\"x\" src=\"1.jpg\">"},
       {"absolute top", [](TDVGraphicItemInfo& p) { p.VAlign = TDVVAlign::dvvaAbsTop; }, "<img align=abstop src=\"1.jpg\">"},
@@ -77,7 +77,7 @@ TEST_F(HTMLPictures, ImgElementAttributes) {
        "<img align=absmiddle src=\"1.jpg\">"},
       {"alternative text is escaped as an attribute", [](TDVGraphicItemInfo& p) { p.Alt = "a\"b <&> c"; },
        "<img alt=\"a&quot;b &lt;&amp;&gt; c\" src=\"1.jpg\">"},
-      {"quotes of a hint become apostrophes", [](TDVGraphicItemInfo& p) { p.Hint = "a\"b"; },
+      {"quotes of a hint become apostrophes", [](TDVGraphicItemInfo& p) { p.SetHint("a\"b"); },
        "<img title=\"a'b\" src=\"1.jpg\">"},
       {"spacing", [](TDVGraphicItemInfo& p) { p.SetSpacing(5); }, "<img hspace=5 vspace=5 src=\"1.jpg\">"},
       {"every part in order",
@@ -87,7 +87,7 @@ TEST_F(HTMLPictures, ImgElementAttributes) {
          p.ImageHeight = 80;
          p.Alt = "alt";
          p.SetSpacing(2);
-         p.Hint = "hint";
+         p.SetHint("hint");
        },
        "<img align=absmiddle width=60 height=80 alt=\"alt\" hspace=2 vspace=2 title=\"hint\" src=\"1.jpg\">"},
       {"size attributes suppressed",
@@ -111,7 +111,7 @@ TEST_F(HTMLPictures, PicturesInTextAndInLinks) {
   d.Text("a");
   d.Picture(Bitmap(2, 2));
   d.More("b");
-  d.Picture(Bitmap(2, 2), true).Hint = "h";  // a picture inside a hyperlink carries its hint twice
+  d.Picture(Bitmap(2, 2), true).SetHint("h");  // a picture inside a hyperlink carries its hint twice
   d.Picture(Bitmap(2, 2), true);             // without a hint it has no anchor
   EXPECT_EQ(SaveBody(d), Body("<div>a<img src=\"1.jpg\">b<a title=\"h\"><img title=\"h\" src=\"2.jpg\"></a>"
                               "<img src=\"3.jpg\"></div>\r\n"));
@@ -120,7 +120,7 @@ TEST_F(HTMLPictures, PicturesInTextAndInLinks) {
 TEST_F(HTMLPictures, AlternativeTextUnderTheUtf8Option) {
   TestDoc d;
   d.Picture(Bitmap(2, 2)).Alt = "caf\xE9 \"1\"";
-  d.Picture(Bitmap(2, 2)).Hint = "\x80";
+  d.Picture(Bitmap(2, 2)).SetHint("\x80");
   EXPECT_EQ(SaveBody(d, "", {}, {TDVSaveOption::dvsoUTF8}),
             Body("<div><img alt=\"caf\xC3\xA9 &quot;1&quot;\" src=\"1.jpg\"><img title=\"\xE2\x82\xAC\" src=\"2.jpg\"></div>\r\n"));
 }

@@ -60,7 +60,7 @@ class Doc {
   }
   TDVTabItemInfo& Tab(int textStyleNo = 0, const std::string& leader = "") {
     auto tab = std::make_unique<TDVTabItemInfo>(textStyleNo);
-    tab->Leader = leader;
+    tab->SetLeader(leader);
     data.AppendItem("", std::move(tab));
     return dynamic_cast<TDVTabItemInfo&>(Last());
   }
@@ -251,19 +251,19 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     LinksAndHints, BodyCases,
     ::testing::Values(
-        BodyCase{"JumpWithHint", [](Doc& d) { d.Text("text", 4).Hint = "say \"hi\""; },
+        BodyCase{"JumpWithHint", [](Doc& d) { d.Text("text", 4).SetHint("say \"hi\""); },
                  Body("<div><a title=\"say 'hi'\"><font color=\"#008000\"><u>text</u></font></a></div>\r\n")},
         BodyCase{"JumpWithoutHintGetsNoAnchor", [](Doc& d) { d.Text("text", 5); },
                  Body("<div><font color=\"#008000\"><u>text</u></font></div>\r\n")},
-        BodyCase{"HintOnPlainText", [](Doc& d) { d.Text("text").Hint = "a\"b"; },
+        BodyCase{"HintOnPlainText", [](Doc& d) { d.Text("text").SetHint("a\"b"); },
                  Body("<div><span title=\"a'b\">text</span></div>\r\n")},
-        BodyCase{"HintOutsideTheFontTags", [](Doc& d) { d.Text("t", 1).Hint = "h"; },
+        BodyCase{"HintOutsideTheFontTags", [](Doc& d) { d.Text("t", 1).SetHint("h"); },
                  Body("<div><span title=\"h\"><font color=\"#0000ff\"><b>t</b></font></span></div>\r\n")},
         BodyCase{"HintOnExcludedTextWritesNothing",
                  [](Doc& d) {
                    d.NewTextStyle().Options = {TDVTextOption::dvteoRTFCode};
                    d.Text("a");
-                   d.More("x", 6).Hint = "h";
+                   d.More("x", 6).SetHint("h");
                  },
                  Body("<div>a</div>\r\n")},
         BodyCase{"JumpInRTFCodeKeepsItsEmptyAnchor",
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
                    TFontInfo& f = d.NewTextStyle();
                    f.Options = {TDVTextOption::dvteoRTFCode};
                    f.Jump = true;
-                   d.Text("x", 6).Hint = "h";
+                   d.Text("x", 6).SetHint("h");
                  },
                  Body("<div><a title=\"h\"></a></div>\r\n")}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -308,9 +308,9 @@ INSTANTIATE_TEST_SUITE_P(
                    d.Tab(dvikDefaultTextStyle);
                  },
                  Body("<div>a<font color=\"#800000\"><i>" + kTab + "</i></font></div>\r\n")},
-        BodyCase{"TabWithHint", [](Doc& d) { d.Text("a"); d.Tab().Hint = "h"; },
+        BodyCase{"TabWithHint", [](Doc& d) { d.Text("a"); d.Tab().SetHint("h"); },
                  Body("<div>a<span title=\"h\">" + kTab + "</span></div>\r\n")},
-        BodyCase{"TabInLinkStyleIsNoLink", [](Doc& d) { d.Text("a"); d.Tab(4).Hint = "h"; },
+        BodyCase{"TabInLinkStyleIsNoLink", [](Doc& d) { d.Text("a"); d.Tab(4).SetHint("h"); },
                  Body("<div>a<span title=\"h\"><font color=\"#008000\"><u>" + kTab + "</u></font></span></div>\r\n")},
         BodyCase{"TabInRTFCodeIsLeftOut",
                  [](Doc& d) {
@@ -328,8 +328,8 @@ INSTANTIATE_TEST_SUITE_P(
                    TDVBreakItemInfo& line = d.Break();
                    line.LineWidth = 2;
                    line.Color = clRed;
-                   line.Hint = "a\"b";
-                   d.Break().Hint = "h";
+                   line.SetHint("a\"b");
+                   d.Break().SetHint("h");
                  },
                  Body("<hr noshade size=2 title=\"a'b\" color=\"#ff0000\">\r\n<hr noshade title=\"h\" size=1>\r\n")}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -357,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Doc& d) {
                    d.Text("a");
                    d.data.AddNamedCheckpoint("x", false, 0);
-                   d.More("l", 4).Hint = "h";
+                   d.More("l", 4).SetHint("h");
                  },
                  Body("<div>a\r\n<a name=DocViewCheckpoint0></a>\r\n"
                       "<a title=\"h\"><font color=\"#008000\"><u>l</u></font></a></div>\r\n")},
@@ -446,7 +446,7 @@ TEST(SaveHTML, Utf8OptionConvertsTextFromItsCodePage) {
   d.More(" \xCF\xF0", 6);
   TFontInfo& face = d.NewTextStyle();  // 7
   face.FontName = "Caf\xE9";
-  d.More("<\xE9>", 7).Hint = "\xE9\"";
+  d.More("<\xE9>", 7).SetHint("\xE9\"");
   d.NewTextStyle().Unicode = true;  // 8
   d.data.AppendTextItem(PackUtf16LE(u"\u0416"), 8, -1, 0, false);
   d.Tab(0, "\xB7");

@@ -200,9 +200,9 @@ const PathologicalCase kCases[] = {
     {"unicode-escapes-1m", "rtf", kM, UnicodeEscapes},
     {"list-of-100k-items-in-3-levels", "rtf", 100 * kK, ThreeLevelList},
     {"text-one-line-50mb", "txt", 50 * kMB, OneLine},
-    {"text-only-tabs", "txt", 8 * kMB, Tabs, 192},
-    {"text-only-form-feeds", "txt", 8 * kMB, FormFeeds, 144},
-    {"text-only-carriage-returns", "txt", 8 * kMB, CarriageReturns, 144},
+    {"text-only-tabs", "txt", 8 * kMB, Tabs},
+    {"text-only-form-feeds", "txt", 8 * kMB, FormFeeds},
+    {"text-only-carriage-returns", "txt", 8 * kMB, CarriageReturns},
 };
 
 // A scratch folder made with mkdtemp, removed with its contents.

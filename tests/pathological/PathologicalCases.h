@@ -15,10 +15,6 @@ struct PathologicalCase {
   std::int64_t n;         // the size the suite runs; the benchmarks also run 4n
   // Writes the input of size n.
   void (*write)(std::ostream& out, std::int64_t n);
-  // Peak memory allowed per input byte (with 100 MB on top). 64 for every case whose memory is
-  // not one document item per input byte; a file of only tabs or line ends is, and an item
-  // object alone takes 88 (paragraph) to 144 (tab) bytes, so those cases bound bytes per item.
-  std::int64_t bytesPerInputByte = 64;
 };
 
 std::span<const PathologicalCase> PathologicalCases();
@@ -39,9 +35,10 @@ struct ConvertRun {
 ConvertRun RunConvert(const std::string& convertExe, const PathologicalCase& c, std::int64_t n,
                       std::int64_t addressSpaceLimit = 0);
 
+// Peak memory allowed per input byte, with 100 MB on top.
+inline constexpr std::int64_t kBytesPerInputByte = 64;
+
 // The memory a case must stay within.
-inline std::int64_t PeakRssLimit(const PathologicalCase& c, std::int64_t inputBytes) {
-  return c.bytesPerInputByte * inputBytes + 100 * 1024 * 1024;
-}
+inline std::int64_t PeakRssLimit(std::int64_t inputBytes) { return kBytesPerInputByte * inputBytes + 100 * 1024 * 1024; }
 
 }  // namespace pennaro::pathological

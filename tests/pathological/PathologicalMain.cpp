@@ -25,7 +25,7 @@ void Report(const PathologicalCase& c, std::int64_t n, const ConvertRun& run) {
   std::printf("%s: n=%lld, input %.1f MB, %.3f s, peak %.1f MB (%.1f bytes per input byte), limit %.1f MB\n",
               c.name, static_cast<long long>(n), run.inputBytes / kMB, run.seconds, run.peakRssBytes / kMB,
               static_cast<double>(run.peakRssBytes) / static_cast<double>(run.inputBytes),
-              PeakRssLimit(c, run.inputBytes) / kMB);
+              PeakRssLimit(run.inputBytes) / kMB);
   if (run.exitCode != 0) std::printf("exit code %d, signal %d, standard error:\n%s\n", run.exitCode, run.signal,
                                      run.errorText.c_str());
 }
@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
     std::printf("FAILED: the conversion did not succeed\n");
     return 1;
   }
-  if (run.peakRssBytes > PeakRssLimit(*c, run.inputBytes)) {
-    std::printf("FAILED: peak memory above %lld x input + 100 MB\n", static_cast<long long>(c->bytesPerInputByte));
+  if (run.peakRssBytes > PeakRssLimit(run.inputBytes)) {
+    std::printf("FAILED: peak memory above %lld x input + 100 MB\n", static_cast<long long>(kBytesPerInputByte));
     return 1;
   }
   return 0;

@@ -152,8 +152,8 @@ TEST_F(BuilderTest, PicturesInLinksAndWithoutPictures) {
                           Pict("\\jpegblip", PictureHex("tiny.jpg")) + "}}}";
   ASSERT_EQ(Load(rtf), rtf_rr_Ok);
   ASSERT_EQ(Items(), "|P0 hotpic");
-  EXPECT_EQ(view.Data().GetItem(0).Tag, 0) << "no read-hyperlink event here";
-  EXPECT_EQ(view.Data().GetItem(0).Hint, "tip");
+  EXPECT_EQ(view.Data().GetItem(0).Tag(), 0) << "no read-hyperlink event here";
+  EXPECT_EQ(view.Data().GetItem(0).Hint(), "tip");
   view.Clear();
   view.RTFReadProperties->IgnorePictures = true;
   ASSERT_EQ(Load(rtf), rtf_rr_Ok);

@@ -76,9 +76,9 @@ TEST_F(BuilderTest, TheLoaderKeepsOneTargetPerDistinctLinkUntilTheItemsGo) {
               Link("HYPERLINK \"http://a/\"", "again") + "}");
   ASSERT_EQ(view.HyperlinkTargets.Count(), 2);
   EXPECT_EQ(Items(), "|P0 6\"a\" 0\"x\" 6\"b\" |P0 6\"again\"");
-  EXPECT_EQ(view.Data().GetItem(0).Tag, view.Data().GetItem(3).Tag);
-  EXPECT_NE(view.Data().GetItem(0).Tag, view.Data().GetItem(2).Tag);
-  EXPECT_EQ(view.HyperlinkTargets.Find(view.Data().GetItem(2).Tag)->Target, "http://b/");
+  EXPECT_EQ(view.Data().GetItem(0).Tag(), view.Data().GetItem(3).Tag());
+  EXPECT_NE(view.Data().GetItem(0).Tag(), view.Data().GetItem(2).Tag());
+  EXPECT_EQ(view.HyperlinkTargets.Find(view.Data().GetItem(2).Tag())->Target, "http://b/");
   view.Clear();
   EXPECT_EQ(view.HyperlinkTargets.Count(), 0);
 }
@@ -86,7 +86,7 @@ TEST_F(BuilderTest, TheLoaderKeepsOneTargetPerDistinctLinkUntilTheItemsGo) {
 TEST_F(BuilderTest, WithoutTheHookLinksHaveTagZeroAndNoHref) {
   ASSERT_EQ(Load(kHead + Link("HYPERLINK \"http://x.org/\"", "Go") + "}"), rtf_rr_Ok);
   EXPECT_EQ(Items(), "|P0 6\"Go\"");
-  EXPECT_EQ(view.Data().GetItem(0).Tag, 0);
+  EXPECT_EQ(view.Data().GetItem(0).Tag(), 0);
   EXPECT_TRUE(style->TextStyles[6].Jump);
   std::ostringstream out;
   ASSERT_TRUE(SaveHTMLToStream(view, out, dir + "/", "", ""));

@@ -33,7 +33,7 @@ inline std::string Describe(const TCustomDVData& doc) {
     if (item.PageBreakBefore()) out += "!";
     if (item.LineBreakBefore()) out += "/ ";
     else if (!item.ContinuesPara()) out += "|P" + std::to_string(item.ParaNo) + " ";
-    if (item.Checkpoint) out += "@" + item.Checkpoint->Name + " ";
+    if (item.Checkpoint()) out += "@" + item.Checkpoint()->Name + " ";
     const std::string_view text = doc.GetItemText(i);
     switch (item.StyleNo) {
       case dvikTab: out += "tab" + std::to_string(item.GetAssociatedTextStyleNo()); break;

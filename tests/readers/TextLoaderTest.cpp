@@ -171,7 +171,7 @@ TEST_F(TextLoaderTest, ItemsTakeTheGivenStyles) {
   for (int i : {0, 2, 3}) EXPECT_EQ(data_.GetItem(i).StyleNo, 3);
   const auto& tab = dynamic_cast<const TDVTabItemInfo&>(data_.GetItem(1));
   EXPECT_EQ(tab.TextStyleNo, 3);
-  EXPECT_TRUE(tab.Leader.empty());
+  EXPECT_TRUE(tab.Leader().empty());
 }
 
 TEST_F(TextLoaderTest, NegativeStyleMeansDefaultTextStyle) {
@@ -209,7 +209,7 @@ TEST_F(TextLoaderTest, LoadsAppendToTheDocument) {
 TEST_F(TextLoaderTest, SplitterGivesTheFirstParagraphItsOwnStyle) {
   ASSERT_TRUE(SplitText(data_, std::string_view("a\r\nb\fc"), 0, 1, 0, false, false, 7));
   EXPECT_EQ(Describe(data_), "P1'a' P0'b' PB0'c'");
-  for (int i = 0; i < data_.ItemCount(); ++i) EXPECT_EQ(data_.GetItem(i).Tag, 7);
+  for (int i = 0; i < data_.ItemCount(); ++i) EXPECT_EQ(data_.GetItem(i).Tag(), 7);
 }
 
 TEST_F(TextLoaderTest, SplitterWithoutFirstParagraphContinuesTheLastOne) {

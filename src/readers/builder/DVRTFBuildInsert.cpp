@@ -22,7 +22,7 @@ void TDVRTFBuilder::InsertBuiltItem(TDVItemPtr<> item, std::string_view text, TD
   }
 
   if (pendingBookmark_) {
-    item->Checkpoint = std::make_unique<TDVCPInfo>(std::move(*pendingBookmark_), false, 0);
+    item->SetCheckpoint(std::make_unique<TDVCPInfo>(std::move(*pendingBookmark_), false, 0));
     pendingBookmark_.reset();
   }
   if (pendingPageBreak_ == current_) {

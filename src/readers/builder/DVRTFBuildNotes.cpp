@@ -25,8 +25,8 @@ TDVSeqType SeqTypeOf(TDVRTFSeqType type) {
 template <typename Note>
 void TakeOverFields(Note& note, TCustomDVItemInfo& from) {
   note.ParaNo = from.ParaNo;
-  note.Tag = from.Tag;
-  note.Hint = from.Hint;
+  note.SetTag(from.Tag());
+  note.SetHint(from.Hint());
   note.SetUnicodeText(from.UnicodeText());
   if (from.ContinuesPara()) note.SetContinuesPara(true);
   if (from.LineBreakBefore()) note.SetLineBreakBefore(true);

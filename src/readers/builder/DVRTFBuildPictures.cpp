@@ -32,7 +32,7 @@ void TDVRTFBuilder::NewPicture(const TDVRTFPicture* picture, std::unique_ptr<TGr
     item = NewItem<TDVHotGraphicItemInfo>(std::move(graphic));
   else
     item = NewItem<TDVGraphicItemInfo>(std::move(graphic));
-  item->Tag = tag;
+  item->SetTag(tag);
   item->VAlign = TDVVAlign::dvvaBaseline;
 
   if (picture) {
@@ -47,7 +47,7 @@ void TDVRTFBuilder::NewPicture(const TDVRTFPicture* picture, std::unique_ptr<TGr
     }
   }
   item->ParaNo = ParaNoFor(position);
-  if (hot) item->Hint = field.ScreenTip;
+  if (hot) item->SetHint(field.ScreenTip);
   if (settings_.StoreImagesFileNames) item->ImageFileName = fileName;
   InsertBuiltItem(std::move(item), {}, position);
   inserted = true;

@@ -158,10 +158,10 @@ void TDVRTFBuilder::InsertRunAsIs(const std::string& text, bool textIsUnicode, T
   const std::string_view hint = inField ? std::string_view(field.ScreenTip) : std::string_view();
   if (JoinPreviousRun(styleNo, styleIsUnicode, tag, hint, bytes, position)) return;
   auto item = NewItem<TDVTextItemInfo>(styleNo);
-  if (inField) item->Hint = field.ScreenTip;
+  if (inField) item->SetHint(field.ScreenTip);
   item->SetUnicodeText(styleIsUnicode);  // the form the bytes are in
   item->ParaNo = paraNo;
-  item->Tag = tag;
+  item->SetTag(tag);
   InsertBuiltItem(std::move(item), bytes, position);
 }
 
@@ -177,7 +177,7 @@ bool TDVRTFBuilder::JoinPreviousRun(int styleNo, bool unicode, int tag, std::str
   if (previous.StyleNo != styleNo || styleNo < 0 || styleNo == dvikDefaultTextStyle) return false;
   if (!tableAndNoteStack_.empty() || reinsertingTableRow_ || pendingBookmark_ || pendingPageBreak_ == current_)
     return false;
-  if (previous.Tag != tag || previous.UnicodeText() != unicode || previous.Hint != hint) return false;
+  if (previous.Tag() != tag || previous.UnicodeText() != unicode || previous.Hint() != hint) return false;
   const TFontInfo& font = style_.TextStyles[styleNo];
   if (font.Protection.Contains(TDVProtectOption::dvprModifyProtect) ||
       font.Protection.Contains(TDVProtectOption::dvprConcateProtect))

@@ -16,9 +16,9 @@ bool MergeAllowed(const TCustomDVData& doc, const TCustomDVItemInfo& a, bool aEm
   if (a.StyleNo < 0 || b.StyleNo < 0 || !b.ContinuesPara()) return false;
   // A checkpoint marks its own item: the item that carries one stays (this keeps bookmarks on
   // empty items too).
-  if (b.Checkpoint) return false;
+  if (b.Checkpoint()) return false;
   if (aEmpty || bEmpty) return true;
-  if (a.StyleNo != b.StyleNo || a.Hint != b.Hint || a.Tag != b.Tag) return false;
+  if (a.StyleNo != b.StyleNo || a.Hint() != b.Hint() || a.Tag() != b.Tag()) return false;
   const TDVStyle* style = doc.GetDVStyle();
   if (!style) return true;
   const TFontInfo& fa = style->TextStyles[doc.ResolveTextStyleNo(a)];
@@ -87,8 +87,8 @@ void MergeLoadedItems(TCustomDVData& doc, int first, int last) {
       // The empty item takes on what the text it gets is: its style, its form, its link.
       a.StyleNo = b->StyleNo;
       a.SetUnicodeText(b->UnicodeText());
-      a.Tag = b->Tag;
-      a.Hint = b->Hint;
+      a.SetTag(b->Tag());
+      a.SetHint(b->Hint());
     }
     head = i - 1;
     b = &a;
