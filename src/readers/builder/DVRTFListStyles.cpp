@@ -109,7 +109,7 @@ TDVRTFWantedLevel ListLevelFromRTF(const TDVRTFListLevel97& rtf, const TDVRTFFon
       level.FormatString.push_back(static_cast<char>(c));
       wanted.AltFormat.push_back(static_cast<char>(c));
     } else {
-      const std::string numbered = "%" + std::to_string(c) + ":s";
+      const char numbered[] = {'%', static_cast<char>('0' + c), ':', 's', '\0'};  // c is one digit
       level.FormatString += c == 0 ? "%s" : numbered;
       wanted.AltFormat += numbered;
     }
