@@ -55,33 +55,13 @@ TCustomDVData::~TCustomDVData() {
   TDVItemArena::Orphan(std::move(arena_));
 }
 
-void TCustomDVData::CheckOwnItem(const TCustomDVItemInfo* item) const {
+void TCustomDVData::RefuseItem(const TCustomDVItemInfo* item) {
   if (!item) throw EDocViewError("Cannot add an empty item");
-  if (item->Arena() && item->Arena() != arena_.get()) throw EDocViewError("Item belongs to another document");
+  throw EDocViewError("Item belongs to another document");
 }
 
-void TCustomDVData::CheckTextSize(std::size_t size) {
-  if (size > UINT32_MAX) throw std::length_error("An item's text is 4 GB or longer");
-}
+void TCustomDVData::ThrowIndexOutOfBounds() { throw EDocViewError(kItemIndexOutOfBounds); }
 
-void TCustomDVData::CheckIndex(int itemNo) const {
-  if (itemNo < 0 || itemNo >= ItemCount()) throw EDocViewError(kItemIndexOutOfBounds);
-}
-
-TCustomDVItemInfo& TCustomDVData::GetItem(int itemNo) {
-  CheckIndex(itemNo);
-  return *items_[itemNo].item;
-}
-
-const TCustomDVItemInfo& TCustomDVData::GetItem(int itemNo) const {
-  CheckIndex(itemNo);
-  return *items_[itemNo].item;
-}
-
-std::string_view TCustomDVData::GetItemText(int itemNo) const {
-  CheckIndex(itemNo);
-  return TextOf(*items_[itemNo].item);
-}
 
 void TCustomDVData::SetItemText(int itemNo, std::string_view text) {
   CheckIndex(itemNo);
@@ -103,18 +83,6 @@ void TCustomDVData::AppendItemText(int itemNo, std::string_view more) {
   if (!text.empty()) std::memcpy(bytes, text.data(), text.size());
   std::memcpy(bytes + text.size(), more.data(), more.size());
   SetTextOf(item, {bytes, text.size() + more.size()});
-}
-
-char* TCustomDVData::AllocateText(std::size_t size) {
-  return arena_->AllocateText(kTextLengthBytes + size, alignof(std::uint32_t)) + kTextLengthBytes;
-}
-
-std::string_view TCustomDVData::StoreText(std::string_view text) {
-  if (text.empty()) return {};
-  CheckTextSize(text.size());
-  char* bytes = AllocateText(text.size());
-  std::memcpy(bytes, text.data(), text.size());
-  return {bytes, text.size()};
 }
 
 void TCustomDVData::AppendItem(std::string_view text, TDVItemPtr<> item) {
@@ -175,16 +143,27 @@ void TCustomDVData::AdoptCheckpointDescriptor(TCustomDVItemInfo& item) {
 void TCustomDVData::InsertItem(int index, std::string_view text, TDVItemPtr<> item) {
   CheckOwnItem(item.get());
   if (index < 0 || index > ItemCount()) throw EDocViewError(kItemIndexOutOfBounds);
-  item->PrepareForInsertion(*this);
-  AdoptSubDocuments(*item);
+  // A text item (StyleNo 0 or more) has no insertion hook, owns no documents and is neither a
+  // list marker nor a sequence item: the calls for those are skipped for most items.
+  const bool textItem = item->StyleNo >= 0;
+  if (!textItem) {
+    item->PrepareForInsertion(*this);
+    AdoptSubDocuments(*item);
+  }
   TCustomDVItemInfo& inserted = *item;
   SetTextOf(inserted, StoreText(text));
-  items_.insert(items_.begin() + index, Entry{std::move(item)});
-  for (int i = index; i < ItemCount(); ++i) items_[i].item->SetItemNo(i);
+  if (index == ItemCount()) {  // the common case of a loader: appended
+    inserted.SetItemNo(index);
+    items_.push_back(Entry{std::move(item)});
+  } else {
+    items_.insert(items_.begin() + index, Entry{std::move(item)});
+    for (int i = index; i < ItemCount(); ++i) items_[i].item->SetItemNo(i);
+  }
   if (TDVCPInfo* cp = inserted.Checkpoint()) {
     ++cpCount_;
     LinkCheckpoint(*cp, index);
   }
+  if (textItem) return;
   SequenceItemInserted(inserted);
   MarkersInserted(index);
 }

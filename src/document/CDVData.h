@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,11 +46,20 @@ class TCustomDVData {
   // then grows once, instead of doubling (and holding old and new storage at its last step).
   void ReserveItems(int count);
   // Item access; an index outside the list raises EDocViewError "Item index is out of bounds".
-  TCustomDVItemInfo& GetItem(int itemNo);
-  const TCustomDVItemInfo& GetItem(int itemNo) const;
+  TCustomDVItemInfo& GetItem(int itemNo) {
+    CheckIndex(itemNo);
+    return *items_[static_cast<std::size_t>(itemNo)].item;
+  }
+  const TCustomDVItemInfo& GetItem(int itemNo) const {
+    CheckIndex(itemNo);
+    return *items_[static_cast<std::size_t>(itemNo)].item;
+  }
   // The text lives in the document's memory until the next ClearItems. Each SetItemText keeps
   // a new copy there: merge runs of items in one step rather than one pair at a time.
-  std::string_view GetItemText(int itemNo) const;
+  std::string_view GetItemText(int itemNo) const {
+    CheckIndex(itemNo);
+    return TextOf(*items_[static_cast<std::size_t>(itemNo)].item);
+  }
   void SetItemText(int itemNo, std::string_view text);
   // Appends more to the item's text, in place when that text was the last one stored: a loader
   // that joins many runs into one item copies each run once.
@@ -205,15 +215,31 @@ class TCustomDVData {
     item.text_ = text.data();
   }
 
-  void CheckIndex(int itemNo) const;
-  static void CheckTextSize(std::size_t size);
+  void CheckIndex(int itemNo) const {
+    if (static_cast<unsigned>(itemNo) >= items_.size()) ThrowIndexOutOfBounds();
+  }
+  [[noreturn]] static void ThrowIndexOutOfBounds();
+  static void CheckTextSize(std::size_t size) {
+    if (size > UINT32_MAX) throw std::length_error("An item's text is 4 GB or longer");
+  }
   bool StyleIsUnicode(int resolvedStyleNo) const;
   void AdoptCheckpointDescriptor(TCustomDVItemInfo& item);
   void LinkCheckpoint(TDVCPInfo& cp, int itemNo);
-  void CheckOwnItem(const TCustomDVItemInfo* item) const;
-  std::string_view StoreText(std::string_view text);
+  void CheckOwnItem(const TCustomDVItemInfo* item) const {
+    if (!item || (item->arenaOffset_ != 0 && item->Arena() != arena_.get())) RefuseItem(item);
+  }
+  [[noreturn]] static void RefuseItem(const TCustomDVItemInfo* item);
+  std::string_view StoreText(std::string_view text) {
+    if (text.empty()) return {};
+    CheckTextSize(text.size());
+    char* bytes = AllocateText(text.size());
+    std::memcpy(bytes, text.data(), text.size());
+    return {bytes, text.size()};
+  }
   // Room for a text of size bytes after its length; the caller fills it, SetTextOf sets the length.
-  char* AllocateText(std::size_t size);
+  char* AllocateText(std::size_t size) {
+    return arena_->AllocateText(kTextLengthBytes + size, alignof(std::uint32_t)) + kTextLengthBytes;
+  }
   // A text item for AppendTextItem, with UnicodeText set from the style it resolves to.
   TDVItemPtr<TDVTextItemInfo> MakeTextItem(int styleNo, int paraNo, int tag, int& resolvedStyleNo);
   // The item's text as stored: converted to UTF-16LE for a Unicode style when asked.

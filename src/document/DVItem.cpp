@@ -18,15 +18,7 @@ void TDVItemDeleter::operator()(TCustomDVItemInfo* item) const {
   }
 }
 
-TDVItemArena* TCustomDVItemInfo::Arena() const {
-  if (arenaOffset_ == 0) return nullptr;
-  return TDVItemArena::OwnerOfBlock(reinterpret_cast<const std::byte*>(this) - arenaOffset_);
-}
-
-const std::string& TCustomDVItemInfo::EmptyString() {
-  static const std::string empty;
-  return empty;
-}
+const std::string TCustomDVItemInfo::kEmptyString;
 
 TDVItemExtras& TCustomDVItemInfo::MutableExtras() {
   if (!extras_) extras_ = std::make_unique<TDVItemExtras>();

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "document/DVItemArena.h"
 #include "document/EnumSet.h"
 #include "platform/Colors.h"
 #include "platform/Graphics.h"
@@ -94,7 +95,7 @@ class TCustomDVItemInfo {
 
   int Tag() const { return extras_ ? extras_->Tag : 0; }
   void SetTag(int tag);
-  const std::string& Hint() const { return extras_ ? extras_->Hint : EmptyString(); }
+  const std::string& Hint() const { return extras_ ? extras_->Hint : kEmptyString; }
   void SetHint(std::string_view hint);
   TDVCPInfo* Checkpoint() const { return extras_ ? extras_->Checkpoint.get() : nullptr; }
   void SetCheckpoint(std::unique_ptr<TDVCPInfo> checkpoint);
@@ -118,7 +119,10 @@ class TCustomDVItemInfo {
 
   int ItemNo() const { return itemNo_; }
   // The arena of the document that made this item, none for an item made with new.
-  TDVItemArena* Arena() const;
+  TDVItemArena* Arena() const {
+    return arenaOffset_ == 0 ? nullptr
+                             : TDVItemArena::OwnerOfBlock(reinterpret_cast<const std::byte*>(this) - arenaOffset_);
+  }
   virtual bool IsText() const { return false; }
   // Horizontal lines and tables always occupy a paragraph of their own.
   virtual bool IsFullLine() const { return false; }
@@ -152,7 +156,7 @@ class TCustomDVItemInfo {
 
  protected:
   explicit TCustomDVItemInfo(int styleNo) : StyleNo(styleNo) {}
-  static const std::string& EmptyString();
+  static const std::string kEmptyString;
   const TDVItemExtras* Extras() const { return extras_.get(); }
   TDVItemExtras& MutableExtras();
   // Frees the extras once nothing is left in them.
@@ -333,7 +337,7 @@ class TDVTabItemInfo : public TDVRectItemInfo {
   int GetAssociatedTextStyleNo() const override { return TextStyleNo; }
   int TextStyleNo;
   // The fill of the tab, empty for none; rare, so kept with the item's extras.
-  const std::string& Leader() const { return Extras() ? Extras()->Leader : EmptyString(); }
+  const std::string& Leader() const { return Extras() ? Extras()->Leader : kEmptyString; }
   void SetLeader(std::string_view leader);
 };
 

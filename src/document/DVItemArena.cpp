@@ -17,17 +17,7 @@ std::size_t AlignUp(std::size_t n, std::size_t alignment) { return (n + alignmen
 
 }  // namespace
 
-void* TDVItemArena::Allocate(std::size_t size, std::size_t alignment, std::uint32_t& blockOffset) {
-  if (alignment > alignof(std::max_align_t)) throw std::bad_alloc();
-  void* memory = Take(size, alignment);
-  const std::size_t offset = static_cast<std::size_t>(static_cast<std::byte*>(memory) - blocks_[block_].get());
-  if (offset > UINT32_MAX) throw std::bad_alloc();  // only in a reused block of a text of gigabytes
-  blockOffset = static_cast<std::uint32_t>(offset);
-  ++live_;
-  return memory;
-}
-
-void* TDVItemArena::Take(std::size_t size, std::size_t alignment) {
+void* TDVItemArena::TakeFromNextBlock(std::size_t size, std::size_t alignment) {
   for (;;) {
     if (block_ < blocks_.size()) {
       const std::size_t start = AlignUp(used_, alignment);
@@ -50,13 +40,6 @@ void* TDVItemArena::Take(std::size_t size, std::size_t alignment) {
     std::memcpy(blocks_.back().get(), &owner, sizeof owner);  // read back by OwnerOfBlock
     used_ = kBlockHeader;
   }
-}
-
-bool TDVItemArena::ExtendText(const char* end, std::size_t size) {
-  if (block_ >= blocks_.size() || end != reinterpret_cast<const char*>(blocks_[block_].get()) + used_) return false;
-  if (size > sizes_[block_] - used_) return false;
-  used_ += size;
-  return true;
 }
 
 void TDVItemArena::Release() {

@@ -77,17 +77,25 @@ const TDVRTFBuilder::TDVRTFRunCodePages& TDVRTFBuilder::RunCodePages() {
   const TDVRTFFontList& fonts = reader_->FontTable();
   const TDVRTFCharProperties& cp = reader_->RTFState().CharProps;
   const std::size_t count = fonts.Count();
+  auto& memo = runCodePages_;
+  // Equal generations hold equal run values; fonts are only appended to the table (a font is
+  // complete before text is read in it), so with the same count its character sets are as they were.
+  if (memo.valid && memo.generation == cp.Generation && memo.fontCount == count &&
+      memo.fileCodePage == reader_->CodePage())
+    return memo.pages;
   const std::uint8_t charset =
       count == 0 ? 0 : fonts[cp.FontNo >= 0 && static_cast<std::size_t>(cp.FontNo) < count ? cp.FontNo : 0].CharsetCode;
-  auto& memo = runCodePages_;
   if (memo.valid && cp.FontNameOverride.empty() && memo.fontNo == cp.FontNo && memo.fontCount == count &&
-      memo.charset == charset && memo.fileCodePage == reader_->CodePage())
+      memo.charset == charset && memo.fileCodePage == reader_->CodePage()) {
+    memo.generation = cp.Generation;
     return memo.pages;
+  }
   memo.pages.Bytes = BytesCodePage();
   memo.pages.Style = AnsiStyleCodePage();
   memo.pages.Differ = ResolveCodePage(memo.pages.Bytes) != ResolveCodePage(memo.pages.Style);
   // A font name from outside the table (a field's symbol font) is not part of the key.
   memo.valid = cp.FontNameOverride.empty();
+  memo.generation = cp.Generation;
   memo.fontNo = cp.FontNo;
   memo.fontCount = count;
   memo.charset = charset;
@@ -146,7 +154,7 @@ void TDVRTFBuilder::InsertRunAsIs(const std::string& text, bool textIsUnicode, T
 
   TDVRTFHyperlinkField field;
   int tag = 0;
-  const bool inField = ParseHyperlinkField(field);
+  const bool inField = !reader_->RTFState().FieldInstruction.empty() && ParseHyperlinkField(field);
   if (inField) {
     int hookStyle = styleNo;
     std::string itemText(bytes);

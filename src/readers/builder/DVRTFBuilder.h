@@ -168,6 +168,7 @@ class TDVRTFBuilder {
   TDVRTFRunStyleCache runStyles_;
   struct {
     bool valid = false;
+    std::uint64_t generation = 0;  // of the run values the pages were found for
     std::int32_t fontNo = 0;
     std::size_t fontCount = 0;
     std::uint8_t charset = 0;
