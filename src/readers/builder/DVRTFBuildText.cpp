@@ -140,6 +140,21 @@ void TDVRTFBuilder::InsertRunAsIs(const std::string& text, bool textIsUnicode, T
   }
 
   const bool styleIsUnicode = style_.TextStyles[styleNo].Unicode;
+  const bool plain = styleIsUnicode == textIsUnicode && reader_->RTFState().FieldInstruction.empty() &&
+                     (style_.SpacesInTab == 0 || text.find('\t') == std::string::npos);
+  if (plain) {  // most runs: the text as it came, outside any field
+    if (JoinPreviousRun(styleNo, styleIsUnicode, 0, {}, text, position)) return;
+    auto item = NewItem<TDVTextItemInfo>(styleNo);
+    item->SetUnicodeText(styleIsUnicode);
+    item->ParaNo = paraNo;
+    InsertBuiltItem(std::move(item), text, position);
+    return;
+  }
+  InsertRunConverted(text, textIsUnicode, styleIsUnicode, styleNo, paraNo, position);
+}
+
+void TDVRTFBuilder::InsertRunConverted(const std::string& text, bool textIsUnicode, bool styleIsUnicode, int styleNo,
+                                       int paraNo, TDVRTFPosition position) {
   // The text as the item keeps it; converted (into converted) only when the forms differ.
   std::string converted;
   if (styleIsUnicode != textIsUnicode) {
@@ -154,7 +169,7 @@ void TDVRTFBuilder::InsertRunAsIs(const std::string& text, bool textIsUnicode, T
 
   TDVRTFHyperlinkField field;
   int tag = 0;
-  const bool inField = !reader_->RTFState().FieldInstruction.empty() && ParseHyperlinkField(field);
+  const bool inField = ParseHyperlinkField(field);
   if (inField) {
     int hookStyle = styleNo;
     std::string itemText(bytes);

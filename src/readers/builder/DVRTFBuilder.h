@@ -68,6 +68,9 @@ class TDVRTFBuilder {
   void InsertRun(const std::string& text, bool textIsUnicode, TDVRTFPosition position, bool unicodeStyle);
   // The same, with 8-bit text known to be in the code page of its style.
   void InsertRunAsIs(const std::string& text, bool textIsUnicode, TDVRTFPosition position, bool unicodeStyle);
+  // Its less common part: text converted to the style's form, tabs as spaces, a hyperlink field.
+  void InsertRunConverted(const std::string& text, bool textIsUnicode, bool styleIsUnicode, int styleNo, int paraNo,
+                          TDVRTFPosition position);
   // Appends a run to the text item before it where the merge after the load would join them
   // anyway, instead of making an item; true when it did.
   bool JoinPreviousRun(int styleNo, bool unicode, int tag, std::string_view hint, std::string_view bytes,
