@@ -8,7 +8,7 @@ namespace pennaro {
 
 namespace {
 
-constexpr std::size_t kFirstBlockSize = 256;  // small: every table cell and note is a document too
+constexpr std::size_t kFirstBlockSize = 128;  // small: every table cell and note is a document too
 constexpr std::size_t kLargestBlockSize = 1024 * 1024;
 // Each block starts with the arena's address, for items to find their arena by.
 constexpr std::size_t kBlockHeader = sizeof(TDVItemArena*);
@@ -31,7 +31,8 @@ void* TDVItemArena::TakeFromNextBlock(std::size_t size, std::size_t alignment) {
         continue;
       }
     }
-    std::size_t next = sizes_.empty() ? kFirstBlockSize : std::min(sizes_.back() * 2, kLargestBlockSize);
+    // Two small blocks, then doubling: most cells and notes hold one to three items.
+    std::size_t next = sizes_.size() < 2 ? kFirstBlockSize : std::min(sizes_.back() * 2, kLargestBlockSize);
     if (next < kBlockHeader + size) next = AlignUp(kBlockHeader + size, alignof(std::max_align_t));
     blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(next));
     sizes_.push_back(next);
