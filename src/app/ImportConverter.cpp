@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <ostream>
 #include <streambuf>
@@ -54,6 +55,30 @@ class TIntroTextBuffer : public std::streambuf {
  private:
   QByteArray& target_;
 };
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// Waits until count moves past seen and returns it. Spins first: the other side usually answers
+// within one round trip to the database, and waking a sleeping thread costs the caller a system
+// call and the sleeper a scheduler's delay, both longer than a small article's conversion.
+unsigned AwaitChange(const std::atomic<unsigned>& count, unsigned seen) {
+  constexpr auto kSpin = std::chrono::microseconds(300);
+  const auto deadline = std::chrono::steady_clock::now() + kSpin;
+  for (unsigned i = 1;; ++i) {
+    const unsigned now = count.load(std::memory_order_acquire);
+    if (now != seen) return now;
+    CpuRelax();
+    if (i % 64 == 0 && std::chrono::steady_clock::now() >= deadline) break;
+  }
+  count.wait(seen, std::memory_order_acquire);
+  return count.load(std::memory_order_acquire);
+}
 
 }  // namespace
 
@@ -120,30 +145,20 @@ TImportConverter::~TImportConverter() {
 }
 
 void TImportConverter::Convert(const TArticleFile& row) {
-  {
-    const std::lock_guard lock(mutex_);
-    next_ = &row;
-    inHand_ = true;
-  }
-  handedOver_.notify_one();
+  next_ = &row;
+  handedOver_.fetch_add(1, std::memory_order_release);
+  handedOver_.notify_one();  // a system call only when the thread has gone to sleep
 }
 
 TConvertedArticle TImportConverter::Take() {
-  std::unique_lock lock(mutex_);
-  converted_.wait(lock, [this] { return done_.has_value(); });
+  taken_ = AwaitChange(converted_, taken_);
   TConvertedArticle article = std::move(*done_);
   done_.reset();
-  inHand_ = false;
   return article;
 }
 
 void TImportConverter::Abandon(const QByteArray* previousHTML) {
-  bool inHand;
-  {
-    const std::lock_guard lock(mutex_);
-    inHand = inHand_;
-  }
-  if (!inHand) return;
+  if (handedOver_.load(std::memory_order_relaxed) == taken_ || stop_) return;
   const TConvertedArticle ahead = Take();
   for (const std::string& picture : ahead.Pictures) ::unlink(picture.c_str());
   // The thread waits for the next article now: the file is the caller's for a moment.
@@ -151,26 +166,20 @@ void TImportConverter::Abandon(const QByteArray* previousHTML) {
 }
 
 void TImportConverter::Finish() {
-  {
-    const std::lock_guard lock(mutex_);
-    stop_ = true;
-  }
+  if (!thread_.joinable()) return;
+  stop_ = true;
+  handedOver_.fetch_add(1, std::memory_order_release);
   handedOver_.notify_one();
-  if (thread_.joinable()) thread_.join();
+  thread_.join();
   htmlFile_->Close();
 }
 
 void TImportConverter::Loop() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    handedOver_.wait(lock, [this] { return next_ != nullptr || stop_; });
-    if (next_ == nullptr) return;  // stopped with nothing in hand
-    const TArticleFile& row = *next_;
-    next_ = nullptr;
-    lock.unlock();
-    TConvertedArticle article = ConvertArticle(row);
-    lock.lock();
-    done_ = std::move(article);
+  for (unsigned seen = 0;;) {
+    seen = AwaitChange(handedOver_, seen);
+    if (stop_) return;
+    done_ = ConvertArticle(*next_);
+    converted_.fetch_add(1, std::memory_order_release);
     converted_.notify_one();
   }
 }

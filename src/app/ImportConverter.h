@@ -9,10 +9,9 @@
 #include <QByteArray>
 #include <QString>
 
-#include <condition_variable>
+#include <atomic>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -90,13 +89,14 @@ class TImportConverter {
   std::unique_ptr<TTempHTMLFile> htmlFile_;
   qsizetype lastHTMLSize_ = 0;
 
-  std::mutex mutex_;
-  std::condition_variable handedOver_;  // an article to convert, or the end
-  std::condition_variable converted_;   // the article is done
+  // The hand-off, at most one article in hand: the caller counts the articles it handed over,
+  // the thread those it converted; each side writes its slot before it moves its count.
+  std::atomic<unsigned> handedOver_{0};
+  std::atomic<unsigned> converted_{0};
+  unsigned taken_ = 0;  // the caller's: articles taken back
   const TArticleFile* next_ = nullptr;
-  std::optional<TConvertedArticle> done_;
-  bool inHand_ = false;  // handed over and not taken yet
   bool stop_ = false;
+  std::optional<TConvertedArticle> done_;
   std::thread thread_;  // last: started once everything above is in place
 };
 
