@@ -6,6 +6,7 @@
 #include "html/HTMLWriter.h"
 #include "readers/ArticleLoader.h"
 
+#include <QDateTime>
 #include <QFile>
 
 #include <cerrno>
@@ -206,6 +207,8 @@ TConvertedArticle TImportConverter::ConvertArticle(const TArticleFile& row) {
     lastHTMLSize_ = article.IntroText.size();
     article.Title = settings_.Columns.TitleTakesAll ? row.NAME : WithinBasicPlane(row.NAME, article.TitleMended);
     article.Alias = settings_.Columns.AliasTakesAll ? row.ALIAS : WithinBasicPlane(row.ALIAS, article.TitleMended);
+    article.PacketSize = ValuePacketSize(article.Title) + ValuePacketSize(article.Alias) +
+                         ValuePacketSize(article.IntroText) + ValuePacketSize(QDateTime());
   } catch (...) {
     article.Error = std::current_exception();
   }

@@ -52,6 +52,7 @@ struct TConvertedArticle {
   QString Title;
   QString Alias;
   bool TitleMended = false;  // the title or alias lost characters outside the Basic Multilingual Plane
+  qint64 PacketSize = 0;     // the share of its own values (title, alias, intro text, created) in the insert
   // What the conversion threw (EArticleFailed for a save that failed), raised at its turn.
   std::exception_ptr Error;
   std::vector<std::string> Pictures;  // the picture files its save wrote

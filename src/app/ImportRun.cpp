@@ -178,8 +178,6 @@ QString WithinBasicPlane(const QString& text, bool& changed) {
   return out;
 }
 
-namespace {
-
 // Per value: its type, a length prefix of up to 9 bytes, its bit of the null map, the value.
 qint64 ValuePacketSize(const QVariant& value) {
   constexpr qint64 perValue = 2 + 9 + 1;
@@ -189,8 +187,6 @@ qint64 ValuePacketSize(const QVariant& value) {
     default: return perValue + 16;  // numbers and datetimes
   }
 }
-
-}  // namespace
 
 qint64 InsertPacketSize(const QString& statement, const std::vector<std::pair<QString, QVariant>>& values) {
   // The packet and command headers, then the statement and every value.
@@ -395,8 +391,7 @@ void TImportRun::CheckArticle(const TConvertedArticle& article, const TImportFie
     run.Shared = std::move(shared);
   }
   // Over the limit the server drops the connection with no word of why: say it before sending.
-  const qint64 packet = run.SharedPacketSize + ValuePacketSize(article.Title) + ValuePacketSize(article.Alias) +
-                        ValuePacketSize(article.IntroText) + ValuePacketSize(QDateTime());
+  const qint64 packet = run.SharedPacketSize + article.PacketSize;
   if (packet > run.PacketLimit)
     throw EArticleFailed(
         QStringLiteral("The article file \"%1\" (%2 bytes) gives an insert of %3 bytes, more than the server takes "

@@ -173,6 +173,8 @@ QString WithinBasicPlane(const QString& text, bool& changed);
 // The size of an insert as the server receives it: the statement, every bound value and a
 // bound on the protocol's own bytes per value.
 qint64 InsertPacketSize(const QString& statement, const std::vector<std::pair<QString, QVariant>>& values);
+// One value's share of it.
+qint64 ValuePacketSize(const QVariant& value);
 
 // Lists the files below directory into the catalogue as the window's Open does (the memo
 // aside): FILENAME the whole native path, NAME the title without extension, ALIAS made from it.
