@@ -21,11 +21,11 @@
 
 namespace pennaro {
 
-namespace {
-
 QString NativeName(const std::string& path) {
   return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
 }
+
+namespace {
 
 // Why a file gave no document: it cannot be opened, or its reader found it unreadable.
 QString UnreadableReason(const std::string& path) {

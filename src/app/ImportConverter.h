@@ -22,6 +22,9 @@ namespace pennaro {
 class TDocView;
 struct TArticleFile;
 
+// A file name of the file system as the run's messages show it.
+QString NativeName(const std::string& path);
+
 // An article that cannot go in; with KeepGoing the run goes on after it.
 class EArticleFailed : public EImportError {
  public:

@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -30,10 +29,6 @@ EImportError::EImportError(const QString& message) : std::runtime_error(message.
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-QString NativeName(const std::string& path) {
-  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-}
 
 // The columns of the insert, in the statement's order; each has a placeholder of its name.
 constexpr const char* kColumns[] = {
