@@ -293,6 +293,7 @@ TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImp
   ::tzset();  // the time zone as it is now, for every row of the run (LocalNow)
   TRunState run(events, timings ? &timings->Database : nullptr, connection_.Handle());
   TConversionSettings settings;
+  settings.Directory = tempDirectory_.Path();
   {
     TStopwatch watch(run.Database);
     run.PacketLimit = ReadPacketLimit(connection_.Handle());
@@ -301,7 +302,6 @@ TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImp
   const std::vector<TArticleFile>& rows = catalogue.Rows();
   for (const TArticleFile& row : rows)
     if (!row.FILENAME.empty()) ++run.Result.Total;
-  settings.Directory = tempDirectory_.Path();
   settings.PicturesPrefix = PicturesPrefix();
   settings.PicturesURL = options_.PicturesURL;
   settings.Fragment = options_.Fragment;
