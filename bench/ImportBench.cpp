@@ -1,7 +1,8 @@
 // The import run over 1000 small plain-text articles and 1000 small RTF articles into the
 // throwaway MariaDB of scripts/mariadb (PENNARO_DB_* in the environment). Reports articles per
-// second and the share of the run spent outside the database calls (loading, saving, writing
-// the temporary file, binding), which should stay small: the insert round trip is the real cost.
+// second and the share of the run's wall time the calling thread spends outside the database
+// calls (waiting for the converter thread, binding, events), which should stay small: the insert
+// round trip is the real cost, and the conversion runs beside it on the converter thread.
 #include "app/ArticleCatalogue.h"
 #include "app/DatabaseConnection.h"
 #include "app/ImportRun.h"

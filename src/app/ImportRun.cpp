@@ -1,31 +1,24 @@
 #include "app/ImportRun.h"
 
 #include "app/ArticleCatalogue.h"
-#include "readers/ArticleLoader.h"
 #include "app/DatabaseConnection.h"
 #include "app/FolderScan.h"
-#include "document/DocView.h"
-#include "html/HTMLPictures.h"
-#include "html/HTMLWriter.h"
+#include "app/ImportConverter.h"
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <iterator>
-#include <ostream>
-#include <streambuf>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -36,10 +29,6 @@ EImportError::EImportError(const QString& message) : std::runtime_error(message.
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-QString NativeName(const std::string& path) {
-  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-}
 
 // The columns of the insert, in the statement's order; each has a placeholder of its name.
 constexpr const char* kColumns[] = {
@@ -63,71 +52,6 @@ qlonglong LookupValue(const QVariant& value, const char* what) {
   if (!ok) throw EImportError(QStringLiteral("'%1' is not a valid integer value (%2)").arg(text, QLatin1String(what)));
   return id;
 }
-
-// The one temporary HTML file of a run, written over for every article. Opened once and kept
-// open: opening, truncating and closing it per article cost more than the rest of a small
-// article's conversion. Cut only when the new HTML is shorter, since ext4 journals every
-// truncation, even to the same length; never truncated to zero first, which makes ext4 flush
-// the file to disk. When the file loses its name during the run it is opened again by name, so
-// what the path holds is always the article just saved, or the save fails.
-class TTempHTMLFile {
- public:
-  explicit TTempHTMLFile(std::string path) : path_(std::move(path)) {}
-  TTempHTMLFile(const TTempHTMLFile&) = delete;
-  TTempHTMLFile& operator=(const TTempHTMLFile&) = delete;
-  ~TTempHTMLFile() { Close(); }
-
-  const std::string& Path() const { return path_; }
-
-  bool Write(const char* data, std::size_t size) {
-    struct stat st {};
-    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || st.st_nlink == 0)) Close();
-    if (fd_ < 0) {
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-      if (fd_ < 0) return false;
-      if (::fstat(fd_, &st) != 0) return Fail();
-      size_ = static_cast<std::size_t>(st.st_size);
-    }
-    for (std::size_t done = 0; done < size;) {
-      const ssize_t written = ::pwrite(fd_, data + done, size - done, static_cast<off_t>(done));
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return Fail();
-      done += static_cast<std::size_t>(written);
-    }
-    if (size < size_ && ::ftruncate(fd_, static_cast<off_t>(size)) != 0) return Fail();
-    size_ = size;
-    return true;
-  }
-
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  bool Fail() {
-    Close();  // the length is unknown now: found again by the next open
-    return false;
-  }
-
-  std::string path_;
-  int fd_ = -1;
-  std::size_t size_ = 0;  // what the file holds
-};
-
-// Why a file gave no document: it cannot be opened, or its reader found it unreadable.
-QString UnreadableReason(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return QStringLiteral("cannot be opened: ") + QString::fromLocal8Bit(std::strerror(errno));
-  ::close(fd);
-  return QStringLiteral("the reader could not read it whole");
-}
-
-// An article that cannot go in; with KeepGoing the run goes on after it.
-class EArticleFailed : public EImportError {
- public:
-  using EImportError::EImportError;
-};
 
 // The local time now, as QDateTime::currentDateTime() gives it, without its cost per row: Qt
 // re-reads the time zone (a stat of /etc/localtime) at every call; the run reads it once
@@ -249,8 +173,6 @@ QString WithinBasicPlane(const QString& text, bool& changed) {
   return out;
 }
 
-namespace {
-
 // Per value: its type, a length prefix of up to 9 bytes, its bit of the null map, the value.
 qint64 ValuePacketSize(const QVariant& value) {
   constexpr qint64 perValue = 2 + 9 + 1;
@@ -261,8 +183,6 @@ qint64 ValuePacketSize(const QVariant& value) {
   }
 }
 
-}  // namespace
-
 qint64 InsertPacketSize(const QString& statement, const std::vector<std::pair<QString, QVariant>>& values) {
   // The packet and command headers, then the statement and every value.
   constexpr qint64 header = 4 + 1 + 4 + 1 + 4 + 1;
@@ -272,12 +192,6 @@ qint64 InsertPacketSize(const QString& statement, const std::vector<std::pair<QS
 }
 
 namespace {
-
-// Whether the title and alias columns of jos_content take 4-byte characters; read once per run.
-struct TTitleColumns {
-  bool TitleTakesAll = false;
-  bool AliasTakesAll = false;
-};
 
 TTitleColumns ReadTitleColumns(const QSqlDatabase& db) {
   QSqlQuery q(db);
@@ -336,25 +250,6 @@ TBoundValues SharedInsertValues(const TImportFields& fields) {
   };
 }
 
-// The HTML of a save goes straight into the article's intro text, without a string between.
-class TIntroTextBuffer : public std::streambuf {
- public:
-  void Target(QByteArray* target) { target_ = target; }
-
- protected:
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    target_->append(s, static_cast<qsizetype>(n));
-    return n;
-  }
-  int_type overflow(int_type c) override {
-    if (!traits_type::eq_int_type(c, traits_type::eof())) target_->append(traits_type::to_char_type(c));
-    return traits_type::not_eof(c);
-  }
-
- private:
-  QByteArray* target_ = nullptr;
-};
-
 qint64 FileSize(const std::string& path) {
   std::error_code ec;
   const std::uintmax_t size = fs::file_size(path, ec);
@@ -364,8 +259,8 @@ qint64 FileSize(const std::string& path) {
 }  // namespace
 
 struct TImportRun::TRunState {
-  TRunState(const TImportEvents& events, std::chrono::nanoseconds* database, const QSqlDatabase& db, std::string htmlPath)
-      : Events(events), Database(database), Query(db), HTMLFile(std::move(htmlPath)) {}
+  TRunState(const TImportEvents& events, std::chrono::nanoseconds* database, const QSqlDatabase& db)
+      : Events(events), Database(database), Query(db) {}
 
   const TImportEvents& Events;
   std::chrono::nanoseconds* Database;
@@ -373,15 +268,9 @@ struct TImportRun::TRunState {
   QString Statement = InsertStatement();
   QSqlQuery Query;
   bool Prepared = false;
-  TTempHTMLFile HTMLFile;
   qint64 PacketLimit = 0;
-  TTitleColumns Columns;
-  TIntroTextBuffer HTMLBuffer;
-  std::ostream HTML{&HTMLBuffer};
-  qsizetype LastHTMLSize = 0;
   std::optional<TBoundValues> Shared;  // from the first insert on
   qint64 SharedPacketSize = 0;         // the statement and the shared values
-  std::string PicturesPrefix;  // the picture folder as ImagesPrefix: absolute, trailing "/"
   THTMLPictureNumbering Pictures;
 };
 
@@ -402,37 +291,65 @@ TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImp
                                   const TImportEvents& events, TImportTimings* timings) {
   TStopwatch whole(timings ? &timings->Total : nullptr);
   ::tzset();  // the time zone as it is now, for every row of the run (LocalNow)
-  TRunState run(events, timings ? &timings->Database : nullptr, connection_.Handle(), TempHTMLPath());
+  TRunState run(events, timings ? &timings->Database : nullptr, connection_.Handle());
+  TConversionSettings settings;
+  settings.Directory = tempDirectory_.Path();
   {
     TStopwatch watch(run.Database);
     run.PacketLimit = ReadPacketLimit(connection_.Handle());
-    run.Columns = ReadTitleColumns(connection_.Handle());
+    settings.Columns = ReadTitleColumns(connection_.Handle());
   }
-  for (const TArticleFile& row : catalogue.Rows())
+  const std::vector<TArticleFile>& rows = catalogue.Rows();
+  for (const TArticleFile& row : rows)
     if (!row.FILENAME.empty()) ++run.Result.Total;
-  run.PicturesPrefix = PicturesPrefix();
+  settings.PicturesPrefix = PicturesPrefix();
+  settings.PicturesURL = options_.PicturesURL;
+  settings.Fragment = options_.Fragment;
+  const std::string picturesFolder = settings.PicturesPrefix.empty() ? settings.Directory : settings.PicturesPrefix;
+  TImportConverter converter(docView_, std::move(settings), run.Pictures);
 
-  std::size_t done = 0;
-  for (const TArticleFile& row : catalogue.Rows()) {
-    if (row.FILENAME.empty()) continue;
-    if (events.OnArticle && !events.OnArticle(done, run.Result.Total, row)) {
+  // The next article with a file name is asked for (a cancel stops the run there, before it is
+  // converted) and handed to the converter; false when none is left.
+  auto next = rows.begin();
+  std::size_t handedOver = 0;
+  const auto handOverNext = [&] {
+    while (next != rows.end() && next->FILENAME.empty()) ++next;
+    if (next == rows.end()) return false;
+    if (events.OnArticle && !events.OnArticle(handedOver, run.Result.Total, *next)) {
       run.Result.Cancelled = true;
-      break;
+      return false;
     }
-    ++done;
-    try {
-      ImportArticle(row, fields, run);
-    } catch (const EArticleFailed& e) {
-      if (!options_.KeepGoing) throw EImportError(QString::fromStdString(e.what()));
-      ++run.Result.Failed;
-      if (events.OnFailed) events.OnFailed(row, QString::fromStdString(e.what()));
+    ++handedOver;
+    converter.Convert(*next++);
+    return true;
+  };
+
+  QByteArray currentHTML;  // what the temporary file held before the article ahead was saved
+  try {
+    for (bool inHand = handOverNext(); inHand;) {
+      const TConvertedArticle article = converter.Take();
+      inHand = false;
+      try {
+        CheckArticle(article, fields, run);
+        currentHTML = article.IntroText;
+        inHand = handOverNext();  // the next article converts while this one goes in
+        InsertArticle(article, run);
+      } catch (const EArticleFailed& e) {
+        if (!options_.KeepGoing) throw EImportError(QString::fromStdString(e.what()));
+        ++run.Result.Failed;
+        if (events.OnFailed) events.OnFailed(*article.Row, QString::fromStdString(e.what()));
+        if (!inHand) inHand = handOverNext();
+      }
     }
+  } catch (...) {
+    converter.Abandon(&currentHTML);  // the article ahead is never imported
+    throw;
   }
-  run.HTMLFile.Close();
+  converter.Finish();
   std::error_code ignored;
-  fs::remove(run.HTMLFile.Path(), ignored);
+  fs::remove(converter.HTMLPath(), ignored);
   run.Result.PicturesWritten = static_cast<std::size_t>(run.Pictures.FilesWritten());
-  run.Result.PicturesFolder = run.PicturesPrefix.empty() ? tempDirectory_.Path() : run.PicturesPrefix;
+  run.Result.PicturesFolder = picturesFolder;
   return run.Result;
 }
 
@@ -453,53 +370,23 @@ std::string TImportRun::PicturesPrefix() {
   return prefix;
 }
 
-void TImportRun::ImportArticle(const TArticleFile& row, const TImportFields& fields, TRunState& run) {
-  docView_.Clear();
-  if (!LoadArticle(docView_, row.FILENAME)) {
+void TImportRun::CheckArticle(const TConvertedArticle& article, const TImportFields& fields, TRunState& run) {
+  const TArticleFile& row = *article.Row;
+  if (article.UnreadableReason) {
     ++run.Result.Unreadable;
-    if (run.Events.OnUnreadable) run.Events.OnUnreadable(row, UnreadableReason(row.FILENAME));
+    if (run.Events.OnUnreadable) run.Events.OnUnreadable(row, *article.UnreadableReason);
   }
-  // The HTML is made in memory and written to the one temporary file; the intro text is what
-  // the file holds, without reading it back. A failed save never leaves another article's HTML.
-  TDVSaveOptions saveOptions{TDVSaveOption::dvsoUTF8};
-  if (options_.Fragment) saveOptions = TDVSaveOptions{TDVSaveOption::dvsoUTF8, TDVSaveOption::dvsoBodyFragment};
-  QByteArray introtext;
-  introtext.reserve(run.LastHTMLSize + run.LastHTMLSize / 4);  // articles of a run are alike in size
-  run.HTMLBuffer.Target(&introtext);
-  run.HTML.clear();
-  const bool saved = SaveHTMLToStream(docView_, run.HTML, tempDirectory_.Path(), std::string(), run.PicturesPrefix,
-                                      saveOptions, THTMLPictureTarget{options_.PicturesURL, &run.Pictures});
-  if (!saved || !run.HTMLFile.Write(introtext.constData(), static_cast<std::size_t>(introtext.size())))
-    throw EArticleFailed(QStringLiteral("Cannot write the HTML of the article file \"%1\" to \"%2\"")
-                             .arg(NativeName(row.FILENAME), NativeName(run.HTMLFile.Path())));
-
-  bool mended = false;
-  const QString title = run.Columns.TitleTakesAll ? row.NAME : WithinBasicPlane(row.NAME, mended);
-  const QString alias = run.Columns.AliasTakesAll ? row.ALIAS : WithinBasicPlane(row.ALIAS, mended);
-  if (mended) ++run.Result.TitlesMended;
-  run.LastHTMLSize = introtext.size();
-
-  if (options_.DryRun) {
-    ++run.Result.Imported;
-    if (run.Events.OnDryRun) run.Events.OnDryRun(row, TDryRunArticle{title, alias, introtext.size()});
-    return;
-  }
+  if (article.Error) std::rethrow_exception(article.Error);
+  if (article.TitleMended) ++run.Result.TitlesMended;
+  if (options_.DryRun) return;
 
   if (!run.Shared) {
     TBoundValues shared = SharedInsertValues(fields);
     run.SharedPacketSize = InsertPacketSize(run.Statement, shared);
     run.Shared = std::move(shared);
   }
-  // Only these change from row to row; the query keeps the shared values bound.
-  const std::pair<QString, QVariant> values[] = {
-      {QStringLiteral(":title"), title},
-      {QStringLiteral(":alias"), alias},
-      {QStringLiteral(":introtext"), introtext},
-      {QStringLiteral(":created"), LocalNow()},
-  };
   // Over the limit the server drops the connection with no word of why: say it before sending.
-  qint64 packet = run.SharedPacketSize;
-  for (const auto& [name, value] : values) packet += ValuePacketSize(value);
+  const qint64 packet = run.SharedPacketSize + article.PacketSize;
   if (packet > run.PacketLimit)
     throw EArticleFailed(
         QStringLiteral("The article file \"%1\" (%2 bytes) gives an insert of %3 bytes, more than the server takes "
@@ -508,7 +395,15 @@ void TImportRun::ImportArticle(const TArticleFile& row, const TImportFields& fie
             .arg(FileSize(row.FILENAME))
             .arg(packet)
             .arg(run.PacketLimit));
+}
 
+void TImportRun::InsertArticle(const TConvertedArticle& article, TRunState& run) {
+  const TArticleFile& row = *article.Row;
+  if (options_.DryRun) {
+    ++run.Result.Imported;
+    if (run.Events.OnDryRun) run.Events.OnDryRun(row, TDryRunArticle{article.Title, article.Alias, article.IntroText.size()});
+    return;
+  }
   const auto insertFailed = [&](const QSqlError& error) {
     run.Prepared = false;  // prepared again for the next article
     return EArticleFailed(QStringLiteral("Cannot insert the article file \"%1\" (%2 inserted before it): %3")
@@ -522,7 +417,11 @@ void TImportRun::ImportArticle(const TArticleFile& row, const TImportFields& fie
     run.Prepared = true;
     for (const auto& [name, value] : *run.Shared) run.Query.bindValue(name, value);
   }
-  for (const auto& [name, value] : values) run.Query.bindValue(name, value);
+  // Only these change from row to row; the query keeps the shared values bound.
+  run.Query.bindValue(QStringLiteral(":title"), article.Title);
+  run.Query.bindValue(QStringLiteral(":alias"), article.Alias);
+  run.Query.bindValue(QStringLiteral(":introtext"), article.IntroText);
+  run.Query.bindValue(QStringLiteral(":created"), LocalNow());
   {
     TStopwatch watch(run.Database);
     if (!run.Query.exec()) throw insertFailed(run.Query.lastError());

@@ -21,6 +21,7 @@ class TArticleCatalogue;
 class TDatabaseConnection;
 class TDocView;
 struct TArticleFile;
+struct TConvertedArticle;
 
 // An error that ends a run; the message is shown as it stands.
 class EImportError : public std::runtime_error {
@@ -104,7 +105,9 @@ struct TDryRunArticle {
 
 // What the caller hears during a run; every member may stay empty.
 struct TImportEvents {
-  // Before each article: how many are done, of how many. False stops the run there (cancel).
+  // Before each article is converted: how many were handed over before it, of how many; the
+  // article before it may still be going in. False stops the run there (cancel): the articles
+  // before it still go in, it is never converted.
   std::function<bool(std::size_t done, std::size_t total, const TArticleFile& next)> OnArticle;
   TArticleImported OnImported;
   std::function<void(const TArticleFile& file, const TDryRunArticle& article)> OnDryRun;
@@ -132,10 +135,13 @@ class TImportRun {
              TImportOptions options = {});
 
   // One insert per row with a file name, in catalogue order, no transaction; then the temporary
-  // HTML file is deleted. Without KeepGoing the first error ends the run (EDatabaseError,
-  // EImportError, or the file system's): rows inserted before stay, the temporary file is left
-  // as it is. An error the run cannot go on after (the packet limit or the column character
-  // sets cannot be read) ends it in either case.
+  // HTML file is deleted. While an article goes in, the next one is converted on a thread of its
+  // own, at most one ahead; the doc view is that thread's until the run ends, and every event
+  // comes on the calling thread, in article order. Without KeepGoing the first error ends the
+  // run (EDatabaseError, EImportError, or the file system's): rows inserted before stay, the
+  // temporary file is left holding the failed article's HTML, and the article converted ahead
+  // leaves no picture file. An error the run cannot go on after (the packet limit or the column
+  // character sets cannot be read) ends it in either case.
   TImportResult Execute(const TArticleCatalogue& catalogue, const TImportFields& fields,
                         const TImportEvents& events, TImportTimings* timings = nullptr);
   TImportResult Execute(const TArticleCatalogue& catalogue, const TImportFields& fields,
@@ -146,7 +152,11 @@ class TImportRun {
 
  private:
   struct TRunState;
-  void ImportArticle(const TArticleFile& row, const TImportFields& fields, TRunState& run);
+  // At an article's turn, before the next one is handed over: what its conversion raised, its
+  // warning, and the checks that end the run without KeepGoing.
+  void CheckArticle(const TConvertedArticle& article, const TImportFields& fields, TRunState& run);
+  // The insert (or the dry run's report) while the next article converts.
+  void InsertArticle(const TConvertedArticle& article, TRunState& run);
   // The picture folder as the saves' ImagesPrefix; empty for pictures beside the HTML file.
   std::string PicturesPrefix();
 
@@ -163,6 +173,8 @@ QString WithinBasicPlane(const QString& text, bool& changed);
 // The size of an insert as the server receives it: the statement, every bound value and a
 // bound on the protocol's own bytes per value.
 qint64 InsertPacketSize(const QString& statement, const std::vector<std::pair<QString, QVariant>>& values);
+// One value's share of it.
+qint64 ValuePacketSize(const QVariant& value);
 
 // Lists the files below directory into the catalogue as the window's Open does (the memo
 // aside): FILENAME the whole native path, NAME the title without extension, ALIAS made from it.

@@ -235,6 +235,7 @@ std::string SavePictureFile(THTMLSaveContext& context, const TGraphic& picture, 
     ::unlink(file.FileName.c_str());  // made by us a moment ago: no half picture stays
     throw;
   }
+  if (context.Pictures.WrittenFiles) context.Pictures.WrittenFiles->push_back(file.FileName);
   return PictureLocation(context, file.FileName);
 }
 

@@ -29,6 +29,7 @@ struct THTMLPictureTarget {
   // Highest picture number per folder over the saves of one run, so that a long run into one
   // folder does not probe every taken name again; none: every save probes from 1.
   THTMLPictureNumbering* Numbering = nullptr;
+  std::vector<std::string>* WrittenFiles = nullptr;  // when set, every picture file written is added
 };
 
 enum class TDVSaveOption : std::uint8_t {

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace pennaro::test {
 namespace {
 
@@ -39,7 +41,8 @@ TEST_F(ImportProgress, DialogShowsEachArticleAndCancelKeepsTheRowsBeforeIt) {
   f->ProgressHook = [&](QProgressDialog& dialog, int done) {
     labels.push_back(dialog.labelText());
     visible.push_back(dialog.isVisible());
-    EXPECT_EQ(CountContent(Admin(), Scratch()), before + done);  // one insert per step, none ahead
+    // The article before goes in while this one converts: one insert per step, none ahead.
+    EXPECT_EQ(CountContent(Admin(), Scratch()), before + std::max(done - 1, 0));
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     if (done == 2) dialog.findChild<QPushButton*>()->click();
   };

@@ -132,16 +132,24 @@ class ImportRunDatabase : public ImportRunFixture {
       catalogue_.Append(folder_.Write(std::string(name) + ".txt", std::string("text of ") + name), U(name), U(name));
   }
 
-  // Runs the catalogue; `afterFirst` runs once the first row is in. Returns the error's text.
-  std::string RunFailing(const std::function<void()>& afterFirst) {
+  // Runs the catalogue; `hook` runs once the first row is in, or with BeforeSecond when the
+  // second article is asked for, before its conversion starts. Returns the error's text.
+  enum class THookPoint { AfterFirst, BeforeSecond };
+  std::string RunFailing(const std::function<void()>& hook, THookPoint point = THookPoint::AfterFirst) {
     TImportRun run(connection_, doc_, temp_);
     std::vector<QString> inserted;
+    TImportEvents events;
+    events.OnImported = [&](const TArticleFile& file, const QVariant& id) {
+      EXPECT_GT(id.toLongLong(), 0);
+      inserted.push_back(file.NAME);
+      if (inserted.size() == 1 && point == THookPoint::AfterFirst) hook();
+    };
+    events.OnArticle = [&](std::size_t done, std::size_t, const TArticleFile&) {
+      if (done == 1 && point == THookPoint::BeforeSecond) hook();
+      return true;
+    };
     try {
-      run.Execute(catalogue_, fields_, [&](const TArticleFile& file, const QVariant& id) {
-        EXPECT_GT(id.toLongLong(), 0);
-        inserted.push_back(file.NAME);
-        if (inserted.size() == 1) afterFirst();
-      });
+      run.Execute(catalogue_, fields_, events);
     } catch (const std::exception& e) {
       EXPECT_EQ(inserted, std::vector<QString>{U("first")});
       return e.what();
@@ -235,11 +243,13 @@ TEST_F(ImportRunDatabase, FailedSaveEndsTheRunAndInsertsNothingForThatArticle) {
   TImportRun run(connection_, doc_, temp_);
   const std::string html = run.TempHTMLPath();
   const long long before = CountContent(admin_.db(), scratch_->name());
-  const std::string error = RunFailing([&] {
-    // From the second article on, a directory stands where the HTML file goes.
-    fs::remove(html);
-    fs::create_directories(html + "/occupied");
-  });
+  const std::string error = RunFailing(
+      [&] {
+        // From the second article on, a directory stands where the HTML file goes.
+        fs::remove(html);
+        fs::create_directories(html + "/occupied");
+      },
+      THookPoint::BeforeSecond);
   EXPECT_NE(error.find(catalogue_.Rows()[1].FILENAME), std::string::npos) << error;
   EXPECT_EQ(error.find(catalogue_.Rows()[0].FILENAME), std::string::npos) << error;
   const std::vector<ContentRow> rows = ReadContent(admin_.db(), scratch_->name());
