@@ -1,6 +1,9 @@
 #include "html/HTMLOutput.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 
 namespace pennaro {
@@ -10,7 +13,9 @@ namespace {
 constexpr std::size_t kFirstCapacity = 16 * 1024;
 }  // namespace
 
-THTMLOutput::THTMLOutput(std::ostream& stream) : stream_(stream) { Grow(0); }
+THTMLOutput::THTMLOutput(std::ostream& stream) : stream_(&stream) { Grow(0); }
+
+THTMLOutput::THTMLOutput(int fileDescriptor) : fd_(fileDescriptor) { Grow(0); }
 
 void THTMLOutput::Grow(std::size_t n) {
   const std::size_t capacity = std::max({kFirstCapacity, 2 * capacity_, size_ + n});
@@ -22,9 +27,19 @@ void THTMLOutput::Grow(std::size_t n) {
 
 void THTMLOutput::Flush() {
   if (size_ == 0) return;
-  stream_.write(data_.get(), static_cast<std::streamsize>(size_));
+  const std::size_t size = size_;
   size_ = 0;
-  if (!stream_) throw std::runtime_error("Cannot write the HTML file");
+  if (stream_) {
+    stream_->write(data_.get(), static_cast<std::streamsize>(size));
+    if (!*stream_) throw std::runtime_error("Cannot write the HTML file");
+    return;
+  }
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = ::write(fd_, data_.get() + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::runtime_error("Cannot write the HTML file");
+    done += static_cast<std::size_t>(n);
+  }
 }
 
 }  // namespace pennaro

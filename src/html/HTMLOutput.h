@@ -45,6 +45,8 @@ class THTMLTag {
 class THTMLOutput {
  public:
   explicit THTMLOutput(std::ostream& stream);
+  // Writes to an open file descriptor (not closed here).
+  explicit THTMLOutput(int fileDescriptor);
   THTMLOutput(const THTMLOutput&) = delete;
   THTMLOutput& operator=(const THTMLOutput&) = delete;
 
@@ -85,7 +87,8 @@ class THTMLOutput {
   static constexpr std::size_t kChunkSize = 1 << 16;
   void Grow(std::size_t n);
 
-  std::ostream& stream_;
+  std::ostream* stream_ = nullptr;  // else fd_
+  int fd_ = -1;
   // Not a std::string: room is taken in large pieces and filled in place, never zero-filled first.
   std::unique_ptr<char[]> data_;
   std::size_t size_ = 0;

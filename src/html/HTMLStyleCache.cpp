@@ -96,14 +96,14 @@ void THTMLStyleCache::Make(TextEntry& entry, int textStyleNo) {
   entry.made = true;
 }
 
-const THTMLTag& THTMLStyleCache::ParagraphTag(int paraNo) {
+const THTMLTag& THTMLStyleCache::CheckedParagraphTag(int paraNo) {
   const bool valid = style_.ParaStyles.IsValidIndex(paraNo);
   ParagraphEntry& entry = valid ? Slot(paragraphs_, paraNo, style_.ParaStyles.Count()) : substituteParagraph_;
   return Tag(entry, style_.ParaStyles[paraNo]);
 }
 
 const THTMLTag& THTMLStyleCache::Tag(ParagraphEntry& entry, const TParaInfo& para) {
-  if (!entry.made || entry.alignment != para.Alignment || entry.biDiMode != para.BiDiMode) {
+  if (!entry.Matches(para)) {
     entry.tag = THTMLTag(ParagraphStartTag(para));
     entry.alignment = para.Alignment;
     entry.biDiMode = para.BiDiMode;

@@ -61,7 +61,13 @@ class THTMLStyleCache final : public TDVStyleDerivedData {
   // The font tags of text style 0 in full, opening and closing a body.
   const std::string& BodyOpenTags(bool utf8);
   const std::string& BodyCloseTags();
-  const THTMLTag& ParagraphTag(int paraNo);
+  const THTMLTag& ParagraphTag(int paraNo) {
+    const auto at = static_cast<std::size_t>(paraNo);
+    if (style_.ParaStyles.IsValidIndex(paraNo) && at < paragraphs_.size())
+      if (const ParagraphEntry* entry = paragraphs_[at].get(); entry && entry->Matches(style_.ParaStyles[paraNo]))
+        return entry->tag;
+    return CheckedParagraphTag(paraNo);
+  }
   const THTMLCodePageFacts& CodePageFacts(CodePage cp);
 
  private:
@@ -91,9 +97,13 @@ class THTMLStyleCache final : public TDVStyleDerivedData {
     TDVAlignment alignment = TDVAlignment::dvaLeft;
     std::uint8_t biDiMode = 0;
     THTMLTag tag;
+    bool Matches(const TParaInfo& para) const {
+      return made && alignment == para.Alignment && biDiMode == para.BiDiMode;
+    }
   };
 
   const THTMLTextStyleFacts& CheckedTextStyle(int textStyleNo);
+  const THTMLTag& CheckedParagraphTag(int paraNo);
   void Make(TextEntry& entry, int textStyleNo);
   const THTMLTag& Tag(ParagraphEntry& entry, const TParaInfo& para);
 

@@ -1,6 +1,10 @@
 #include "html/HTMLWriter.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <utility>
 
 #include "document/CDVData.h"
 #include "document/DVItem.h"
@@ -215,18 +219,33 @@ class BodyWriter {
 
 void WriteHead(THTMLSaveContext& ctx, const TDocView& docView, const std::string& title) {
   THTMLOutput& out = ctx.Out;
-  out.WriteLine("<html><head><title>" + title + "</title>");
+  out.WriteStr("<html><head><title>");
+  out.WriteStr(title);
+  out.WriteLine("</title>");
   std::string_view charset = HTMLCharsetName(ctx.Style.TextStyles[0].Charset);
   // Converted text is UTF-8 whatever the style's character set says.
   if (!charset.empty() && ctx.UTF8()) charset = "utf-8";
-  if (!charset.empty())
-    out.WriteLine("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + std::string(charset) + "\">");
+  if (!charset.empty()) {
+    out.WriteStr("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=");
+    out.WriteStr(charset);
+    out.WriteLine("\">");
+  }
   out.WriteLine("</head>");
   out.WriteStr("<body");
-  if (ctx.BackgroundColor != clNone) out.WriteStr(" bgcolor=" + HTMLColor(ctx.BackgroundColor, true));
-  out.WriteLine(" leftmargin=" + std::to_string(docView.LeftMargin) + " topmargin=" + std::to_string(docView.TopMargin) +
-                " rightmargin=" + std::to_string(docView.RightMargin) +
-                " bottommargin=" + std::to_string(docView.BottomMargin) + ">");
+  if (ctx.BackgroundColor != clNone) {
+    out.WriteStr(" bgcolor=");
+    out.WriteStr(HTMLColor(ctx.BackgroundColor, true));
+  }
+  const std::pair<std::string_view, int> margins[] = {{" leftmargin=", docView.LeftMargin},
+                                                       {" topmargin=", docView.TopMargin},
+                                                       {" rightmargin=", docView.RightMargin},
+                                                       {" bottommargin=", docView.BottomMargin}};
+  for (const auto& [name, value] : margins) {
+    out.WriteStr(name);
+    char digits[16];
+    out.WriteStr(std::string_view(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits)));
+  }
+  out.WriteLine(">");
 }
 
 }  // namespace
@@ -242,10 +261,12 @@ void SaveHTMLBody(const TCustomDVData& document, const THTMLSaveContext& enclosi
   BodyWriter(document, context).Write();
 }
 
-bool SaveHTMLToStream(const TDocView& docView, std::ostream& stream, const std::string& path,
-                      const std::string& title, const std::string& imagesPrefix, TDVSaveOptions options,
-                      const THTMLPictureTarget& pictures) {
-  THTMLOutput out(stream);
+namespace {
+
+// The whole save into out (flushed at the end); false when it failed, out then keeping what was
+// written up to the failure.
+bool SaveHTMLToOutput(const TDocView& docView, THTMLOutput& out, const std::string& path, const std::string& title,
+                      const std::string& imagesPrefix, TDVSaveOptions options, const THTMLPictureTarget& pictures) {
   try {
     const TDVStyle& style = docView.Style();
     int imageCounter = 0;
@@ -260,8 +281,7 @@ bool SaveHTMLToStream(const TDocView& docView, std::ostream& stream, const std::
     WriteNoteSections(context, docView.Data());
     if (!fragment) out.WriteLine("</body></html>");
     out.Flush();
-    stream.flush();
-    return static_cast<bool>(stream);
+    return true;
   } catch (...) {
     try {
       out.Flush();  // keep what was written up to the failure
@@ -271,17 +291,35 @@ bool SaveHTMLToStream(const TDocView& docView, std::ostream& stream, const std::
   }
 }
 
+}  // namespace
+
+bool SaveHTMLToStream(const TDocView& docView, std::ostream& stream, const std::string& path,
+                      const std::string& title, const std::string& imagesPrefix, TDVSaveOptions options,
+                      const THTMLPictureTarget& pictures) {
+  THTMLOutput out(stream);
+  if (!SaveHTMLToOutput(docView, out, path, title, imagesPrefix, options, pictures)) return false;
+  try {
+    stream.flush();
+  } catch (...) {
+    return false;
+  }
+  return static_cast<bool>(stream);
+}
+
 bool SaveHTML(const TDocView& docView, const std::string& fileName, const std::string& title,
               const std::string& imagesPrefix, TDVSaveOptions options, const THTMLPictureTarget& pictures) {
   try {
-    std::ofstream file;
-    file.rdbuf()->pubsetbuf(nullptr, 0);  // THTMLOutput buffers already
-    file.open(fileName, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!file.is_open()) return false;
-    const bool written =
-        SaveHTMLToStream(docView, file, DirectoryOfFileName(fileName), title, imagesPrefix, options, pictures);
-    file.close();
-    return written && !file.fail();
+    // Straight to the file: the output buffers already, and a file stream costs more to set up
+    // than a small article takes to write.
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool written;
+    {
+      THTMLOutput out(fd);
+      written = SaveHTMLToOutput(docView, out, DirectoryOfFileName(fileName), title, imagesPrefix, options, pictures);
+    }
+    const bool closed = ::close(fd) == 0;
+    return written && closed;
   } catch (...) {
     return false;
   }
