@@ -68,6 +68,14 @@ enum class TDVSeqType : std::uint8_t {
   dvseqDecimal, dvseqLowerAlpha, dvseqUpperAlpha, dvseqLowerRoman, dvseqUpperRoman
 };
 
+// What a writer works out from a style sheet and keeps with it between saves (tags, code page
+// tables). The writer checks what it kept against the styles before using it, so styles may be
+// changed or added freely.
+class TDVStyleDerivedData {
+ public:
+  virtual ~TDVStyleDerivedData() = default;
+};
+
 class TDVStyle {
  public:
   TDVStyle() = default;
@@ -98,6 +106,9 @@ class TDVStyle {
 
   // The picture shown in place of a picture that cannot be had.
   const TBitmap& InvalidPicture() const;
+
+  // Kept for the HTML writer; not part of the styles.
+  mutable std::unique_ptr<TDVStyleDerivedData> HTMLWriterData;
 };
 
 // The style sheet of the main window: text styles 0-5 and paragraph styles 0-1.

@@ -21,8 +21,7 @@ void WriteLabelText(THTMLSaveContext& context, const TCustomDVData& document, co
                     std::string_view label) {
   std::string scratch;
   const CodePage cp = context.Style.GetStyleCodePage(ItemTextStyleNo(document, item));
-  AppendEscapedHTMLText(context.Out.Buffer(), context.DocumentText(label, cp, scratch));
-  context.Out.FlushIfFull();
+  WriteEscapedHTMLText(context.Out, context.DocumentText(label, cp, scratch));
 }
 
 void SaveSequenceItemToHTML(THTMLSaveContext& context, const TCustomDVData& document, int itemNo,

@@ -1,21 +1,45 @@
 #include "html/HTMLSaveContext.h"
 
+#include <utility>
+
+#include "html/HTMLStyleCache.h"
+
 namespace pennaro {
 
-bool THTMLSaveContext::AsciiUnchanged(CodePage cp) {
-  for (const auto& [page, unchanged] : asciiUnchanged_)
-    if (page == cp) return unchanged;
-  // Not every code page keeps ASCII as it is (symbol fonts, some East Asian ones): ask once.
-  std::string ascii(128, '\0');
-  for (int i = 0; i < 128; ++i) ascii[i] = static_cast<char>(i);
-  const bool unchanged = AnsiToUtf8(ascii, cp) == ascii;
-  asciiUnchanged_.emplace_back(cp, unchanged);
-  return unchanged;
+THTMLSaveContext::THTMLSaveContext(THTMLOutput& out, const TDVStyle& style, std::string path,
+                                   std::string imagesPrefix, TColor backgroundColor, int& imageCounter,
+                                   TDVSaveOptions options, THTMLPictureTarget pictures)
+    : Out(out),
+      Style(style),
+      Cache(THTMLStyleCache::Of(style)),
+      Path(std::move(path)),
+      ImagesPrefix(std::move(imagesPrefix)),
+      Pictures(std::move(pictures)),
+      BackgroundColor(backgroundColor),
+      ImageCounter(imageCounter),
+      Options(options) {
+  Cache.BeginSave();
+}
+
+THTMLSaveContext::THTMLSaveContext(Nested, const THTMLSaveContext& enclosing, TColor backgroundColor)
+    : Out(enclosing.Out),
+      Style(enclosing.Style),
+      Cache(enclosing.Cache),
+      Path(enclosing.Path),
+      ImagesPrefix(enclosing.ImagesPrefix),
+      Pictures(enclosing.Pictures),
+      BackgroundColor(backgroundColor),
+      ImageCounter(enclosing.ImageCounter),
+      Options(enclosing.Options),
+      BookmarkAnchors(enclosing.BookmarkAnchors) {}
+
+THTMLSaveContext THTMLSaveContext::ForNestedBody(TColor backgroundColor) const {
+  return THTMLSaveContext(Nested{}, *this, backgroundColor);
 }
 
 std::string_view THTMLSaveContext::DocumentText(std::string_view text, CodePage cp, std::string& scratch) {
   if (!UTF8() || text.empty()) return text;
-  if (IsAscii(text) && AsciiUnchanged(cp)) return text;
+  if (IsAscii(text) && Cache.CodePageFacts(cp).AsciiUnchanged) return text;
   scratch.clear();  // keeps its capacity: most items with a non-ASCII byte need no allocation
   AppendAnsiToUtf8(scratch, text, cp);
   return scratch;

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "document/EnumSet.h"
@@ -19,6 +18,7 @@ class TDVMarkerItemInfo;
 class THTMLOutput;
 class THTMLPictureNumbering;
 class THTMLBookmarkAnchors;
+class THTMLStyleCache;
 
 // Where the pictures of a save go, beyond Path and ImagesPrefix.
 struct THTMLPictureTarget {
@@ -43,28 +43,18 @@ using TDVSaveOptions = EnumSet<TDVSaveOption>;
 
 class THTMLSaveContext {
  public:
+  // A new save: what the style cache kept is checked again against the styles.
   THTMLSaveContext(THTMLOutput& out, const TDVStyle& style, std::string path, std::string imagesPrefix,
                    TColor backgroundColor, int& imageCounter, TDVSaveOptions options,
-                   THTMLPictureTarget pictures = {})
-      : Out(out),
-        Style(style),
-        Path(std::move(path)),
-        ImagesPrefix(std::move(imagesPrefix)),
-        Pictures(std::move(pictures)),
-        BackgroundColor(backgroundColor),
-        ImageCounter(imageCounter),
-        Options(options) {}
+                   THTMLPictureTarget pictures = {});
 
   // The context of a nested body (table cell, note text): the same output, style sheet, picture
   // settings, image counter and options; its own background colour and a fresh body state.
-  THTMLSaveContext ForNestedBody(TColor backgroundColor) const {
-    THTMLSaveContext nested(Out, Style, Path, ImagesPrefix, backgroundColor, ImageCounter, Options, Pictures);
-    nested.BookmarkAnchors = BookmarkAnchors;
-    return nested;
-  }
+  THTMLSaveContext ForNestedBody(TColor backgroundColor) const;
 
   THTMLOutput& Out;
   const TDVStyle& Style;
+  THTMLStyleCache& Cache;  // what is worked out once per style, kept with the style sheet
   const std::string Path;          // directory of the HTML file, with its trailing separator
   const std::string ImagesPrefix;  // prefix of picture file names
   const THTMLPictureTarget Pictures;
@@ -86,8 +76,8 @@ class THTMLSaveContext {
   std::string_view DocumentText(std::string_view text, CodePage cp, std::string& scratch);
 
  private:
-  bool AsciiUnchanged(CodePage cp);
-  std::vector<std::pair<CodePage, bool>> asciiUnchanged_;  // per code page met in this body
+  struct Nested {};
+  THTMLSaveContext(Nested, const THTMLSaveContext& enclosing, TColor backgroundColor);
 };
 
 }  // namespace pennaro

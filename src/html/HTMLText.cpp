@@ -1,5 +1,6 @@
 #include "html/HTMLText.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -9,143 +10,176 @@
 #include <emmintrin.h>
 #endif
 
+#include "html/HTMLOutput.h"
+
 namespace pennaro {
 
 namespace {
 
-void AppendDecimal(std::string& out, long value) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value);
-  out.append(buf, r.ptr);
-}
+// Room an escaped byte may take: "&nbsp;"; a unit of UTF-16: "&#1114111;" for a pair's first.
+constexpr std::size_t kMaxEscapedByte = 6;
+constexpr std::size_t kMaxEscapedUnit = 10;
+// What one piece of a long text may take in the output buffer, so that it stays near its size.
+constexpr std::size_t kSliceLength = 8192;
+// Written whole at every step of the escaping, then only the bytes up to the next stop count.
+constexpr std::size_t kBlock = 16;
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7FULL;
-
-// 0x80 in every byte of v that is zero, nothing elsewhere (no borrows between bytes).
-constexpr std::uint64_t ZeroBytes(std::uint64_t v) { return ~(((v & kLows) + kLows) | v | kLows); }
-
-std::uint64_t Load8(const char* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
-bool NeedsEscape(const char* p, std::size_t i, std::size_t n) {
-  const char c = p[i];
-  return c == '&' || c == '<' || c == '>' || (c == ' ' && i + 1 < n && p[i + 1] == ' ');
-}
-
-// The first position from i on that needs escaping ("&", "<", ">", or a space followed by a
-// space), or n. Eight bytes at a time.
-std::size_t NextEscape(const char* p, std::size_t i, std::size_t n) {
-#if defined(__SSE2__)
-  // Sixteen at a time first: most text items are long runs of words without any of them.
-  const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
-  const __m128i space = _mm_set1_epi8(' ');
-  for (; i + 17 <= n; i += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-    const __m128i hits =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, amp), _mm_cmpeq_epi8(x, lt)),
-                     _mm_or_si128(_mm_cmpeq_epi8(x, gt), _mm_and_si128(_mm_cmpeq_epi8(x, space),
-                                                                       _mm_cmpeq_epi8(next, space))));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
-  }
-#endif
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 9 <= n; i += 8) {
-      const std::uint64_t x = Load8(p + i), next = Load8(p + i + 1);
-      const std::uint64_t hits = ZeroBytes(x ^ ('&' * kOnes)) | ZeroBytes(x ^ ('<' * kOnes)) |
-                                 ZeroBytes(x ^ ('>' * kOnes)) |
-                                 (ZeroBytes(x ^ (' ' * kOnes)) & ZeroBytes(next ^ (' ' * kOnes)));
-      if (hits) return i + static_cast<std::size_t>(std::countr_zero(hits) >> 3);
+// Writes what needs escaping at p[i] (a markup character, a space followed by a space, or with
+// forms a byte above 127) at o; returns the end.
+char* WriteStop(char* o, unsigned char c, const THTMLByteForms* forms) {
+  switch (c) {
+    case '&': std::memcpy(o, "&amp;", 5); return o + 5;
+    case '<': std::memcpy(o, "&lt;", 4); return o + 4;
+    case '>': std::memcpy(o, "&gt;", 4); return o + 4;
+    case ' ': std::memcpy(o, "&nbsp;", 6); return o + 6;  // all but the last of a run of spaces
+    default: {
+      const THTMLByteForms::Form& f = forms->High(c);
+      std::memcpy(o, f.bytes, 3);
+      return o + f.length;
     }
   }
-  while (i < n && !NeedsEscape(p, i, n)) ++i;
-  return i;
 }
 
-}  // namespace
+#if defined(__SSE2__)
+// Copies n <= 16 bytes with two overlapping moves of a fixed size: no call for the short
+// tails of most items.
+inline void CopyShort(char* to, const char* from, std::size_t n) {
+  if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
 
-void AppendEscapedHTMLText(std::string& out, std::string_view text) {
-  const char* const p = text.data();
-  const std::size_t n = text.size();
-  std::size_t run = 0;  // start of the bytes not yet written
-  std::size_t i = 0;
-  while ((i = NextEscape(p, i, n)) < n) {
-    if (p[i] == ' ' && (i + 1 == n || p[i + 1] != ' ')) {
-      ++i;  // a lone space stays as it is: no need to cut the run here
+// One bit per byte of x that needs escaping: "&", "<", ">", a space followed by a space (next
+// holds the following bytes), and with kHigh a byte above 127.
+template <bool kHigh>
+inline unsigned StopMask(__m128i x, __m128i next) {
+  const __m128i space = _mm_set1_epi8(' ');
+  // "<" and ">" differ only in bit 1.
+  const __m128i angle = _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(2)), _mm_set1_epi8('>'));
+  const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('&')), angle),
+                                    _mm_and_si128(_mm_cmpeq_epi8(x, space), _mm_cmpeq_epi8(next, space)));
+  unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+  if constexpr (kHigh) mask |= static_cast<unsigned>(_mm_movemask_epi8(x));
+  return mask;
+}
+#endif
+
+// Escapes p[i, end) of a text of n bytes at o (the byte after end is looked at for a space
+// pair), with forms for the bytes above 127 when kHigh. o needs room for kMaxEscapedByte bytes
+// a byte and kBlock more. Returns the end.
+template <bool kHigh>
+inline char* EscapeSlice(char* o, const char* p, std::size_t i, std::size_t end, std::size_t n,
+                         const THTMLByteForms* forms) {
+#if defined(__SSE2__)
+  alignas(16) char pad[2 * kBlock + 1];
+  while (i < end) {
+    const char* q = p + i;
+    if (i + kBlock + 1 > n) {
+      // The last bytes: read from a zeroed copy, so that no load passes the end of the text.
+      std::memset(pad, 0, sizeof pad);
+      CopyShort(pad, q, n - i);
+      q = pad;
+    }
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const unsigned mask = StopMask<kHigh>(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x);  // then only the bytes before the stop count
+    const std::size_t left = end - i;
+    if (mask == 0 || static_cast<std::size_t>(std::countr_zero(mask)) >= left) {
+      const std::size_t run = left < kBlock ? left : kBlock;
+      o += run;
+      i += run;
       continue;
     }
-    out.append(p + run, i - run);
-    switch (p[i]) {
-      case '&': out.append("&amp;", 5); ++i; break;
-      case '<': out.append("&lt;", 4); ++i; break;
-      case '>': out.append("&gt;", 4); ++i; break;
-      default: {  // a run of spaces: all but the last become non-breaking
-        std::size_t k = i;
-        while (k < n && p[k] == ' ') ++k;
-        for (; i + 1 < k; ++i) out.append("&nbsp;", 6);
-        out.push_back(' ');
-        i = k;
-        break;
-      }
-    }
-    run = i;
+    const auto run = static_cast<std::size_t>(std::countr_zero(mask));
+    o = WriteStop(o + run, static_cast<unsigned char>(p[i + run]), forms);
+    i += run + 1;
   }
-  out.append(p + run, n - run);
+#else
+  for (; i < end; ++i) {
+    const char c = p[i];
+    if (c == '&' || c == '<' || c == '>' || (c == ' ' && i + 1 < n && p[i + 1] == ' ') ||
+        (kHigh && static_cast<unsigned char>(c) >= 0x80))
+      o = WriteStop(o, static_cast<unsigned char>(c), forms);
+    else
+      *o++ = c;
+  }
+#endif
+  return o;
 }
 
-std::string EscapeHTMLText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  AppendEscapedHTMLText(out, text);
-  return out;
+char* Escape(char* o, const char* p, std::size_t i, std::size_t end, std::size_t n, const THTMLByteForms* forms) {
+  return forms ? EscapeSlice<true>(o, p, i, end, n, forms) : EscapeSlice<false>(o, p, i, end, n, forms);
 }
 
 // One unit of the Basic Multilingual Plane (not a surrogate) as UTF-8.
-static void AppendUtf8(std::string& out, char16_t u) {
+char* WriteUtf8(char* o, char16_t u) {
   if (u < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+    *o++ = static_cast<char>(0xC0 | (u >> 6));
   } else {
-    out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+    *o++ = static_cast<char>(0xE0 | (u >> 12));
+    *o++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
   }
-  out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+  *o++ = static_cast<char>(0x80 | (u & 0x3F));
+  return o;
 }
 
-void AppendEscapedHTMLUnicodeText(std::string& out, std::u16string_view text, bool htmlCode, bool utf8) {
-  bool afterSpace = true;
-  const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n; ++i) {
+char* WriteDecimal(char* o, long value) {
+  return std::to_chars(o, o + 24, value).ptr;
+}
+
+// The UTF-16 units of a u16string_view or of the document's packed form.
+struct Utf16Units {
+  std::u16string_view text;
+  char16_t operator[](std::size_t i) const { return text[i]; }
+};
+struct PackedUtf16LEUnits {
+  const unsigned char* bytes;
+  char16_t operator[](std::size_t i) const { return char16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)); }
+};
+
+// Escapes units [i, end) of a text of n units at o (kMaxEscapedUnit bytes of room a unit);
+// afterSpace carries from slice to slice. Returns the end; i ends at end, or one past it when a
+// surrogate pair spans the cut.
+template <typename Units>
+char* EscapeUnicodeSlice(char* o, const Units& text, std::size_t& i, std::size_t end, std::size_t n,
+                         bool htmlCode, bool utf8, bool& afterSpace) {
+  for (; i < end; ++i) {
     const char16_t u = text[i];
     if (u < 128) {
       if (htmlCode) {
-        out.push_back(static_cast<char>(u));
+        *o++ = static_cast<char>(u);
         continue;
       }
       switch (u) {
-        case u'&': out.append("&amp;"); break;
-        case u'<': out.append("&lt;"); break;
-        case u'>': out.append("&gt;"); break;
+        case u'&': std::memcpy(o, "&amp;", 5); o += 5; break;
+        case u'<': std::memcpy(o, "&lt;", 4); o += 4; break;
+        case u'>': std::memcpy(o, "&gt;", 4); o += 4; break;
         case u' ':
           if (afterSpace || i + 1 == n) {
-            out.append("&nbsp;");
+            std::memcpy(o, "&nbsp;", 6);
+            o += 6;
             afterSpace = false;
           } else {
-            out.push_back(' ');
+            *o++ = ' ';
             afterSpace = true;
           }
           continue;
-        default: out.push_back(static_cast<char>(u)); break;
+        default: *o++ = static_cast<char>(u); break;
       }
       afterSpace = false;
       continue;
     }
     if (u == 160) {
-      out.append("&nbsp;");
+      std::memcpy(o, "&nbsp;", 6);
+      o += 6;
       continue;
     }
     long value = u;
@@ -154,22 +188,100 @@ void AppendEscapedHTMLUnicodeText(std::string& out, std::u16string_view text, bo
       value = 0x10000 + ((long(u) - 0xD800) << 10) + (long(text[i + 1]) - 0xDC00);
       ++i;
     }
+    afterSpace = false;
     if (utf8 && value <= 0xFFFF) {
-      const char16_t unit = value >= 0xD800 && value <= 0xDFFF ? char16_t(0xFFFD) : u;
-      AppendUtf8(out, unit);
-      afterSpace = false;
+      o = WriteUtf8(o, value >= 0xD800 && value <= 0xDFFF ? char16_t(0xFFFD) : u);
       continue;
     }
-    out.append("&#");
-    AppendDecimal(out, value);
-    out.push_back(';');
-    afterSpace = false;
+    *o++ = '&';
+    *o++ = '#';
+    o = WriteDecimal(o, value);
+    *o++ = ';';
   }
+  return o;
+}
+
+template <typename Units>
+void WriteUnicode(THTMLOutput& out, const Units& units, std::size_t n, bool htmlCode, bool utf8) {
+  bool afterSpace = true;
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t end = std::min(n, i + kSliceLength);
+    out.Commit(EscapeUnicodeSlice(out.Room(kMaxEscapedUnit * (end - i) + 1), units, i, end, n, htmlCode, utf8,
+                                  afterSpace));
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<THTMLByteForms> THTMLByteForms::Make(CodePage cp) {
+  if (!ConvertsByteByByte(cp)) return nullptr;
+  auto forms = std::make_unique<THTMLByteForms>();
+  for (int b = 0; b < 256; ++b) {
+    const std::string utf8 = AnsiToUtf8(std::string(1, static_cast<char>(b)), cp);
+    if (b < 128) {
+      if (utf8.size() != 1 || utf8[0] != static_cast<char>(b)) return nullptr;
+      continue;
+    }
+    if (utf8.empty() || utf8.size() > 3 || utf8.find_first_of("&<> ") != std::string::npos) return nullptr;
+    Form& f = forms->high_[static_cast<std::size_t>(b - 128)];
+    std::memcpy(f.bytes, utf8.data(), utf8.size());
+    f.length = static_cast<std::uint8_t>(utf8.size());
+  }
+  return forms;
+}
+
+void AppendEscapedHTMLText(std::string& out, std::string_view text, const THTMLByteForms* forms) {
+  const std::size_t at = out.size();
+  out.resize(at + kMaxEscapedByte * text.size() + kBlock);
+  const char* end = Escape(out.data() + at, text.data(), 0, text.size(), text.size(), forms);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+void AppendEscapedHTMLText(std::string& out, std::string_view text) { AppendEscapedHTMLText(out, text, nullptr); }
+
+static_assert(EscapedHTMLTextRoom(1) == kMaxEscapedByte + kBlock);
+
+char* EscapeHTMLTextInto(char* o, std::string_view text, const THTMLByteForms* forms) {
+  const std::size_t n = text.size();
+  return forms ? EscapeSlice<true>(o, text.data(), 0, n, n, forms) : EscapeSlice<false>(o, text.data(), 0, n, n, nullptr);
+}
+
+void WriteEscapedHTMLText(THTMLOutput& out, std::string_view text, const THTMLByteForms* forms) {
+  const std::size_t n = text.size();
+  if (n <= kSliceLength) {  // the usual item: one piece
+    out.Commit(EscapeHTMLTextInto(out.Room(EscapedHTMLTextRoom(n)), text, forms));
+    return;
+  }
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t end = std::min(n, i + kSliceLength);
+    out.Commit(Escape(out.Room(kMaxEscapedByte * (end - i) + kBlock), text.data(), i, end, n, forms));
+    i = end;
+  }
+}
+
+std::string EscapeHTMLText(std::string_view text) {
+  std::string out;
+  AppendEscapedHTMLText(out, text);
+  return out;
+}
+
+void AppendEscapedHTMLUnicodeText(std::string& out, std::u16string_view text, bool htmlCode, bool utf8) {
+  const std::size_t at = out.size();
+  out.resize(at + kMaxEscapedUnit * text.size() + 1);
+  bool afterSpace = true;
+  std::size_t i = 0;
+  const char* end =
+      EscapeUnicodeSlice(out.data() + at, Utf16Units{text}, i, text.size(), text.size(), htmlCode, utf8, afterSpace);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+void WriteEscapedHTMLUnicodeText(THTMLOutput& out, std::string_view packedUtf16LE, bool htmlCode, bool utf8) {
+  WriteUnicode(out, PackedUtf16LEUnits{reinterpret_cast<const unsigned char*>(packedUtf16LE.data())},
+               packedUtf16LE.size() / 2, htmlCode, utf8);
 }
 
 std::string EscapeHTMLUnicodeText(std::u16string_view text, bool htmlCode, bool utf8) {
   std::string out;
-  out.reserve(text.size());
   AppendEscapedHTMLUnicodeText(out, text, htmlCode, utf8);
   return out;
 }

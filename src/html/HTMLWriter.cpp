@@ -1,8 +1,10 @@
 #include "html/HTMLWriter.h"
 
-#include <algorithm>
-#include <fstream>
-#include <vector>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <utility>
 
 #include "document/CDVData.h"
 #include "document/DVItem.h"
@@ -17,32 +19,12 @@
 #include "html/HTMLNonTextItems.h"
 #include "html/HTMLNotes.h"
 #include "html/HTMLOutput.h"
+#include "html/HTMLStyleCache.h"
 #include "html/HTMLText.h"
 
 namespace pennaro {
 
 namespace {
-
-std::string ParagraphStartTag(const TParaInfo& para) {
-  std::string tag = "<div";
-  switch (para.Alignment) {
-    case TDVAlignment::dvaRight: tag += " align=right"; break;
-    case TDVAlignment::dvaCenter: tag += " align=center"; break;
-    case TDVAlignment::dvaJustify: tag += " align=justify"; break;
-    default: break;
-  }
-  switch (para.BiDiMode) {
-    case 1: tag += " dir=LTR"; break;  // dvbdLeftToRight
-    case 2: tag += " dir=RTL"; break;  // dvbdRightToLeft
-    default: break;
-  }
-  return tag + ">";
-}
-
-// Text of this style is raw RTF, not meant for HTML.
-bool ExcludedFromHTML(const TFontInfo& f) {
-  return f.Options.Contains(TDVTextOption::dvteoRTFCode) && !f.Options.Contains(TDVTextOption::dvteoHTMLCode);
-}
 
 // The anchor start tag of a jump item: its target (an href value) and its hint attribute; empty
 // without both.
@@ -56,10 +38,11 @@ std::string AnchorStartTag(const std::string& target, const std::string& extra) 
 class BodyWriter {
  public:
   BodyWriter(const TCustomDVData& document, THTMLSaveContext& context)
-      : doc_(document), ctx_(context), out_(context.Out), style_(context.Style) {}
+      : doc_(document), ctx_(context), out_(context.Out), style_(context.Style), cache_(context.Cache),
+        utf8_(context.UTF8()) {}
 
   void Write() {
-    out_.WriteLine(GetFontOpenTags(style_, 0, THTMLFontTagMode::Absolute, ctx_.UTF8()));
+    out_.WriteLine(cache_.BodyOpenTags(utf8_));
     const int count = doc_.ItemCount();
     for (int i = 0; i < count; ++i) WriteItem(i);
     if (ctx_.OpenListItem) {
@@ -71,7 +54,7 @@ class BodyWriter {
       out_.WriteLine("</div>");
       ctx_.ParagraphOpen = false;
     }
-    out_.WriteLine(GetFontCloseTags(style_, 0, THTMLFontTagMode::Absolute));
+    out_.WriteLine(cache_.BodyCloseTags());
     if (doc_.PendingCheckpoint()) WriteCheckpointAnchor(ctx_, false);
   }
 
@@ -89,12 +72,17 @@ class BodyWriter {
 
     if (item.Checkpoint()) WriteCheckpointAnchor(ctx_, true);
 
-    const int textStyleNo = ItemTextStyleNo(doc_, item);
-    const StyleFacts* facts = textStyleNo >= 0 ? &Facts(textStyleNo) : nullptr;
-    std::string hintAttribute;
+    // A text item of its own style needs no lookup.
+    const int textStyleNo = item.StyleNo >= 0 && item.StyleNo != dvikDefaultTextStyle ? item.StyleNo
+                                                                                    : ItemTextStyleNo(doc_, item);
+    const THTMLTextStyleFacts* facts = textStyleNo >= 0 ? &cache_.TextStyle(textStyleNo) : nullptr;
+    if (item.Hint().empty() && !IsJump(item, facts)) {
+      if (!facts || !WritePlainText(item, text, textStyleNo, *facts)) WriteContent(i, item, text, textStyleNo, facts, {});
+      return;
+    }
+    std::string hintAttribute = HintAttribute(item, textStyleNo);
     bool anchorWritten = false;
-    if (!item.Hint().empty()) hintAttribute = HintAttribute(item, textStyleNo);
-    if (IsJumpItem(style_, item, textStyleNo)) {
+    if (IsJump(item, facts)) {
       // The target kept for the item's tag, when it is safe to write.
       const std::string anchor = AnchorStartTag(LinkHref(ctx_, doc_, item), hintAttribute);
       if (!anchor.empty()) {
@@ -103,22 +91,41 @@ class BodyWriter {
         hintAttribute.clear();
       }
     }
+    WriteContent(i, item, text, textStyleNo, facts, hintAttribute);
+    if (anchorWritten) out_.WriteStr("</a>");
+  }
 
+  // The item in its font tags (and a span with its hint attribute when not empty).
+  void WriteContent(int i, const TCustomDVItemInfo& item, std::string_view text, int textStyleNo,
+                    const THTMLTextStyleFacts* facts, std::string_view hintAttribute) {
     if (!facts) {
       SaveItemToHTML(ctx_, doc_, i, text);
       if (item.StyleNo == dvikBreak) out_.WriteLine();
-    } else if (!facts->excluded) {
-      if (!hintAttribute.empty()) out_.WriteStr("<span " + hintAttribute + ">");
-      if (textStyleNo != 0) out_.WriteStr(facts->open);
-      if (item.StyleNo >= 0)
-        WriteText(i, item, text, *facts);
-      else
-        SaveItemToHTML(ctx_, doc_, i, text);
-      if (textStyleNo != 0) out_.WriteStr(facts->close);
-      if (!hintAttribute.empty()) out_.WriteStr("</span>");
+      return;
     }
+    if (facts->Excluded) return;
+    if (!hintAttribute.empty()) {
+      out_.WriteStr("<span ");
+      out_.WriteStr(hintAttribute);
+      out_.WriteStr(">");
+    }
+    if (textStyleNo != 0) out_.WriteTag(facts->Open(utf8_));
+    if (item.StyleNo >= 0)
+      WriteText(i, item, text, *facts);
+    else
+      SaveItemToHTML(ctx_, doc_, i, text);
+    if (textStyleNo != 0) out_.WriteTag(facts->Close);
+    if (!hintAttribute.empty()) out_.WriteStr("</span>");
+  }
 
-    if (anchorWritten) out_.WriteStr("</a>");
+  // IsJumpItem with the style's flag read from the facts.
+  static bool IsJump(const TCustomDVItemInfo& item, const THTMLTextStyleFacts* facts) {
+    switch (item.StyleNo) {
+      case dvikHotspot:
+      case dvikHotPicture: return true;
+      case dvikTab: return false;
+      default: return facts && facts->Jump;
+    }
   }
 
   void StartParagraph(const TCustomDVItemInfo& item) {
@@ -142,7 +149,7 @@ class BodyWriter {
       CloseAllLists(ctx_, *ctx_.OpenListItem);
       ctx_.OpenListItem = nullptr;
     }
-    out_.WriteStr(ParagraphTag(item.ParaNo));
+    out_.WriteTag(cache_.ParagraphTag(item.ParaNo));
     ctx_.ParagraphOpen = true;
   }
 
@@ -156,95 +163,89 @@ class BodyWriter {
     return "title=\"" + hint + "\"";
   }
 
-  // Room up to index, grown by doubling: a table cell or note body of a few styles costs as
-  // little as they, however large the style sheet of a long import run has grown.
-  static std::size_t GrownSize(std::size_t size, int index) {
-    return std::max(static_cast<std::size_t>(index) + 1, 2 * size);
-  }
-
-  // What the writer needs of a text style, worked out once per style and body.
-  struct StyleFacts {
-    bool made = false;
-    bool excluded = false;  // raw RTF: nothing of it goes into the HTML
-    bool htmlCode = false;  // raw HTML: written unescaped
-    CodePage codePage = CP_ACP;
-    std::string open, close;  // font tags relative to text style 0
-  };
-
-  const StyleFacts& Facts(int textStyleNo) {
-    StyleFacts* facts = &substituteFacts_;  // every bad number reads the one substitute style
-    if (style_.TextStyles.IsValidIndex(textStyleNo)) {
-      if (textStyleNo >= static_cast<int>(facts_.size())) facts_.resize(GrownSize(facts_.size(), textStyleNo));
-      facts = &facts_[static_cast<std::size_t>(textStyleNo)];
-    }
-    if (!facts->made) {
-      const TFontInfo& f = style_.TextStyles[textStyleNo];
-      facts->excluded = ExcludedFromHTML(f);
-      facts->htmlCode = f.Options.Contains(TDVTextOption::dvteoHTMLCode);
-      facts->codePage = style_.GetStyleCodePage(textStyleNo);
-      facts->open = GetFontOpenTags(style_, textStyleNo, THTMLFontTagMode::RelativeToBase, ctx_.UTF8());
-      facts->close = GetFontCloseTags(style_, textStyleNo, THTMLFontTagMode::RelativeToBase);
-      facts->made = true;
-    }
-    return *facts;
-  }
-
-  void WriteText(int i, const TCustomDVItemInfo& item, std::string_view text, const StyleFacts& facts) {
+  void WriteText(int i, const TCustomDVItemInfo& item, std::string_view text, const THTMLTextStyleFacts& facts) {
     // An empty line is written as a line break so that the paragraph keeps its height.
-    if (text.empty() && !item.ContinuesPara() &&
-        (i + 1 == doc_.ItemCount() || doc_.GetItem(i + 1).StartsParagraph())) {
-      out_.WriteStr("<br>");
+    if (text.empty()) {
+      if (!item.ContinuesPara() && (i + 1 == doc_.ItemCount() || doc_.GetItem(i + 1).StartsParagraph()))
+        out_.WriteStr("<br>");
       return;
     }
     if (item.UnicodeText()) {
-      AppendEscapedHTMLUnicodeText(out_.Buffer(), UnpackUtf16LE(text), facts.htmlCode, ctx_.UTF8());
-    } else {
-      const std::string_view bytes = ctx_.DocumentText(text, facts.codePage, scratch_);
-      if (facts.htmlCode)
-        out_.Buffer().append(bytes);
-      else
-        AppendEscapedHTMLText(out_.Buffer(), bytes);
+      WriteEscapedHTMLUnicodeText(out_, text, facts.HTMLCode, utf8_);
+      return;
     }
-    out_.FlushIfFull();
+    const THTMLByteForms* forms = utf8_ ? facts.CodePageFacts->ByteForms.get() : nullptr;
+    if (!facts.HTMLCode && (!utf8_ || forms)) {
+      WriteEscapedHTMLText(out_, text, forms);  // converted while escaped, in one pass
+      return;
+    }
+    const std::string_view bytes = ctx_.DocumentText(text, facts.TextCodePage, scratch_);
+    if (facts.HTMLCode)
+      out_.WriteStr(bytes);
+    else
+      WriteEscapedHTMLText(out_, bytes);
   }
 
-  // The paragraph start tag of each paragraph style, made once per body.
-  const std::string& ParagraphTag(int paraNo) {
-    if (!style_.ParaStyles.IsValidIndex(paraNo)) {
-      substituteParaTag_ = ParagraphStartTag(style_.ParaStyles[paraNo]);
-      return substituteParaTag_;
-    }
-    if (paraNo >= static_cast<int>(paraTags_.size())) paraTags_.resize(GrownSize(paraTags_.size(), paraNo));
-    std::string& tag = paraTags_[static_cast<std::size_t>(paraNo)];
-    if (tag.empty()) tag = ParagraphStartTag(style_.ParaStyles[paraNo]);
-    return tag;
+  // The usual item: 8-bit text in font tags, escaped (and converted) in one pass. False when the
+  // item needs more than that.
+  bool WritePlainText(const TCustomDVItemInfo& item, std::string_view text, int textStyleNo,
+                      const THTMLTextStyleFacts& facts) {
+    if (item.StyleNo < 0 || item.UnicodeText() || text.empty() || text.size() > kPlainTextMax || facts.Excluded ||
+        facts.HTMLCode)
+      return false;
+    const THTMLByteForms* forms = utf8_ ? facts.CodePageFacts->ByteForms.get() : nullptr;
+    if (utf8_ && !forms) return false;
+    const THTMLTag& open = facts.Open(utf8_);
+    const THTMLTag& close = facts.Close;
+    const bool tags = textStyleNo != 0;
+    char* o = out_.Room(open.size() + EscapedHTMLTextRoom(text.size()) + close.size() + 2 * THTMLTag::kSlack);
+    if (tags) o = open.CopyTo(o);
+    o = EscapeHTMLTextInto(o, text, forms);
+    if (tags) o = close.CopyTo(o);
+    out_.Commit(o);
+    return true;
   }
+  // Longer texts are written in pieces, so that the buffer stays near its usual size.
+  static constexpr std::size_t kPlainTextMax = 8192;
 
   const TCustomDVData& doc_;
   THTMLSaveContext& ctx_;
   THTMLOutput& out_;
   const TDVStyle& style_;
-  std::vector<StyleFacts> facts_;
-  StyleFacts substituteFacts_;
-  std::vector<std::string> paraTags_;
-  std::string substituteParaTag_;
+  THTMLStyleCache& cache_;
+  const bool utf8_;
   std::string scratch_;
 };
 
 void WriteHead(THTMLSaveContext& ctx, const TDocView& docView, const std::string& title) {
   THTMLOutput& out = ctx.Out;
-  out.WriteLine("<html><head><title>" + title + "</title>");
+  out.WriteStr("<html><head><title>");
+  out.WriteStr(title);
+  out.WriteLine("</title>");
   std::string_view charset = HTMLCharsetName(ctx.Style.TextStyles[0].Charset);
   // Converted text is UTF-8 whatever the style's character set says.
   if (!charset.empty() && ctx.UTF8()) charset = "utf-8";
-  if (!charset.empty())
-    out.WriteLine("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + std::string(charset) + "\">");
+  if (!charset.empty()) {
+    out.WriteStr("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=");
+    out.WriteStr(charset);
+    out.WriteLine("\">");
+  }
   out.WriteLine("</head>");
   out.WriteStr("<body");
-  if (ctx.BackgroundColor != clNone) out.WriteStr(" bgcolor=" + HTMLColor(ctx.BackgroundColor, true));
-  out.WriteLine(" leftmargin=" + std::to_string(docView.LeftMargin) + " topmargin=" + std::to_string(docView.TopMargin) +
-                " rightmargin=" + std::to_string(docView.RightMargin) +
-                " bottommargin=" + std::to_string(docView.BottomMargin) + ">");
+  if (ctx.BackgroundColor != clNone) {
+    out.WriteStr(" bgcolor=");
+    out.WriteStr(HTMLColor(ctx.BackgroundColor, true));
+  }
+  const std::pair<std::string_view, int> margins[] = {{" leftmargin=", docView.LeftMargin},
+                                                       {" topmargin=", docView.TopMargin},
+                                                       {" rightmargin=", docView.RightMargin},
+                                                       {" bottommargin=", docView.BottomMargin}};
+  for (const auto& [name, value] : margins) {
+    out.WriteStr(name);
+    char digits[16];
+    out.WriteStr(std::string_view(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits)));
+  }
+  out.WriteLine(">");
 }
 
 }  // namespace
@@ -260,10 +261,12 @@ void SaveHTMLBody(const TCustomDVData& document, const THTMLSaveContext& enclosi
   BodyWriter(document, context).Write();
 }
 
-bool SaveHTMLToStream(const TDocView& docView, std::ostream& stream, const std::string& path,
-                      const std::string& title, const std::string& imagesPrefix, TDVSaveOptions options,
-                      const THTMLPictureTarget& pictures) {
-  THTMLOutput out(stream);
+namespace {
+
+// The whole save into out (flushed at the end); false when it failed, out then keeping what was
+// written up to the failure.
+bool SaveHTMLToOutput(const TDocView& docView, THTMLOutput& out, const std::string& path, const std::string& title,
+                      const std::string& imagesPrefix, TDVSaveOptions options, const THTMLPictureTarget& pictures) {
   try {
     const TDVStyle& style = docView.Style();
     int imageCounter = 0;
@@ -278,8 +281,7 @@ bool SaveHTMLToStream(const TDocView& docView, std::ostream& stream, const std::
     WriteNoteSections(context, docView.Data());
     if (!fragment) out.WriteLine("</body></html>");
     out.Flush();
-    stream.flush();
-    return static_cast<bool>(stream);
+    return true;
   } catch (...) {
     try {
       out.Flush();  // keep what was written up to the failure
@@ -289,17 +291,35 @@ bool SaveHTMLToStream(const TDocView& docView, std::ostream& stream, const std::
   }
 }
 
+}  // namespace
+
+bool SaveHTMLToStream(const TDocView& docView, std::ostream& stream, const std::string& path,
+                      const std::string& title, const std::string& imagesPrefix, TDVSaveOptions options,
+                      const THTMLPictureTarget& pictures) {
+  THTMLOutput out(stream);
+  if (!SaveHTMLToOutput(docView, out, path, title, imagesPrefix, options, pictures)) return false;
+  try {
+    stream.flush();
+  } catch (...) {
+    return false;
+  }
+  return static_cast<bool>(stream);
+}
+
 bool SaveHTML(const TDocView& docView, const std::string& fileName, const std::string& title,
               const std::string& imagesPrefix, TDVSaveOptions options, const THTMLPictureTarget& pictures) {
   try {
-    std::ofstream file;
-    file.rdbuf()->pubsetbuf(nullptr, 0);  // THTMLOutput buffers already
-    file.open(fileName, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!file.is_open()) return false;
-    const bool written =
-        SaveHTMLToStream(docView, file, DirectoryOfFileName(fileName), title, imagesPrefix, options, pictures);
-    file.close();
-    return written && !file.fail();
+    // Straight to the file: the output buffers already, and a file stream costs more to set up
+    // than a small article takes to write.
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool written;
+    {
+      THTMLOutput out(fd);
+      written = SaveHTMLToOutput(docView, out, DirectoryOfFileName(fileName), title, imagesPrefix, options, pictures);
+    }
+    const bool closed = ::close(fd) == 0;
+    return written && closed;
   } catch (...) {
     return false;
   }

@@ -966,6 +966,12 @@ void AppendAnsiToUtf8(std::string& out, std::string_view text, CodePage cp) {
   out += Utf16ToUtf8(AnsiToUnicode(text, cp));
 }
 
+bool ConvertsByteByByte(CodePage cp) {
+  const CodePageInfo* info = FindCodePage(ResolveCodePage(cp));
+  if (info == nullptr && cp != CP_ACP) info = FindCodePage(CP_SYSTEM_ANSI);
+  return info != nullptr && info->kind == CodePageKind::SingleByte;
+}
+
 std::string AnsiToUtf8(std::string_view text, CodePage cp) {
   std::string out;
   AppendAnsiToUtf8(out, text, cp);

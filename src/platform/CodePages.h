@@ -67,6 +67,10 @@ std::string Utf16ToUtf8(std::u16string_view text);
 std::string AnsiToUtf8(std::string_view text, CodePage cp);
 // The same appended to out, so that a caller's buffer is reused.
 void AppendAnsiToUtf8(std::string& out, std::string_view text, CodePage cp);
+// True when AnsiToUtf8 converts cp one byte at a time (single-byte code pages, and code pages
+// this system lacks, which convert as the system code page): the UTF-8 of a text is then the
+// UTF-8 of each of its bytes in turn.
+bool ConvertsByteByByte(CodePage cp);
 
 // UTF-16 code units stored two bytes per unit, little-endian, in an 8-bit string (the document's
 // form of Unicode text items).

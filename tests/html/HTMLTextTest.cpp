@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <utility>
 
 #include "document/DVStyle.h"
 #include "html/HTMLFontTags.h"
+#include "html/HTMLOutput.h"
+#include "platform/CodePages.h"
 
 namespace pennaro {
 namespace {
@@ -84,6 +88,74 @@ TEST(EscapeHTMLText, MillionSpacesInLinearTime) {
   for (std::size_t i = 1; i < spaces.size(); ++i) expected += "&nbsp;";
   expected += ' ';
   EXPECT_EQ(EscapeHTMLText(spaces), expected);
+}
+
+// One pass over 8-bit text converts and escapes it only where that is the same as converting
+// first: code pages that convert byte by byte and keep ASCII.
+TEST(THTMLByteForms, MadeOnlyForCodePagesConvertedByteByByte) {
+  const std::pair<CodePage, bool> table[] = {
+      {CP_ACP, true}, {1252, true}, {1251, true}, {1250, true}, {437, true}, {10000, true},
+      {999, true},  // a code page this system lacks converts as the system code page
+      {932, false}, {936, false}, {950, false}, {CP_UTF8, false},
+      {CP_SYMBOL, false},  // ASCII letters become private-use characters
+  };
+  for (const auto& [cp, made] : table) EXPECT_EQ(THTMLByteForms::Make(cp) != nullptr, made) << cp;
+}
+
+TEST(THTMLByteForms, EscapingInOnePassAgreesWithConvertingThenEscaping) {
+  unsigned seed = 4242;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  const char alphabet[] = {'a', ' ', ' ', '&', '<', '>', '\x80', '\x81', '\xA0', '\xE9', '\xFF', '\xC0'};
+  for (const CodePage cp : {CodePage(1252), CodePage(1251), CodePage(1253), CodePage(437), CodePage(10000)}) {
+    const auto forms = THTMLByteForms::Make(cp);
+    ASSERT_TRUE(forms) << cp;
+    for (int round = 0; round < 1000; ++round) {
+      std::string text(next() % 60, ' ');
+      for (char& c : text) c = alphabet[next() % sizeof alphabet];
+      std::string onePass;
+      AppendEscapedHTMLText(onePass, text, forms.get());
+      ASSERT_EQ(onePass, EscapeHTMLText(AnsiToUtf8(text, cp))) << cp << " \"" << text << '"';
+    }
+  }
+}
+
+// Long texts go into the output buffer in pieces; a run of spaces or a surrogate pair across a
+// cut reads as in one piece.
+TEST(WriteEscapedHTMLText, LongTextsWrittenInPiecesReadAsOne) {
+  std::string text(3 * 8192 + 5, 'a');
+  for (std::size_t at : {std::size_t(8190), std::size_t(8191), std::size_t(8192), std::size_t(16383)})
+    text[at] = ' ';
+  text[24575] = '\xE9';
+  text[24576] = '<';
+  const auto forms = THTMLByteForms::Make(1252);
+  for (const bool utf8 : {false, true}) {
+    std::ostringstream stream;
+    {
+      THTMLOutput out(stream);
+      WriteEscapedHTMLText(out, text, utf8 ? forms.get() : nullptr);
+      out.Flush();
+    }
+    EXPECT_EQ(stream.str(), EscapeHTMLText(utf8 ? AnsiToUtf8(text, 1252) : text)) << utf8;
+  }
+}
+
+TEST(WriteEscapedHTMLUnicodeText, LongTextsWrittenInPiecesReadAsOne) {
+  std::u16string text(2 * 8192 + 3, u'\u0416');
+  text[8190] = u' ';
+  text[8191] = u' ';
+  text[8192] = u' ';
+  text[16383] = char16_t(0xD83D);  // a pair across the second cut
+  text[16384] = char16_t(0xDE00);
+  text[16386] = u' ';
+  for (const bool utf8 : {false, true}) {
+    std::ostringstream stream;
+    {
+      THTMLOutput out(stream);
+      WriteEscapedHTMLUnicodeText(out, PackUtf16LE(text), false, utf8);
+      out.Flush();
+    }
+    EXPECT_EQ(stream.str(), EscapeHTMLUnicodeText(text, false, utf8)) << utf8;
+  }
 }
 
 struct UnicodeEscapeCase {
