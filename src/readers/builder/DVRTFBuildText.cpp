@@ -73,16 +73,11 @@ CodePage TDVRTFBuilder::BytesCodePage() const {
   return CodePageOfCharset(charset, reader_->CodePage());
 }
 
-const TDVRTFBuilder::TDVRTFRunCodePages& TDVRTFBuilder::RunCodePages() {
+const TDVRTFBuilder::TDVRTFRunCodePages& TDVRTFBuilder::FindRunCodePages() {
   const TDVRTFFontList& fonts = reader_->FontTable();
   const TDVRTFCharProperties& cp = reader_->RTFState().CharProps;
   const std::size_t count = fonts.Count();
   auto& memo = runCodePages_;
-  // Equal generations hold equal run values; fonts are only appended to the table (a font is
-  // complete before text is read in it), so with the same count its character sets are as they were.
-  if (memo.valid && memo.generation == cp.Generation && memo.fontCount == count &&
-      memo.fileCodePage == reader_->CodePage())
-    return memo.pages;
   const std::uint8_t charset =
       count == 0 ? 0 : fonts[cp.FontNo >= 0 && static_cast<std::size_t>(cp.FontNo) < count ? cp.FontNo : 0].CharsetCode;
   if (memo.valid && cp.FontNameOverride.empty() && memo.fontNo == cp.FontNo && memo.fontCount == count &&
@@ -143,7 +138,7 @@ void TDVRTFBuilder::InsertRunAsIs(const std::string& text, bool textIsUnicode, T
   const bool plain = styleIsUnicode == textIsUnicode && reader_->RTFState().FieldInstruction.empty() &&
                      (style_.SpacesInTab == 0 || text.find('\t') == std::string::npos);
   if (plain) {  // most runs: the text as it came, outside any field
-    if (JoinPreviousRun(styleNo, styleIsUnicode, 0, {}, text, position)) return;
+    if (MayJoinPreviousRun(styleNo, position) && JoinPreviousRun(styleNo, styleIsUnicode, 0, {}, text, position)) return;
     auto item = NewItem<TDVTextItemInfo>(styleNo);
     item->SetUnicodeText(styleIsUnicode);
     item->ParaNo = paraNo;

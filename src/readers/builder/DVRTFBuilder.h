@@ -73,6 +73,11 @@ class TDVRTFBuilder {
                           TDVRTFPosition position);
   // Appends a run to the text item before it where the merge after the load would join them
   // anyway, instead of making an item; true when it did.
+  // The first conditions of JoinPreviousRun, which most runs fail: another style before them.
+  bool MayJoinPreviousRun(int styleNo, TDVRTFPosition position) const {
+    return joinRuns_ && position == rtf_pos_SamePara && current_ == &target_ && insertionIndex_ > firstLoadedIndex_ &&
+           insertionIndex_ == target_.ItemCount() && target_.GetItem(insertionIndex_ - 1).StyleNo == styleNo;
+  }
   bool JoinPreviousRun(int styleNo, bool unicode, int tag, std::string_view hint, std::string_view bytes,
                        TDVRTFPosition position);
   // The code page the reader's 8-bit text is in: that of the font's character set, else the file's.
@@ -84,7 +89,16 @@ class TDVRTFBuilder {
     CodePage Style = CP_ACP;
     bool Differ = false;
   };
-  const TDVRTFRunCodePages& RunCodePages();
+  const TDVRTFRunCodePages& RunCodePages() {
+    // Equal generations hold equal run values; fonts are only appended to the table (a font is
+    // complete before text is read in it), so with the same count its character sets are as they were.
+    const auto& memo = runCodePages_;
+    if (memo.valid && memo.generation == reader_->RTFState().CharProps.Generation &&
+        memo.fontCount == reader_->FontTable().Count() && memo.fileCodePage == reader_->CodePage())
+      return memo.pages;
+    return FindRunCodePages();
+  }
+  const TDVRTFRunCodePages& FindRunCodePages();
   TDVRTFPosition AdjustedPosition(TDVRTFPosition position) const;
   // ParaNo for an item at this position: a new paragraph's style, else that of the item before.
   int ParaNoFor(TDVRTFPosition position);
