@@ -60,16 +60,6 @@ void TDVTabItemInfo::SetLeader(std::string_view leader) {
 
 int TDVCPInfo::ItemNo() const { return ItemInfo ? ItemInfo->ItemNo() : -1; }
 
-void TCustomDVItemInfo::SetContinuesPara(bool on) {
-  options_.Set(TDVItemOption::ContinuesPara, on);
-  if (on) options_.Exclude(TDVItemOption::PageBreakBefore).Exclude(TDVItemOption::LineBreakBefore);
-}
-
-void TCustomDVItemInfo::SetPageBreakBefore(bool on) {
-  options_.Set(TDVItemOption::PageBreakBefore, on);
-  if (on) options_.Exclude(TDVItemOption::ContinuesPara).Exclude(TDVItemOption::LineBreakBefore);
-}
-
 void TCustomDVItemInfo::SetLineBreakBefore(bool on) {
   if (on && IsFullLine()) return;
   options_.Set(TDVItemOption::LineBreakBefore, on);

@@ -109,8 +109,14 @@ class TCustomDVItemInfo {
 
   // The paragraph flags exclude each other: continuing a paragraph drops both breaks, a page
   // break drops the other two, a line break drops ContinuesPara and is refused on full-line items.
-  void SetContinuesPara(bool on);
-  void SetPageBreakBefore(bool on);
+  void SetContinuesPara(bool on) {
+    options_.Set(TDVItemOption::ContinuesPara, on);
+    if (on) options_.Exclude(TDVItemOption::PageBreakBefore).Exclude(TDVItemOption::LineBreakBefore);
+  }
+  void SetPageBreakBefore(bool on) {
+    options_.Set(TDVItemOption::PageBreakBefore, on);
+    if (on) options_.Exclude(TDVItemOption::ContinuesPara).Exclude(TDVItemOption::LineBreakBefore);
+  }
   void SetLineBreakBefore(bool on);
   void SetUnicodeText(bool on) { options_.Set(TDVItemOption::UnicodeText, on); }
 
