@@ -29,7 +29,7 @@ std::uint32_t TDVRTFReader::SavedRecordFor(const TDVRTFReaderState& current) {
   }
   if (liveRecords_ == records_.size()) records_.push_back({std::make_unique<TDVRTFSavedState>(), 0});
   SavedRecord& record = records_[liveRecords_];
-  record.state->SaveFrom(current, liveRecords_ > 0 ? records_[liveRecords_ - 1].state.get() : nullptr);
+  record.state->SaveFrom(current, liveRecords_ > 0 ? records_[liveRecords_ - 1].state.get() : nullptr, spareBlocks_);
   record.madeAt = depth_;
   return static_cast<std::uint32_t>(liveRecords_++);
 }
@@ -38,7 +38,7 @@ void TDVRTFReader::PopSaved() {
   savedIndex_.pop_back();
   --depth_;
   while (liveRecords_ > 0 && records_[liveRecords_ - 1].madeAt >= depth_) {
-    records_[--liveRecords_].state->Release();
+    records_[--liveRecords_].state->Release(spareBlocks_);
   }
 }
 

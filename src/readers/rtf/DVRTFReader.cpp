@@ -70,6 +70,15 @@ constexpr std::uint64_t SpecialByteMarks(std::uint64_t x) {
          ZeroByteMarks(x ^ (kOnes * '}'));
 }
 
+// High bits of the bytes of x (little-endian order) that are not ASCII letters: folded to lower
+// case, a letter is 'a'..'z' with its own high bit clear.
+constexpr std::uint64_t NonLetterMarks(std::uint64_t x) {
+  const std::uint64_t v = (x | (kOnes * 0x20)) & ~kHighs;
+  const std::uint64_t atLeastA = v + kOnes * (0x80 - 'a');
+  const std::uint64_t pastZ = v + kOnes * (0x80 - 'z' - 1);
+  return ~(atLeastA & ~pastZ & ~x) & kHighs;
+}
+
 // Rounded a * b / c, as the platform's multiply-divide does.
 std::uint8_t Percent(std::int64_t pos, std::int64_t size) {
   if (size <= 0) return 0;
@@ -91,7 +100,8 @@ void TDVRTFReader::Clear() {
   overrideTable_.clear();
   listIdIndex_.Clear();
   lsNumberIndex_.Clear();
-  while (liveRecords_ > 0) records_[--liveRecords_].state->Release();
+  while (liveRecords_ > 0) records_[--liveRecords_].state->Release(spareBlocks_);
+  spareBlocks_.Clear();
   if (records_.size() > kKeptSavedStates) records_.resize(kKeptSavedStates);
   savedIndex_.clear();
   tabsCompletedFrom_.Release();
@@ -413,7 +423,7 @@ TDVRTFReadResult TDVRTFReader::ReadKeyword() {
   std::uint8_t c = Fetch();
   if (!IsLetter(c)) {
     shortKeyword_[0] = static_cast<char>(c);
-    return DispatchKeyword(std::string_view(shortKeyword_, 1), 0, false);
+    return DispatchKeyword(std::string_view(shortKeyword_, 1), {std::uint64_t{c} << 56, 0}, 0, false);
   }
 
   // Common case: the word, its parameter and its delimiter all lie well inside the window. (The
@@ -421,23 +431,38 @@ TDVRTFReadResult TDVRTFReader::ReadKeyword() {
   const std::size_t start = next_ - 1;
   if (windowLen_ - start > kFastKeywordSpan) {
     const std::uint8_t* w = window_.get();
-    const std::uint8_t* p = w + start + 1;
-    const std::uint8_t* const limit = w + start + kFastKeywordSpan;
-    while (p < limit && kLetter[*p]) ++p;
-    const auto length = static_cast<std::size_t>(p - (w + start));
-    if (p < limit) {
-      // A fixed-size copy (the window holds kFastKeywordSpan bytes from start); bytes past the
-      // word are ignored.
-      std::memcpy(shortKeyword_, w + start, kFastKeywordSpan);
-      std::uint64_t prefix;
-      std::memcpy(&prefix, shortKeyword_, 8);
-      prefix = ToBigEndian(prefix);
-      if (length < 8) prefix &= ~std::uint64_t{0} << (64 - 8 * length);
+    const std::uint8_t* const k = w + start;
+    std::uint64_t head;
+    std::memcpy(&head, k, 8);
+    // Most words end within their first eight bytes, found from the bytes' high bits.
+    const std::uint64_t nonLetters = NonLetterMarks(head);
+    std::size_t length = 8;
+    if (nonLetters != 0) {
+      length = static_cast<std::size_t>(std::countr_zero(nonLetters)) / 8;
+    } else {
+      while (length < kFastKeywordSpan && kLetter[k[length]]) ++length;
+    }
+    if (length < kFastKeywordSpan) {
+      TKeywordKey key{ToBigEndian(head), 0};
+      if (length < 8) {
+        key.head &= ~std::uint64_t{0} << (64 - 8 * length);
+      } else if (length > 8) {
+        std::memcpy(&key.tail, k + 8, 8);
+        key.tail = ToBigEndian(key.tail);
+        if (length < 16) key.tail &= ~std::uint64_t{0} << (128 - 8 * length);
+      }
+      // The word is copied out of the window: a character path the dispatch takes may refill it.
+      if (length <= 16)
+        std::memcpy(shortKeyword_, k, 16);
+      else
+        std::memcpy(shortKeyword_, k, kFastKeywordSpan);
+      const std::uint8_t* p = k + length;
       bool negative = false;
       if (*p == '-') {
         negative = true;
         ++p;
       }
+      const std::uint8_t* const limit = k + kFastKeywordSpan;
       std::int64_t value = 0;
       bool hasParam = false;
       while (p < limit && IsDigit(*p)) {
@@ -452,8 +477,7 @@ TDVRTFReadResult TDVRTFReader::ReadKeyword() {
         pushedBack_ = false;
         std::int32_t param = 0;
         if (hasParam && value <= std::numeric_limits<std::int32_t>::max()) param = static_cast<std::int32_t>(value);
-        return DispatchKeyword(std::string_view(shortKeyword_, length), prefix, negative ? -param : param,
-                               hasParam);
+        return DispatchKeyword(std::string_view(shortKeyword_, length), key, negative ? -param : param, hasParam);
       }
     }
   }
@@ -510,16 +534,17 @@ TDVRTFReadResult TDVRTFReader::ReadKeyword() {
   return DispatchKeyword(keyword_, 0, false);
 }
 
-const TDVRTFsymbol* TDVRTFReader::LookUpKeyword(std::string_view keyword, std::uint64_t prefix) {
-  if (keyword.empty() || keyword.size() > 8) return FindRTFKeyword(keyword, prefix);
-  TKeywordMemo& memo = keywordMemo_[((prefix ^ keyword.size()) * 0x9E3779B97F4A7C15ull) >> 56];
-  if (memo.length == keyword.size() && memo.prefix == prefix) return memo.symbol;
-  const TDVRTFsymbol* symbol = FindRTFKeyword(keyword, prefix);
-  memo = {prefix, keyword.size(), symbol};
+const TDVRTFsymbol* TDVRTFReader::LookUpKeyword(std::string_view keyword, TKeywordKey key) {
+  if (keyword.size() > 16) return FindRTFKeyword(keyword, key.head);
+  TKeywordMemo& memo =
+      keywordMemo_[((key.head ^ (key.tail * 0xC2B2AE3D27D4EB4Full) ^ keyword.size()) * 0x9E3779B97F4A7C15ull) >> 56];
+  if (memo.length == keyword.size() && memo.key.head == key.head && memo.key.tail == key.tail) return memo.symbol;
+  const TDVRTFsymbol* symbol = FindRTFKeyword(keyword, key.head);
+  memo = {key, keyword.size(), symbol};
   return symbol;
 }
 
-TDVRTFReadResult TDVRTFReader::DispatchKeyword(std::string_view keyword, std::uint64_t prefix, std::int32_t param,
+TDVRTFReadResult TDVRTFReader::DispatchKeyword(std::string_view keyword, TKeywordKey key, std::int32_t param,
                                                bool hasParam) {
   if (OnTranslateKeyword) {
     translated_.clear();
@@ -535,7 +560,7 @@ TDVRTFReadResult TDVRTFReader::DispatchKeyword(std::string_view keyword, std::ui
     if (!doDefault) return rtf_rr_Ok;
   }
 
-  const TDVRTFsymbol* sym = LookUpKeyword(keyword, prefix);
+  const TDVRTFsymbol* sym = LookUpKeyword(keyword, key);
   if (sym == nullptr) {
     if (star_) state_.Destination = dst_Skip;
     star_ = false;

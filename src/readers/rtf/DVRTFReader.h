@@ -126,14 +126,22 @@ class TDVRTFReader {
   TDVRTFReadResult EndOfLoop();
   TDVRTFReadResult HexDigit(std::uint8_t c);
   TDVRTFReadResult ReadKeyword();
-  TDVRTFReadResult DispatchKeyword(std::string_view keyword, std::int32_t param, bool hasParam) {
-    return DispatchKeyword(keyword, RTFKeywordPrefix(keyword), param, hasParam);
+  // A keyword of up to sixteen bytes is known by its length and these two big-endian numbers of
+  // its bytes, zero-padded (head the first eight, tail the next eight).
+  struct TKeywordKey {
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+  };
+  static TKeywordKey KeyOf(std::string_view keyword) {
+    return {RTFKeywordPrefix(keyword), keyword.size() > 8 ? RTFKeywordPrefix(keyword.substr(8)) : 0};
   }
-  TDVRTFReadResult DispatchKeyword(std::string_view keyword, std::uint64_t prefix, std::int32_t param,
-                                   bool hasParam);
+  TDVRTFReadResult DispatchKeyword(std::string_view keyword, std::int32_t param, bool hasParam) {
+    return DispatchKeyword(keyword, KeyOf(keyword), param, hasParam);
+  }
+  TDVRTFReadResult DispatchKeyword(std::string_view keyword, TKeywordKey key, std::int32_t param, bool hasParam);
   TDVRTFReadResult PlainTextRun(std::uint8_t first);
   // FindRTFKeyword through a small table of the keywords found last.
-  const TDVRTFsymbol* LookUpKeyword(std::string_view keyword, std::uint64_t prefix);
+  const TDVRTFsymbol* LookUpKeyword(std::string_view keyword, TKeywordKey key);
 
   // Groups, destinations and the character path (DVRTFDestinations.cpp).
   TDVRTFReadResult OpenGroup();
@@ -236,9 +244,9 @@ class TDVRTFReader {
   std::int32_t skip_ = 0;
   std::int32_t binLeft_ = 0;
   bool star_ = false;
-  // A keyword of up to eight bytes is known by its prefix number and length; a text uses few.
+  // A text uses few keywords.
   struct TKeywordMemo {
-    std::uint64_t prefix = 0;
+    TKeywordKey key;
     std::size_t length = 0;  // 0: empty slot
     const TDVRTFsymbol* symbol = nullptr;
   };
@@ -261,6 +269,7 @@ class TDVRTFReader {
   std::vector<std::uint32_t> savedIndex_;
   std::vector<SavedRecord> records_;
   std::size_t liveRecords_ = 0;
+  TDVRTFSpareBlocks spareBlocks_;
   std::size_t depth_ = 0;
   // The state saved by the group open at level (0: the outermost).
   const TDVRTFSavedState& Saved(std::size_t level) const { return *records_[savedIndex_[level]].state; }

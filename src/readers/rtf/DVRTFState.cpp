@@ -132,19 +132,29 @@ bool SameLayout(const TDVRTFSavedLayout& a, const TDVRTFReaderState& b) {
 
 }  // namespace
 
-void TDVRTFSavedState::SaveFrom(const TDVRTFReaderState& c, const TDVRTFSavedState* previous) {
-  if (previous && SameChar(*previous->CharProps, c.CharProps))
-    CharProps = previous->CharProps;
-  else
-    CharProps = std::make_shared<const TDVRTFCharProperties>(c.CharProps);
-  if (previous && SamePara(*previous->ParaProps, c.ParaProps))
-    ParaProps = previous->ParaProps;
-  else
-    ParaProps = std::make_shared<const TDVRTFParaProperties>(c.ParaProps);
-  if (previous && SameLayout(*previous->Layout, c))
-    Layout = previous->Layout;
-  else
-    Layout = std::make_shared<const TDVRTFSavedLayout>(TDVRTFSavedLayout{c.DefLanguage, c.SectProps, c.DocProps});
+namespace {
+
+// The block to save for value: one of the candidates when it holds the same values, else a copy.
+template <class Block, class Value, class Same, class Copy>
+std::shared_ptr<const Block> ShareOrCopy(const std::shared_ptr<const Block>* previous,
+                                         const std::shared_ptr<const Block>& spare, const Value& value, Same same,
+                                         Copy copy) {
+  if (previous && same(**previous, value)) return *previous;
+  if (spare && same(*spare, value)) return spare;
+  return std::make_shared<const Block>(copy(value));
+}
+
+constexpr auto CopyChar = [](const TDVRTFCharProperties& c) { return c; };
+constexpr auto CopyPara = [](const TDVRTFParaProperties& p) { return p; };
+constexpr auto CopyLayout = [](const TDVRTFReaderState& c) { return TDVRTFSavedLayout{c.DefLanguage, c.SectProps, c.DocProps}; };
+
+}  // namespace
+
+void TDVRTFSavedState::SaveFrom(const TDVRTFReaderState& c, const TDVRTFSavedState* previous,
+                                const TDVRTFSpareBlocks& spare) {
+  CharProps = ShareOrCopy(previous ? &previous->CharProps : nullptr, spare.CharProps, c.CharProps, SameChar, CopyChar);
+  ParaProps = ShareOrCopy(previous ? &previous->ParaProps : nullptr, spare.ParaProps, c.ParaProps, SamePara, CopyPara);
+  Layout = ShareOrCopy(previous ? &previous->Layout : nullptr, spare.Layout, c, SameLayout, CopyLayout);
   RowProps = c.RowProps;
   FieldInstruction = c.FieldInstruction;
   InNote = c.InNote;
@@ -178,12 +188,26 @@ void TDVRTFSavedState::RestoreInto(TDVRTFReaderState& c) const {
   c.HeaderFooter = HeaderFooter;
 }
 
-void TDVRTFSavedState::Release() {
+void TDVRTFSavedState::Release(TDVRTFSpareBlocks& spare) {
+  spare.Keep(*this);
   CharProps.reset();
   ParaProps.reset();
   Layout.reset();
   RowProps.Release();
   FieldInstruction.clear();
+}
+
+void TDVRTFSpareBlocks::Keep(TDVRTFSavedState& record) {
+  if (record.CharProps && record.CharProps->FontNameOverride.empty()) CharProps = std::move(record.CharProps);
+  if (const TDVRTFParaProperties* p = record.ParaProps.get(); p && !p->Border && !p->Marker && !p->Tabs)
+    ParaProps = std::move(record.ParaProps);
+  if (record.Layout && !record.Layout->SectProps.LevelMarkers) Layout = std::move(record.Layout);
+}
+
+void TDVRTFSpareBlocks::Clear() {
+  CharProps.reset();
+  ParaProps.reset();
+  Layout.reset();
 }
 
 }  // namespace pennaro
