@@ -27,9 +27,14 @@ std::uint32_t TDVRTFReader::SavedRecordFor(const TDVRTFReaderState& current) {
     const std::uint32_t index = savedIndex_[depth_ - back];
     if (records_[index].state->Holds(current)) return index;
   }
-  if (liveRecords_ == records_.size()) records_.push_back({std::make_unique<TDVRTFSavedState>(), 0});
+  if (liveRecords_ == records_.size()) records_.push_back({std::make_unique<TDVRTFSavedState>(), 0, false});
   SavedRecord& record = records_[liveRecords_];
-  record.state->SaveFrom(current, liveRecords_ > 0 ? records_[liveRecords_ - 1].state.get() : nullptr, spareBlocks_);
+  // A group after a closed one at this level often saves just what that one did.
+  if (!record.kept || !record.state->Holds(current)) {
+    if (record.kept) record.state->Release(spareBlocks_);
+    record.state->SaveFrom(current, liveRecords_ > 0 ? records_[liveRecords_ - 1].state.get() : nullptr, spareBlocks_);
+  }
+  record.kept = false;
   record.madeAt = depth_;
   return static_cast<std::uint32_t>(liveRecords_++);
 }
@@ -38,7 +43,11 @@ void TDVRTFReader::PopSaved() {
   savedIndex_.pop_back();
   --depth_;
   while (liveRecords_ > 0 && records_[liveRecords_ - 1].madeAt >= depth_) {
-    records_[--liveRecords_].state->Release(spareBlocks_);
+    SavedRecord& record = records_[--liveRecords_];
+    // Kept for the next group only while it holds no part that grows: a share kept of one would
+    // make the next write to it copy the whole part.
+    record.kept = !record.state->SharesGrowingParts();
+    if (!record.kept) record.state->Release(spareBlocks_);
   }
 }
 

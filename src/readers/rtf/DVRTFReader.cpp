@@ -100,7 +100,11 @@ void TDVRTFReader::Clear() {
   overrideTable_.clear();
   listIdIndex_.Clear();
   lsNumberIndex_.Clear();
-  while (liveRecords_ > 0) records_[--liveRecords_].state->Release(spareBlocks_);
+  liveRecords_ = 0;
+  for (SavedRecord& record : records_) {
+    record.state->Release(spareBlocks_);
+    record.kept = false;
+  }
   spareBlocks_.Clear();
   if (records_.size() > kKeptSavedStates) records_.resize(kKeptSavedStates);
   savedIndex_.clear();

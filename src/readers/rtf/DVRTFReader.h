@@ -260,10 +260,12 @@ class TDVRTFReader {
   // Group state. Each open group has an entry in savedIndex_ naming its saved record; groups
   // opened without a change in between share one record, so a deep nest costs a few bytes per
   // level. Records are made in stack order: the first liveRecords_ of the pool are in use, each
-  // by entries from its madeAt level up.
+  // by entries from its madeAt level up. A record past them is kept (still holding what it
+  // saved) when it shares no part that grows.
   struct SavedRecord {
     std::unique_ptr<TDVRTFSavedState> state;
     std::size_t madeAt = 0;
+    bool kept = false;
   };
   TDVRTFReaderState state_;
   std::vector<std::uint32_t> savedIndex_;

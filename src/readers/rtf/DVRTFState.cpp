@@ -188,6 +188,12 @@ void TDVRTFSavedState::RestoreInto(TDVRTFReaderState& c) const {
   c.HeaderFooter = HeaderFooter;
 }
 
+bool TDVRTFSavedState::SharesGrowingParts() const {
+  const TDVRTFParaProperties& p = *ParaProps;
+  return CharProps->FontNameOverride.Shares() || p.Border || p.Marker || p.Tabs || Layout->SectProps.LevelMarkers ||
+         RowProps || FieldInstruction.Shares();
+}
+
 void TDVRTFSavedState::Release(TDVRTFSpareBlocks& spare) {
   spare.Keep(*this);
   CharProps.reset();
@@ -198,7 +204,7 @@ void TDVRTFSavedState::Release(TDVRTFSpareBlocks& spare) {
 }
 
 void TDVRTFSpareBlocks::Keep(TDVRTFSavedState& record) {
-  if (record.CharProps && record.CharProps->FontNameOverride.empty()) CharProps = std::move(record.CharProps);
+  if (record.CharProps && !record.CharProps->FontNameOverride.Shares()) CharProps = std::move(record.CharProps);
   if (const TDVRTFParaProperties* p = record.ParaProps.get(); p && !p->Border && !p->Marker && !p->Tabs)
     ParaProps = std::move(record.ParaProps);
   if (record.Layout && !record.Layout->SectProps.LevelMarkers) Layout = std::move(record.Layout);

@@ -82,6 +82,7 @@ class TDVRTFSharedString {
   }
   void swap(TDVRTFSharedString& o) noexcept { p_.swap(o.p_); }
   bool SameAs(const TDVRTFSharedString& o) const { return p_ == o.p_; }
+  bool Shares() const { return p_ != nullptr; }
   friend bool operator==(const TDVRTFSharedString& a, std::string_view b) { return std::string_view(a.str()) == b; }
 
  private:
@@ -376,6 +377,9 @@ struct TDVRTFSavedState {
   bool Holds(const TDVRTFReaderState& current) const;
   // Gives the saved fields back to current; the record stays as it is.
   void RestoreInto(TDVRTFReaderState& current) const;
+  // True when it shares a part that grows (tabs, borders, markers, the row, the field
+  // instruction, a font name).
+  bool SharesGrowingParts() const;
   // Lets go of everything it shares (a record no longer in use), its blocks into spare.
   void Release(TDVRTFSpareBlocks& spare);
 };
