@@ -72,6 +72,19 @@ TDVRTFReadResult TDVRTFReader::CloseGroup() {
   TDVRTFReaderState& c = state_;
   TDVRTFReadResult r = rtf_rr_Ok;
 
+  // Most groups end inside the destination, header or note they began in, and their state simply
+  // goes back (an instruction group keeps what it read, so it takes the full path).
+  if (depth_ > 1 && c.Destination == s.Destination && c.Destination != dst_FieldInst &&
+      c.HeaderFooter == s.HeaderFooter && c.InNote == s.InNote) {
+    if (c.Destination == dst_Text) {
+      r = Flush(0);
+      if (r != rtf_rr_Ok) return r;
+    }
+    s.RestoreInto(c);
+    PopSaved();
+    return rtf_rr_Ok;
+  }
+
   if (depth_ == 1) {
     FireUpdateMarker();
     if (OnEndParsing) OnEndParsing(*this);

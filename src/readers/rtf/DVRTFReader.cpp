@@ -368,23 +368,27 @@ TDVRTFReadResult TDVRTFReader::PlainTextRun(std::uint8_t first) {
   const std::uint8_t* w = window_.get();
   std::size_t end = next_;
 #if defined(__SSE2__)
-  // Sixteen bytes at a time: stop at the first byte below 14 or equal to '\\', '{' or '}'.
+  // Sixteen bytes at a time: stop at the first byte below 14 or equal to '\\', '{' or '}'; the
+  // bytes below 14 that are plain after all are passed by the byte loop.
   const __m128i backslash = _mm_set1_epi8('\\');
   const __m128i open = _mm_set1_epi8('{');
   const __m128i close = _mm_set1_epi8('}');
-  while (end + 16 <= windowLen_) {
+  const __m128i thirteen = _mm_set1_epi8(13);
+  for (;;) {
+    if (end + 16 > windowLen_) goto near_end;
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + end));
     // Unsigned x < 14 is min(x, 13) == x.
-    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(13)), x);
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(x, thirteen), x);
     const __m128i hit = _mm_or_si128(_mm_or_si128(low, _mm_cmpeq_epi8(x, backslash)),
                                      _mm_or_si128(_mm_cmpeq_epi8(x, open), _mm_cmpeq_epi8(x, close)));
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
     if (mask != 0) {
       end += static_cast<std::size_t>(std::countr_zero(mask));
-      break;
+      goto found;
     }
     end += 16;
   }
+near_end:
 #endif
   while (end + 8 <= windowLen_) {
     std::uint64_t x;
@@ -396,6 +400,9 @@ TDVRTFReadResult TDVRTFReader::PlainTextRun(std::uint8_t first) {
     }
     end += 8;
   }
+#if defined(__SSE2__)
+found:
+#endif
   while (end < windowLen_ && kPlain[w[end]]) ++end;
   pending8_.append(reinterpret_cast<const char*>(w + next_ - 1), end - next_ + 1);
   last_ = w[end - 1];
@@ -455,11 +462,6 @@ TDVRTFReadResult TDVRTFReader::ReadKeyword() {
         key.tail = ToBigEndian(key.tail);
         if (length < 16) key.tail &= ~std::uint64_t{0} << (128 - 8 * length);
       }
-      // The word is copied out of the window: a character path the dispatch takes may refill it.
-      if (length <= 16)
-        std::memcpy(shortKeyword_, k, 16);
-      else
-        std::memcpy(shortKeyword_, k, kFastKeywordSpan);
       const std::uint8_t* p = k + length;
       bool negative = false;
       if (*p == '-') {
@@ -481,7 +483,9 @@ TDVRTFReadResult TDVRTFReader::ReadKeyword() {
         pushedBack_ = false;
         std::int32_t param = 0;
         if (hasParam && value <= std::numeric_limits<std::int32_t>::max()) param = static_cast<std::int32_t>(value);
-        return DispatchKeyword(std::string_view(shortKeyword_, length), key, negative ? -param : param, hasParam);
+        // The word is read in place: the dispatch copies it before anything may refill the window.
+        return DispatchKeyword(std::string_view(reinterpret_cast<const char*>(k), length), key,
+                               negative ? -param : param, hasParam);
       }
     }
   }
@@ -548,20 +552,33 @@ const TDVRTFsymbol* TDVRTFReader::LookUpKeyword(std::string_view keyword, TKeywo
   return symbol;
 }
 
+TDVRTFReadResult TDVRTFReader::TranslateKeyword(std::string_view& keyword, std::int32_t param, bool hasParam,
+                                                bool& doDefault) {
+  translated_.clear();
+  OnTranslateKeyword(*this, keyword, param, hasParam, translated_, doDefault);
+  if (translated_.empty()) return rtf_rr_Ok;
+  // The character path may refill the window the word lies in, or call the hook again.
+  if (doDefault && keyword.size() > 16) {
+    keyword_.assign(keyword);
+    keyword = keyword_;
+  } else if (doDefault) {
+    std::memmove(shortKeyword_, keyword.data(), keyword.size());
+    keyword = std::string_view(shortKeyword_, keyword.size());
+  }
+  const std::string text = translated_;
+  for (const char ch : text) {
+    const TDVRTFReadResult r = CharacterPath(static_cast<std::uint8_t>(ch));
+    if (r != rtf_rr_Ok) return r;
+  }
+  return rtf_rr_Ok;
+}
+
 TDVRTFReadResult TDVRTFReader::DispatchKeyword(std::string_view keyword, TKeywordKey key, std::int32_t param,
                                                bool hasParam) {
   if (OnTranslateKeyword) {
-    translated_.clear();
     bool doDefault = true;
-    OnTranslateKeyword(*this, keyword, param, hasParam, translated_, doDefault);
-    if (!translated_.empty()) {
-      const std::string text = translated_;  // the character path may call the hook again
-      for (const char ch : text) {
-        const TDVRTFReadResult r = CharacterPath(static_cast<std::uint8_t>(ch));
-        if (r != rtf_rr_Ok) return r;
-      }
-    }
-    if (!doDefault) return rtf_rr_Ok;
+    const TDVRTFReadResult r = TranslateKeyword(keyword, param, hasParam, doDefault);
+    if (r != rtf_rr_Ok || !doDefault) return r;
   }
 
   const TDVRTFsymbol* sym = LookUpKeyword(keyword, key);

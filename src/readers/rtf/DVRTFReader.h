@@ -140,6 +140,9 @@ class TDVRTFReader {
   }
   TDVRTFReadResult DispatchKeyword(std::string_view keyword, TKeywordKey key, std::int32_t param, bool hasParam);
   TDVRTFReadResult PlainTextRun(std::uint8_t first);
+  // OnTranslateKeyword and the characters of its text. The word may lie in the window: it is
+  // moved out of it before the character path may refill the window.
+  TDVRTFReadResult TranslateKeyword(std::string_view& keyword, std::int32_t param, bool hasParam, bool& doDefault);
   // FindRTFKeyword through a small table of the keywords found last.
   const TDVRTFsymbol* LookUpKeyword(std::string_view keyword, TKeywordKey key);
 
@@ -236,7 +239,7 @@ class TDVRTFReader {
 
   // Lexical state.
   std::string keyword_;      // a control word read across the end of the window
-  char shortKeyword_[64] = {};  // a control word read inside the window
+  char shortKeyword_[64] = {};  // a control symbol, or a short word moved out of the window
   std::string translated_;      // text returned by OnTranslateKeyword
   std::string pending8_;
   std::u16string pendingW_;
