@@ -126,6 +126,8 @@ class TDVRTFReader {
   TDVRTFReadResult EndOfLoop();
   TDVRTFReadResult HexDigit(std::uint8_t c);
   TDVRTFReadResult ReadKeyword();
+  // The same byte by byte, across the end of the window.
+  TDVRTFReadResult ReadKeywordByBytes();
   // A keyword of up to sixteen bytes is known by its length and these two big-endian numbers of
   // its bytes, zero-padded (head the first eight, tail the next eight).
   struct TKeywordKey {
@@ -139,10 +141,13 @@ class TDVRTFReader {
     return DispatchKeyword(keyword, KeyOf(keyword), param, hasParam);
   }
   TDVRTFReadResult DispatchKeyword(std::string_view keyword, TKeywordKey key, std::int32_t param, bool hasParam);
+  TDVRTFReadResult PropertyKeyword(const TDVRTFsymbol& sym, std::int32_t param, bool hasParam);
+  // Characters, destinations and the special keywords.
+  TDVRTFReadResult OtherKeyword(const TDVRTFsymbol& sym, std::int32_t param);
   TDVRTFReadResult PlainTextRun(std::uint8_t first);
-  // OnTranslateKeyword and the characters of its text. The word may lie in the window: it is
-  // moved out of it before the character path may refill the window.
-  TDVRTFReadResult TranslateKeyword(std::string_view& keyword, std::int32_t param, bool hasParam, bool& doDefault);
+  // The characters of the text OnTranslateKeyword returned. The word may lie in the window: it
+  // is moved out of it first (when it is still to be done), as the character path may refill it.
+  TDVRTFReadResult TranslatedText(std::string_view& keyword, bool doDefault);
   // FindRTFKeyword through a small table of the keywords found last.
   const TDVRTFsymbol* LookUpKeyword(std::string_view keyword, TKeywordKey key);
 
