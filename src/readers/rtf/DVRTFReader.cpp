@@ -374,7 +374,7 @@ TDVRTFReadResult TDVRTFReader::EndOfLoop() {
   return Flush(0);
 }
 
-TDVRTFReadResult TDVRTFReader::PlainTextRun(std::uint8_t first) {
+[[gnu::always_inline]] inline TDVRTFReadResult TDVRTFReader::PlainTextRun(std::uint8_t first) {
   if (state_.Destination != dst_Text || !kPlain[first]) return CharacterPath(first);
   // A run of ordinary bytes in the text destination: one table update and one append, exactly
   // as adding the bytes one by one would do. The run starts at the byte just fetched.

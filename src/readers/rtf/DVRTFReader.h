@@ -164,6 +164,8 @@ class TDVRTFReader {
   // Property keywords (DVRTFProperties.cpp).
   TDVRTFReadResult PropertyAction(std::int32_t action, std::int32_t value, bool hasParam);
   TDVRTFReadResult GeneralProperty(TDVRTFPropAction action, std::int32_t value, bool hasParam);
+  // Character formatting: the actions up to rtf_pa_LastCharacter.
+  TDVRTFReadResult CharacterProperty(TDVRTFPropAction action, std::int32_t value);
   TDVRTFReadResult StyleEntryProperty(TDVRTFPropAction action, std::int32_t value);
   TDVRTFReadResult ColorTableProperty(TDVRTFPropAction action, std::int32_t value);
   TDVRTFReadResult TableProperty(TDVRTFPropAction action, std::int32_t value);
