@@ -64,18 +64,6 @@ void SetFlag(std::uint8_t& flags, std::uint8_t bit, bool on) {
 
 }  // namespace
 
-TDVRTFReadResult TDVRTFReader::PropertyKeyword(const TDVRTFsymbol& sym, std::int32_t param, bool hasParam) {
-  const std::int32_t value = (sym.useDefault || !hasParam) ? sym.defaultValue : param;
-  if (state_.Destination == dst_Text && sym.scope == rtf_sc_Char) {
-    const TDVRTFReadResult r = FlushWithTableOpening();
-    if (r != rtf_rr_Ok) return r;
-    // Character formatting in the text, the most common keyword of all.
-    if (sym.index >= 0 && sym.index <= rtf_pa_LastCharacter)
-      return CharacterProperty(static_cast<TDVRTFPropAction>(sym.index), value);
-  }
-  return PropertyAction(sym.index, value, hasParam);
-}
-
 TDVRTFReadResult TDVRTFReader::PropertyAction(std::int32_t action, std::int32_t value, bool hasParam) {
   if (action < 0 || action >= rtf_pa_Count) return rtf_rr_BadKeywordEntry;
   const auto a = static_cast<TDVRTFPropAction>(action);

@@ -467,6 +467,19 @@ TDVRTFReadResult TDVRTFReader::HexDigit(std::uint8_t c) {
   return symbol;
 }
 
+[[gnu::always_inline]] inline TDVRTFReadResult TDVRTFReader::PropertyKeyword(const TDVRTFsymbol& sym, std::int32_t param,
+                                                                         bool hasParam) {
+  const std::int32_t value = (sym.useDefault || !hasParam) ? sym.defaultValue : param;
+  if (state_.Destination == dst_Text && sym.scope == rtf_sc_Char) {
+    const TDVRTFReadResult r = FlushWithTableOpening();
+    if (r != rtf_rr_Ok) return r;
+    // Character formatting in the text, the most common keyword of all.
+    if (sym.index >= 0 && sym.index <= rtf_pa_LastCharacter)
+      return CharacterProperty(static_cast<TDVRTFPropAction>(sym.index), value);
+  }
+  return PropertyAction(sym.index, value, hasParam);
+}
+
 // Inlined into the readers of keywords: the word's numbers and parameter stay in registers.
 [[gnu::always_inline]] inline TDVRTFReadResult TDVRTFReader::DispatchKeyword(std::string_view keyword, TKeywordKey key, std::int32_t param,
                                                bool hasParam) {

@@ -211,6 +211,8 @@ class TDVRTFReader {
     return DeliverRun(breakKind);
   }
   TDVRTFReadResult DeliverRun(std::uint8_t breakKind);
+  // The pending 8-bit text of a font of charset 254, its upper half through the OEM table.
+  void DeliverOemText();
   TDVRTFReadResult FlushWithTableUpdate() {
     UpdateTableLevels(true);
     return Flush(0);
