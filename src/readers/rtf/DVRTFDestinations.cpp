@@ -21,16 +21,17 @@ bool EqualsIgnoringAsciiCase(const std::string& a, std::string_view b) {
 }  // namespace
 
 std::uint32_t TDVRTFReader::SavedRecordFor(const TDVRTFReaderState& current) {
-  // The record of the enclosing group, or of the one around it (groups that switch a property
-  // on and off alternate between two), when it holds the same values.
-  for (std::size_t back = 1; back <= 2 && back <= depth_; ++back) {
-    const std::uint32_t index = savedIndex_[depth_ - back];
-    if (records_[index].state->Holds(current)) return index;
-  }
   if (liveRecords_ == records_.size()) records_.push_back({std::make_unique<TDVRTFSavedState>(), 0, false});
   SavedRecord& record = records_[liveRecords_];
   // A group after a closed one at this level often saves just what that one did.
-  if (!record.kept || !record.state->Holds(current)) {
+  const bool keptHolds = record.kept && record.state->Holds(current);
+  if (!keptHolds) {
+    // Else the record of the enclosing group, or of the one around it (groups that switch a
+    // property on and off alternate between two), when it holds the same values.
+    for (std::size_t back = 1; back <= 2 && back <= depth_; ++back) {
+      const std::uint32_t index = savedIndex_[depth_ - back] & ~kOuterWritten;
+      if (records_[index].state->Holds(current)) return index;
+    }
     if (record.kept) record.state->Release(spareBlocks_);
     record.state->SaveFrom(current, liveRecords_ > 0 ? records_[liveRecords_ - 1].state.get() : nullptr, spareBlocks_);
   }
@@ -53,13 +54,15 @@ void TDVRTFReader::PopSaved() {
 
 TDVRTFReadResult TDVRTFReader::OpenGroup() {
   try {
-    savedIndex_.push_back(SavedRecordFor(state_));
+    savedIndex_.push_back(SavedRecordFor(state_) | (nonCharWritten_ ? kOuterWritten : 0));
   } catch (const std::bad_alloc&) {
     return rtf_rr_NoMemoryForGroup;
   }
   ++depth_;
+  nonCharWritten_ = state_.InputMode != rtf_im_Text;
   state_.InputMode = rtf_im_Text;
   if (state_.Destination == dst_StyleSheet) {
+    nonCharWritten_ = true;
     styleSheet_.Add();
     state_.Destination = dst_StyleEntry;
   }
@@ -80,10 +83,17 @@ TDVRTFReadResult TDVRTFReader::CloseGroup() {
       r = Flush(0);
       if (r != rtf_rr_Ok) return r;
     }
-    s.RestoreInto(c);
+    // A group that changed only character formatting, as most do, gives back only that.
+    const bool outerWritten = (savedIndex_[depth_ - 1] & kOuterWritten) != 0;
+    if (nonCharWritten_)
+      s.RestoreInto(c);
+    else
+      s.RestoreCharInto(c);
     PopSaved();
+    nonCharWritten_ = outerWritten;
     return rtf_rr_Ok;
   }
+  nonCharWritten_ = true;
 
   if (depth_ == 1) {
     FireUpdateMarker();
@@ -186,6 +196,7 @@ TDVRTFReadResult TDVRTFReader::EndDestination(TDVRTFDestState dest) {
 }
 
 TDVRTFReadResult TDVRTFReader::CharacterPath(std::uint8_t c) {
+  nonCharWritten_ = true;
   TDVRTFReadResult r = rtf_rr_Ok;
   switch (state_.Destination) {
     case dst_Text:

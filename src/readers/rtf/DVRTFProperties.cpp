@@ -206,7 +206,10 @@ TDVRTFReadResult TDVRTFReader::CharacterProperty(TDVRTFPropAction a, std::int32_
       if (st.Destination == dst_FontTable)
         fontTable_.Last().CharsetCode = n >= 256 ? std::uint8_t{77} : static_cast<std::uint8_t>(n);
       break;
-    case rtf_pa_DefLanguage: st.DefLanguage = n; break;
+    case rtf_pa_DefLanguage:
+      nonCharWritten_ = true;
+      st.DefLanguage = n;
+      break;
     default:
       return rtf_rr_BadKeywordEntry;
   }

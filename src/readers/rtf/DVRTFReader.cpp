@@ -117,6 +117,7 @@ void TDVRTFReader::Clear() {
     record.kept = false;
   }
   spareBlocks_.Clear();
+  nonCharWritten_ = true;
   if (records_.size() > kKeptSavedStates) records_.resize(kKeptSavedStates);
   savedIndex_.clear();
   tabsCompletedFrom_.Release();
@@ -440,6 +441,7 @@ found:
 }
 
 TDVRTFReadResult TDVRTFReader::HexDigit(std::uint8_t c) {
+  nonCharWritten_ = true;
   const int v = HexValue(c);
   if (v < 0) return rtf_rr_BadHex;
   if (!hexHaveHigh_) {
@@ -477,6 +479,7 @@ TDVRTFReadResult TDVRTFReader::HexDigit(std::uint8_t c) {
     if (sym.index >= 0 && sym.index <= rtf_pa_LastCharacter)
       return CharacterProperty(static_cast<TDVRTFPropAction>(sym.index), value);
   }
+  nonCharWritten_ = true;
   return PropertyAction(sym.index, value, hasParam);
 }
 
@@ -498,6 +501,7 @@ TDVRTFReadResult TDVRTFReader::HexDigit(std::uint8_t c) {
   const bool star = star_;
   star_ = false;
   if (sym == nullptr) {
+    nonCharWritten_ = true;
     if (star) state_.Destination = dst_Skip;
     return rtf_rr_Ok;
   }
@@ -646,6 +650,7 @@ TDVRTFReadResult TDVRTFReader::TranslatedText(std::string_view& keyword, bool do
 }
 
 TDVRTFReadResult TDVRTFReader::OtherKeyword(const TDVRTFsymbol& sym, std::int32_t param) {
+  nonCharWritten_ = true;
   switch (sym.kind) {
     case rtf_kk_Char:
       if (skip_ > 0) {

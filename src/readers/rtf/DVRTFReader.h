@@ -286,7 +286,15 @@ class TDVRTFReader {
   TDVRTFSpareBlocks spareBlocks_;
   std::size_t depth_ = 0;
   // The state saved by the group open at level (0: the outermost).
-  const TDVRTFSavedState& Saved(std::size_t level) const { return *records_[savedIndex_[level]].state; }
+  const TDVRTFSavedState& Saved(std::size_t level) const {
+    return *records_[savedIndex_[level] & ~kOuterWritten].state;
+  }
+  // Whether the state may hold writes other than character formatting since the innermost open
+  // group began: every path that may make one sets it (all but character formatting keywords in
+  // the text), so a group that only changed character formatting restores only that. Each
+  // savedIndex_ entry carries the enclosing group's value in kOuterWritten.
+  bool nonCharWritten_ = true;
+  static constexpr std::uint32_t kOuterWritten = 0x80000000u;
   std::uint32_t SavedRecordFor(const TDVRTFReaderState& current);
   void PopSaved();
 

@@ -377,6 +377,8 @@ struct TDVRTFSavedState {
   bool Holds(const TDVRTFReaderState& current) const;
   // Gives the saved fields back to current; the record stays as it is.
   void RestoreInto(TDVRTFReaderState& current) const;
+  // The same for the character formatting alone.
+  void RestoreCharInto(TDVRTFReaderState& current) const { current.CharProps = *CharProps; }
   // True when it shares a part that grows (tabs, borders, markers, the row, the field
   // instruction, a font name).
   bool SharesGrowingParts() const;

@@ -90,6 +90,7 @@ void TDVRTFReader::FireTable(TDVRTFTableEventKind kind, bool& processed) {
 
 void TDVRTFReader::FireUpdateMarker() {
   if (!OnUpdateMarker) return;
+  nonCharWritten_ = true;  // the marker may be brought up to date
   if (const TDVRTFMarkerProperties* m = state_.ParaProps.Marker.get()) {
     const TDVRTFCharProperties& cp = state_.CharProps;
     TDVRTFMarkerProperties updated = *m;
@@ -107,6 +108,7 @@ void TDVRTFReader::FireUpdateMarker() {
 }
 
 void TDVRTFReader::CompleteParagraph() {
+  nonCharWritten_ = true;
   TDVRTFParaProperties& pp = state_.ParaProps;
   if (pp.ShadingPercent != 0) {
     if (pp.ShadeColor == clNone) pp.ShadeColor = 0xFFFFFF;
