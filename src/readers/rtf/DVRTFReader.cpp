@@ -493,6 +493,10 @@ TDVRTFReadResult TDVRTFReader::HexDigit(std::uint8_t c) {
     if (!translated_.empty()) {
       const TDVRTFReadResult r = TranslatedText(keyword, doDefault);
       if (r != rtf_rr_Ok) return r;
+      // The word now lies where TranslatedText moved it (the view is taken by value, so that in
+      // the common case it stays in registers).
+      if (doDefault)
+        keyword = keyword.size() > 16 ? std::string_view(keyword_) : std::string_view(shortKeyword_, keyword.size());
     }
     if (!doDefault) return rtf_rr_Ok;
   }
@@ -632,15 +636,12 @@ TDVRTFReadResult TDVRTFReader::ReadKeywordByBytes() {
   return DispatchKeyword(keyword_, 0, false);
 }
 
-TDVRTFReadResult TDVRTFReader::TranslatedText(std::string_view& keyword, bool doDefault) {
+TDVRTFReadResult TDVRTFReader::TranslatedText(std::string_view keyword, bool doDefault) {
   // The character path may refill the window the word lies in, or call the hook again.
-  if (doDefault && keyword.size() > 16) {
+  if (doDefault && keyword.size() > 16)
     keyword_.assign(keyword);
-    keyword = keyword_;
-  } else if (doDefault) {
+  else if (doDefault)
     std::memmove(shortKeyword_, keyword.data(), keyword.size());
-    keyword = std::string_view(shortKeyword_, keyword.size());
-  }
   const std::string text = translated_;
   for (const char ch : text) {
     const TDVRTFReadResult r = CharacterPath(static_cast<std::uint8_t>(ch));

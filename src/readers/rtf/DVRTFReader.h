@@ -146,8 +146,9 @@ class TDVRTFReader {
   TDVRTFReadResult OtherKeyword(const TDVRTFsymbol& sym, std::int32_t param);
   TDVRTFReadResult PlainTextRun(std::uint8_t first);
   // The characters of the text OnTranslateKeyword returned. The word may lie in the window: it
-  // is moved out of it first (when it is still to be done), as the character path may refill it.
-  TDVRTFReadResult TranslatedText(std::string_view& keyword, bool doDefault);
+  // is moved out of it first (into keyword_ when longer than sixteen bytes, else shortKeyword_)
+  // when it is still to be done, as the character path may refill the window.
+  TDVRTFReadResult TranslatedText(std::string_view keyword, bool doDefault);
   // FindRTFKeyword through a small table of the keywords found last.
   const TDVRTFsymbol* LookUpKeyword(std::string_view keyword, TKeywordKey key);
 
