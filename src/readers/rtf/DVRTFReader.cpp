@@ -459,7 +459,8 @@ TDVRTFReadResult TDVRTFReader::HexDigit(std::uint8_t c) {
   return CharacterPath(byte);
 }
 
-[[gnu::always_inline]] inline const TDVRTFsymbol* TDVRTFReader::LookUpKeyword(std::string_view keyword, TKeywordKey key) {
+[[gnu::always_inline]] inline const TDVRTFsymbol* TDVRTFReader::LookUpKeyword(std::string_view keyword,
+                                                                           TKeywordKey key) {
   if (keyword.size() > 16) return FindRTFKeyword(keyword, key.head);
   TKeywordMemo& memo =
       keywordMemo_[((key.head ^ (key.tail * 0xC2B2AE3D27D4EB4Full) ^ keyword.size()) * 0x9E3779B97F4A7C15ull) >> 56];
@@ -469,8 +470,8 @@ TDVRTFReadResult TDVRTFReader::HexDigit(std::uint8_t c) {
   return symbol;
 }
 
-[[gnu::always_inline]] inline TDVRTFReadResult TDVRTFReader::PropertyKeyword(const TDVRTFsymbol& sym, std::int32_t param,
-                                                                         bool hasParam) {
+[[gnu::always_inline]] inline TDVRTFReadResult TDVRTFReader::PropertyKeyword(const TDVRTFsymbol& sym,
+                                                                         std::int32_t param, bool hasParam) {
   const std::int32_t value = (sym.useDefault || !hasParam) ? sym.defaultValue : param;
   if (state_.Destination == dst_Text && sym.scope == rtf_sc_Char) {
     const TDVRTFReadResult r = FlushWithTableOpening();
@@ -484,8 +485,8 @@ TDVRTFReadResult TDVRTFReader::HexDigit(std::uint8_t c) {
 }
 
 // Inlined into the readers of keywords: the word's numbers and parameter stay in registers.
-[[gnu::always_inline]] inline TDVRTFReadResult TDVRTFReader::DispatchKeyword(std::string_view keyword, TKeywordKey key, std::int32_t param,
-                                               bool hasParam) {
+[[gnu::always_inline]] inline TDVRTFReadResult TDVRTFReader::DispatchKeyword(std::string_view keyword, TKeywordKey key,
+                                                                         std::int32_t param, bool hasParam) {
   if (OnTranslateKeyword) {
     translated_.clear();
     bool doDefault = true;

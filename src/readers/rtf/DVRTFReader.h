@@ -141,6 +141,7 @@ class TDVRTFReader {
     return DispatchKeyword(keyword, KeyOf(keyword), param, hasParam);
   }
   TDVRTFReadResult DispatchKeyword(std::string_view keyword, TKeywordKey key, std::int32_t param, bool hasParam);
+  // A property keyword: its value, the delivery before character formatting in the text, its action.
   TDVRTFReadResult PropertyKeyword(const TDVRTFsymbol& sym, std::int32_t param, bool hasParam);
   // Characters, destinations and the special keywords.
   TDVRTFReadResult OtherKeyword(const TDVRTFsymbol& sym, std::int32_t param);
@@ -257,7 +258,7 @@ class TDVRTFReader {
   std::int32_t skip_ = 0;
   std::int32_t binLeft_ = 0;
   bool star_ = false;
-  // A text uses few keywords.
+  // The keywords found lately, by key and length: a text uses few.
   struct TKeywordMemo {
     TKeywordKey key;
     std::size_t length = 0;  // 0: empty slot

@@ -167,7 +167,9 @@ std::shared_ptr<const Block> ShareOrCopy(const std::shared_ptr<const Block>* pre
 
 constexpr auto CopyChar = [](const TDVRTFCharProperties& c) { return c; };
 constexpr auto CopyPara = [](const TDVRTFParaProperties& p) { return p; };
-constexpr auto CopyLayout = [](const TDVRTFReaderState& c) { return TDVRTFSavedLayout{c.DefLanguage, c.SectProps, c.DocProps}; };
+constexpr auto CopyLayout = [](const TDVRTFReaderState& c) {
+  return TDVRTFSavedLayout{c.DefLanguage, c.SectProps, c.DocProps};
+};
 
 }  // namespace
 
