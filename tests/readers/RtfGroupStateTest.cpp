@@ -93,6 +93,43 @@ std::vector<Seen> Pointers(const std::string& rtf) {
   return seen;
 }
 
+// The state a run sees, in the fields the cases below change.
+std::string StateOf(const TDVRTFReader& r) {
+  const TDVRTFReaderState& st = r.RTFState();
+  const TDVRTFCharProperties& cp = st.CharProps;
+  const TDVRTFParaProperties& pp = st.ParaProps;
+  return "fs=" + std::to_string(cp.Size) + " flags=" + std::to_string(cp.StyleFlags) + " f=" +
+         std::to_string(cp.FontNo) + " q=" + std::to_string(pp.Alignment) + " li=" + std::to_string(pp.LeftIndent) +
+         " shade=" + std::to_string(pp.ShadingPercent) + "/" + std::to_string(pp.ShadeColor) +
+         " tabs=" + std::to_string(pp.Tabs ? pp.Tabs->size() : 0) + " intbl=" + std::to_string(pp.InTable) +
+         " lang=" + std::to_string(st.DefLanguage) + " cols=" + std::to_string(st.SectProps.Columns) +
+         " margl=" + std::to_string(st.DocProps.MarginLeft) + " row=" + std::to_string(static_cast<bool>(st.RowProps)) +
+         " dest=" + std::to_string(st.Destination);
+}
+
+TEST(GroupRestore, AGroupThatAlsoChangesMoreThanCharactersGivesAllOfItBack) {
+  // Each change comes after a character change in the group, in the group's own text or a group
+  // inside it; the text after the group must see the state the text before it saw.
+  const char* changes[] = {
+      "\\qc ",           "\\li300 ",          "\\deflang1049 ", "\\cols2 ",   "\\margl100 ",
+      "\\trowd\\cellx100 ", "\\shading5000 x", "\\tx300 x",       "\\intbl x",  "{\\qc x}\\qr ",
+      "{\\qc x}",         "\\plain\\f1 ",       "\\'41\\li10 ",     "{\\*\\zz x}\\qj ",
+  };
+  for (const char* change : changes) {
+    TDVRTFReader reader;
+    std::vector<std::string> seen;
+    reader.OnNewText = [&seen](TDVRTFReader& r, const std::string& text, TDVRTFPosition) {
+      seen.push_back(text + ": " + StateOf(r));
+    };
+    const std::string rtf = std::string("{\\rtf1{\\fonttbl{\\f0 A;}{\\f1 B;}}\\pard\\plain A{\\b\\fs30 X") + change +
+                            " B}C}";
+    ASSERT_EQ(Parse(reader, rtf), rtf_rr_Ok) << rtf;
+    ASSERT_GE(seen.size(), 3u) << rtf;
+    EXPECT_EQ(seen.back().substr(3), seen.front().substr(3)) << rtf;
+    EXPECT_EQ(seen.back().substr(0, 1), "C") << rtf;
+  }
+}
+
 TEST(GroupSharing, NestedGroupsReadTheSameTabListRowAndInstruction) {
   const std::vector<Seen> seen = Pointers(
       "{\\rtf1\\pard\\tx100\\tx200\\trowd\\cellx100\\cellx200"

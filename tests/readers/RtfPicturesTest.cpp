@@ -212,6 +212,39 @@ TEST(RtfPictures, LargeHexAndBinaryDataCrossTheInputWindowAndTheStagingBuffer) {
   EXPECT_TRUE(seen.empty());
 }
 
+TEST(RtfPictures, KeywordWhoseTranslatedTextReadsDataAcrossTheWindowStillTakesEffect) {
+  // The hook's text goes through the character path, which reads the picture's hex data on to
+  // its end and so refills the input window; the keyword read before it must still act.
+  struct Case {
+    std::string keyword;
+    std::size_t pad;  // filler bytes before the picture
+    std::int32_t scaleX;
+    std::int32_t scaleY;
+  };
+  const Case cases[] = {
+      {"\\picscalex50 ", 0, 50, 100},
+      {"\\picscaley70 ", 0, 100, 70},
+      {"\\picscalex50 ", 3000, 50, 100},
+      {"\\picscaley-7 ", 1900, 100, -7},
+  };
+  for (const Case& c : cases) {
+    TDVRTFReader reader;
+    std::vector<SeenPicture> seen;
+    RecordPictures(reader, seen);
+    reader.OnTranslateKeyword = [](TDVRTFReader&, std::string_view k, std::int32_t, bool, std::string& text, bool&) {
+      if (k.starts_with("picscale")) text = "0";
+    };
+    const std::string rtf =
+        "{\\rtf1 " + std::string(c.pad, 'x') + "{\\pict\\pngblip" + c.keyword + std::string(9000, 'f') + "}}";
+    ASSERT_EQ(Parse(reader, rtf), rtf_rr_Ok) << c.keyword << c.pad;
+    ASSERT_EQ(seen.size(), 1u) << c.keyword << c.pad;
+    EXPECT_EQ(seen[0].picture.ScaleX, c.scaleX) << c.keyword << c.pad;
+    EXPECT_EQ(seen[0].picture.ScaleY, c.scaleY) << c.keyword << c.pad;
+    // The hook's digit comes first: "0" and 9000 "f" make 4500 bytes, the last digit unpaired.
+    EXPECT_EQ(seen[0].picture.Data, "\x0f" + std::string(4499, '\xff')) << c.keyword << c.pad;
+  }
+}
+
 TEST(RtfPictures, GraphicsCarryTheFixturePixelsAndBytes) {
   struct Expect {
     std::string rtf;

@@ -21,15 +21,21 @@ bool EqualsIgnoringAsciiCase(const std::string& a, std::string_view b) {
 }  // namespace
 
 std::uint32_t TDVRTFReader::SavedRecordFor(const TDVRTFReaderState& current) {
-  // The record of the enclosing group, or of the one around it (groups that switch a property
-  // on and off alternate between two), when it holds the same values.
-  for (std::size_t back = 1; back <= 2 && back <= depth_; ++back) {
-    const std::uint32_t index = savedIndex_[depth_ - back];
-    if (records_[index].state->Holds(current)) return index;
-  }
-  if (liveRecords_ == records_.size()) records_.push_back({std::make_unique<TDVRTFSavedState>(), 0});
+  if (liveRecords_ == records_.size()) records_.push_back({std::make_unique<TDVRTFSavedState>(), 0, false});
   SavedRecord& record = records_[liveRecords_];
-  record.state->SaveFrom(current, liveRecords_ > 0 ? records_[liveRecords_ - 1].state.get() : nullptr);
+  // A group after a closed one at this level often saves just what that one did.
+  const bool keptHolds = record.kept && record.state->Holds(current);
+  if (!keptHolds) {
+    // Else the record of the enclosing group, or of the one around it (groups that switch a
+    // property on and off alternate between two), when it holds the same values.
+    for (std::size_t back = 1; back <= 2 && back <= depth_; ++back) {
+      const std::uint32_t index = savedIndex_[depth_ - back] & ~kOuterWritten;
+      if (records_[index].state->Holds(current)) return index;
+    }
+    if (record.kept) record.state->Release(spareBlocks_);
+    record.state->SaveFrom(current, liveRecords_ > 0 ? records_[liveRecords_ - 1].state.get() : nullptr, spareBlocks_);
+  }
+  record.kept = false;
   record.madeAt = depth_;
   return static_cast<std::uint32_t>(liveRecords_++);
 }
@@ -38,19 +44,25 @@ void TDVRTFReader::PopSaved() {
   savedIndex_.pop_back();
   --depth_;
   while (liveRecords_ > 0 && records_[liveRecords_ - 1].madeAt >= depth_) {
-    records_[--liveRecords_].state->Release();
+    SavedRecord& record = records_[--liveRecords_];
+    // Kept for the next group only while it holds no part that grows: a share kept of one would
+    // make the next write to it copy the whole part.
+    record.kept = !record.state->SharesGrowingParts();
+    if (!record.kept) record.state->Release(spareBlocks_);
   }
 }
 
 TDVRTFReadResult TDVRTFReader::OpenGroup() {
   try {
-    savedIndex_.push_back(SavedRecordFor(state_));
+    savedIndex_.push_back(SavedRecordFor(state_) | (nonCharWritten_ ? kOuterWritten : 0));
   } catch (const std::bad_alloc&) {
     return rtf_rr_NoMemoryForGroup;
   }
   ++depth_;
+  nonCharWritten_ = state_.InputMode != rtf_im_Text;
   state_.InputMode = rtf_im_Text;
   if (state_.Destination == dst_StyleSheet) {
+    nonCharWritten_ = true;
     styleSheet_.Add();
     state_.Destination = dst_StyleEntry;
   }
@@ -62,6 +74,26 @@ TDVRTFReadResult TDVRTFReader::CloseGroup() {
   const TDVRTFSavedState& s = Saved(depth_ - 1);
   TDVRTFReaderState& c = state_;
   TDVRTFReadResult r = rtf_rr_Ok;
+
+  // Most groups end inside the destination, header or note they began in, and their state simply
+  // goes back (an instruction group keeps what it read, so it takes the full path).
+  if (depth_ > 1 && c.Destination == s.Destination && c.Destination != dst_FieldInst &&
+      c.HeaderFooter == s.HeaderFooter && c.InNote == s.InNote) {
+    if (c.Destination == dst_Text) {
+      r = Flush(0);
+      if (r != rtf_rr_Ok) return r;
+    }
+    // A group that changed only character formatting, as most do, gives back only that.
+    const bool outerWritten = (savedIndex_[depth_ - 1] & kOuterWritten) != 0;
+    if (nonCharWritten_)
+      s.RestoreInto(c);
+    else
+      s.RestoreCharInto(c);
+    PopSaved();
+    nonCharWritten_ = outerWritten;
+    return rtf_rr_Ok;
+  }
+  nonCharWritten_ = true;
 
   if (depth_ == 1) {
     FireUpdateMarker();
@@ -164,6 +196,7 @@ TDVRTFReadResult TDVRTFReader::EndDestination(TDVRTFDestState dest) {
 }
 
 TDVRTFReadResult TDVRTFReader::CharacterPath(std::uint8_t c) {
+  nonCharWritten_ = true;
   TDVRTFReadResult r = rtf_rr_Ok;
   switch (state_.Destination) {
     case dst_Text:

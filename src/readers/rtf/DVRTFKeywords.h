@@ -240,6 +240,9 @@ enum TDVRTFPropAction : std::uint8_t {
 
 static_assert(rtf_pa_Count <= 180, "property actions must fit 0..179");
 
+// The character formatting actions are the first ones, up to this one.
+inline constexpr TDVRTFPropAction rtf_pa_LastCharacter = rtf_pa_DefLanguage;
+
 // One keyword record.
 struct TDVRTFsymbol {
   std::string_view keyword;   // control word without backslash, or the control symbol's character

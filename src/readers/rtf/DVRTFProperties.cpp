@@ -143,14 +143,12 @@ TDVRTFReadResult TDVRTFReader::SetHidden(bool on) {
   return r;
 }
 
-TDVRTFReadResult TDVRTFReader::GeneralProperty(TDVRTFPropAction a, std::int32_t n, bool /*hasParam*/) {
+TDVRTFReadResult TDVRTFReader::CharacterProperty(TDVRTFPropAction a, std::int32_t n) {
   TDVRTFReaderState& st = state_;
   TDVRTFCharProperties& cp = st.CharProps;
-  TDVRTFParaProperties& pp = st.ParaProps;
-  CharPropsChanged();  // whatever the action: nothing is delivered before it takes effect
+  CharPropsChanged();
   TColor color = 0;
   switch (a) {
-    // ---- character formatting
     case rtf_pa_Bold: SetFlag(cp.StyleFlags, rtf_fs_Bold, n != 0); break;
     case rtf_pa_Italic: SetFlag(cp.StyleFlags, rtf_fs_Italic, n != 0); break;
     case rtf_pa_StrikeOut: SetFlag(cp.StyleFlags, rtf_fs_StrikeOut, n != 0); break;
@@ -208,8 +206,23 @@ TDVRTFReadResult TDVRTFReader::GeneralProperty(TDVRTFPropAction a, std::int32_t 
       if (st.Destination == dst_FontTable)
         fontTable_.Last().CharsetCode = n >= 256 ? std::uint8_t{77} : static_cast<std::uint8_t>(n);
       break;
-    case rtf_pa_DefLanguage: st.DefLanguage = n; break;
+    case rtf_pa_DefLanguage:
+      nonCharWritten_ = true;
+      st.DefLanguage = n;
+      break;
+    default:
+      return rtf_rr_BadKeywordEntry;
+  }
+  return rtf_rr_Ok;
+}
 
+TDVRTFReadResult TDVRTFReader::GeneralProperty(TDVRTFPropAction a, std::int32_t n, bool /*hasParam*/) {
+  if (a <= rtf_pa_LastCharacter) return CharacterProperty(a, n);
+  TDVRTFReaderState& st = state_;
+  TDVRTFParaProperties& pp = st.ParaProps;
+  CharPropsChanged();  // whatever the action: nothing is delivered before it takes effect
+  TColor color = 0;
+  switch (a) {
     // ---- paragraph formatting
     case rtf_pa_Pard: pp.Reset(); break;
     case rtf_pa_Alignment: pp.Alignment = static_cast<std::uint8_t>(n); break;

@@ -70,6 +70,26 @@ constexpr std::uint64_t SpecialByteMarks(std::uint64_t x) {
          ZeroByteMarks(x ^ (kOnes * '}'));
 }
 
+// High bits of the bytes of x (little-endian order) that are not ASCII letters: folded to lower
+// case, a letter is 'a'..'z' with its own high bit clear.
+constexpr std::uint64_t NonLetterMarks(std::uint64_t x) {
+  const std::uint64_t v = (x | (kOnes * 0x20)) & ~kHighs;
+  const std::uint64_t atLeastA = v + kOnes * (0x80 - 'a');
+  const std::uint64_t pastZ = v + kOnes * (0x80 - 'z' - 1);
+  return ~(atLeastA & ~pastZ & ~x) & kHighs;
+}
+
+// The number written by the first count (0..7) of the eight digit values of v (little-endian
+// order, one per byte, 0..9 where counted).
+constexpr std::uint64_t DigitsValue(std::uint64_t v, std::size_t count) {
+  // The counted digits go to the top bytes, zeros (leading) before them; then pairs, fours and
+  // the eight are combined by multiplication.
+  v = count == 0 ? 0 : (v << (8 * (8 - count))) * (count < 8);
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
+  return (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
+}
+
 // Rounded a * b / c, as the platform's multiply-divide does.
 std::uint8_t Percent(std::int64_t pos, std::int64_t size) {
   if (size <= 0) return 0;
@@ -91,7 +111,13 @@ void TDVRTFReader::Clear() {
   overrideTable_.clear();
   listIdIndex_.Clear();
   lsNumberIndex_.Clear();
-  while (liveRecords_ > 0) records_[--liveRecords_].state->Release();
+  liveRecords_ = 0;
+  for (SavedRecord& record : records_) {
+    record.state->Release(spareBlocks_);
+    record.kept = false;
+  }
+  spareBlocks_.Clear();
+  nonCharWritten_ = true;
   if (records_.size() > kKeptSavedStates) records_.resize(kKeptSavedStates);
   savedIndex_.clear();
   tabsCompletedFrom_.Release();
@@ -284,8 +310,15 @@ bool TDVRTFReader::Refill() {
 
 TDVRTFReadResult TDVRTFReader::MainLoop() {
   TDVRTFReadResult r = rtf_rr_Ok;
-  while (!AtEnd()) {
-    const std::uint8_t c = Fetch();
+  for (;;) {
+    // Straight from the window while it lasts; a pushed-back byte or a refill the long way.
+    std::uint8_t c;
+    if (!pushedBack_ && next_ < windowLen_) {
+      c = window_[next_++];
+    } else {
+      if (AtEnd()) break;
+      c = Fetch();
+    }
     const TDVRTFInputMode mode = state_.InputMode;
     if (mode == rtf_im_Binary) {
       r = CharacterPath(c);
@@ -342,7 +375,7 @@ TDVRTFReadResult TDVRTFReader::EndOfLoop() {
   return Flush(0);
 }
 
-TDVRTFReadResult TDVRTFReader::PlainTextRun(std::uint8_t first) {
+[[gnu::always_inline]] inline TDVRTFReadResult TDVRTFReader::PlainTextRun(std::uint8_t first) {
   if (state_.Destination != dst_Text || !kPlain[first]) return CharacterPath(first);
   // A run of ordinary bytes in the text destination: one table update and one append, exactly
   // as adding the bytes one by one would do. The run starts at the byte just fetched.
@@ -354,20 +387,34 @@ TDVRTFReadResult TDVRTFReader::PlainTextRun(std::uint8_t first) {
   const std::uint8_t* w = window_.get();
   std::size_t end = next_;
 #if defined(__SSE2__)
-  // Sixteen bytes at a time: stop at the first byte below 14 or equal to '\\', '{' or '}'.
+  // Sixteen bytes a compare: stop at the first byte below 14 or equal to '\\', '{' or '}'; the
+  // bytes below 14 that are plain after all are passed by the byte loop.
   const __m128i backslash = _mm_set1_epi8('\\');
   const __m128i open = _mm_set1_epi8('{');
   const __m128i close = _mm_set1_epi8('}');
-  while (end + 16 <= windowLen_) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + end));
+  const __m128i thirteen = _mm_set1_epi8(13);
+  auto marks = [&](std::size_t at) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + at));
     // Unsigned x < 14 is min(x, 13) == x.
-    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(13)), x);
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(x, thirteen), x);
     const __m128i hit = _mm_or_si128(_mm_or_si128(low, _mm_cmpeq_epi8(x, backslash)),
                                      _mm_or_si128(_mm_cmpeq_epi8(x, open), _mm_cmpeq_epi8(x, close)));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
+  };
+  // Thirty-two bytes a step: most runs end within the first, so its branch is well predicted.
+  while (end + 32 <= windowLen_) {
+    const std::uint32_t mask = marks(end) | marks(end + 16) << 16;
     if (mask != 0) {
       end += static_cast<std::size_t>(std::countr_zero(mask));
-      break;
+      goto found;
+    }
+    end += 32;
+  }
+  if (end + 16 <= windowLen_) {
+    const std::uint32_t mask = marks(end);
+    if (mask != 0) {
+      end += static_cast<std::size_t>(std::countr_zero(mask));
+      goto found;
     }
     end += 16;
   }
@@ -382,6 +429,9 @@ TDVRTFReadResult TDVRTFReader::PlainTextRun(std::uint8_t first) {
     }
     end += 8;
   }
+#if defined(__SSE2__)
+found:
+#endif
   while (end < windowLen_ && kPlain[w[end]]) ++end;
   pending8_.append(reinterpret_cast<const char*>(w + next_ - 1), end - next_ + 1);
   last_ = w[end - 1];
@@ -391,6 +441,7 @@ TDVRTFReadResult TDVRTFReader::PlainTextRun(std::uint8_t first) {
 }
 
 TDVRTFReadResult TDVRTFReader::HexDigit(std::uint8_t c) {
+  nonCharWritten_ = true;
   const int v = HexValue(c);
   if (v < 0) return rtf_rr_BadHex;
   if (!hexHaveHigh_) {
@@ -408,56 +459,132 @@ TDVRTFReadResult TDVRTFReader::HexDigit(std::uint8_t c) {
   return CharacterPath(byte);
 }
 
+[[gnu::always_inline]] inline const TDVRTFsymbol* TDVRTFReader::LookUpKeyword(std::string_view keyword,
+                                                                           TKeywordKey key) {
+  if (keyword.size() > 16) return FindRTFKeyword(keyword, key.head);
+  TKeywordMemo& memo =
+      keywordMemo_[((key.head ^ (key.tail * 0xC2B2AE3D27D4EB4Full) ^ keyword.size()) * 0x9E3779B97F4A7C15ull) >> 56];
+  if (memo.length == keyword.size() && memo.key.head == key.head && memo.key.tail == key.tail) return memo.symbol;
+  const TDVRTFsymbol* symbol = FindRTFKeyword(keyword, key.head);
+  memo = {key, keyword.size(), symbol};
+  return symbol;
+}
+
+[[gnu::always_inline]] inline TDVRTFReadResult TDVRTFReader::PropertyKeyword(const TDVRTFsymbol& sym,
+                                                                         std::int32_t param, bool hasParam) {
+  const std::int32_t value = (sym.useDefault || !hasParam) ? sym.defaultValue : param;
+  if (state_.Destination == dst_Text && sym.scope == rtf_sc_Char) {
+    const TDVRTFReadResult r = FlushWithTableOpening();
+    if (r != rtf_rr_Ok) return r;
+    // Character formatting in the text, the most common keyword of all.
+    if (sym.index >= 0 && sym.index <= rtf_pa_LastCharacter)
+      return CharacterProperty(static_cast<TDVRTFPropAction>(sym.index), value);
+  }
+  nonCharWritten_ = true;
+  return PropertyAction(sym.index, value, hasParam);
+}
+
+// Inlined into the readers of keywords: the word's numbers and parameter stay in registers.
+[[gnu::always_inline]] inline TDVRTFReadResult TDVRTFReader::DispatchKeyword(std::string_view keyword, TKeywordKey key,
+                                                                         std::int32_t param, bool hasParam) {
+  if (OnTranslateKeyword) {
+    translated_.clear();
+    bool doDefault = true;
+    OnTranslateKeyword(*this, keyword, param, hasParam, translated_, doDefault);
+    if (!translated_.empty()) {
+      const TDVRTFReadResult r = TranslatedText(keyword, doDefault);
+      if (r != rtf_rr_Ok) return r;
+      // The word now lies where TranslatedText moved it (the view is taken by value, so that in
+      // the common case it stays in registers).
+      if (doDefault)
+        keyword = keyword.size() > 16 ? std::string_view(keyword_) : std::string_view(shortKeyword_, keyword.size());
+    }
+    if (!doDefault) return rtf_rr_Ok;
+  }
+
+  const TDVRTFsymbol* sym = LookUpKeyword(keyword, key);
+  const bool star = star_;
+  star_ = false;
+  if (sym == nullptr) {
+    nonCharWritten_ = true;
+    if (star) state_.Destination = dst_Skip;
+    return rtf_rr_Ok;
+  }
+  // Each kind in a function of its own, so this stays small on the path every keyword takes.
+  if (sym->kind == rtf_kk_Prop) return PropertyKeyword(*sym, param, hasParam);
+  return OtherKeyword(*sym, param);
+}
+
 TDVRTFReadResult TDVRTFReader::ReadKeyword() {
+  // Common case: the word, its parameter and its delimiter all lie within kFastKeywordSpan bytes
+  // well inside the window, and are read in place (eight bytes at a time, up to eight past them).
+  if (pushedBack_ || windowLen_ - next_ < kFastKeywordSpan + 8) return ReadKeywordByBytes();
+  const std::uint8_t* const w = window_.get();
+  const std::uint8_t* const k = w + next_;
+  std::uint64_t head;
+  std::memcpy(&head, k, 8);
+  // Most words end within their first eight bytes, found from the bytes' high bits.
+  const std::uint64_t nonLetters = NonLetterMarks(head);
+  if (nonLetters & 0x80) {  // a control symbol
+    ++next_;
+    return DispatchKeyword(std::string_view(reinterpret_cast<const char*>(k), 1), {std::uint64_t{k[0]} << 56, 0}, 0,
+                           false);
+  }
+  std::size_t length = 8;
+  if (nonLetters != 0) {
+    length = static_cast<std::size_t>(std::countr_zero(nonLetters)) / 8;
+  } else {
+    while (length < kFastKeywordSpan && kLetter[k[length]]) ++length;
+    if (length == kFastKeywordSpan) return ReadKeywordByBytes();
+  }
+  TKeywordKey key{ToBigEndian(head), 0};
+  if (length < 8) {
+    key.head &= ~std::uint64_t{0} << (64 - 8 * length);
+  } else if (length > 8) {
+    std::memcpy(&key.tail, k + 8, 8);
+    key.tail = ToBigEndian(key.tail);
+    if (length < 16) key.tail &= ~std::uint64_t{0} << (128 - 8 * length);
+  }
+  const std::uint8_t* p = k + length;
+  const bool negative = *p == '-';
+  p += negative;
+  // Up to seven digits without a branch per digit; more go one by one.
+  std::uint64_t eight;
+  std::memcpy(&eight, p, 8);
+  eight ^= kOnes * '0';  // digits become 0..9
+  const std::uint64_t nonDigits = (((eight & ~kHighs) + kOnes * (0x80 - 10)) | eight) & kHighs;
+  const std::size_t count = nonDigits == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(nonDigits)) / 8;
+  std::int64_t value = static_cast<std::int64_t>(DigitsValue(eight, count));
+  const std::uint8_t* const digits = p;
+  p += count;
+  const std::uint8_t* const limit = k + kFastKeywordSpan;
+  if (count == 8) {
+    value = 0;
+    p = digits;
+    while (p < limit && IsDigit(*p)) {
+      if (value <= std::numeric_limits<std::int32_t>::max()) value = value * 10 + (*p - '0');
+      ++p;
+    }
+  }
+  if (p >= limit) return ReadKeywordByBytes();
+  const bool hasParam = p != digits;
+  p += *p == ' ';  // the delimiter; any other byte is read next
+  next_ = static_cast<std::size_t>(p - w);
+  last_ = p[-1];
+  std::int32_t param = 0;
+  if (hasParam && value <= std::numeric_limits<std::int32_t>::max()) param = static_cast<std::int32_t>(value);
+  // The dispatch moves the word out of the window before anything may refill it.
+  return DispatchKeyword(std::string_view(reinterpret_cast<const char*>(k), length), key, negative ? -param : param,
+                         hasParam);
+}
+
+TDVRTFReadResult TDVRTFReader::ReadKeywordByBytes() {
   if (AtEnd()) return rtf_rr_EndInKeyword;
   std::uint8_t c = Fetch();
   if (!IsLetter(c)) {
     shortKeyword_[0] = static_cast<char>(c);
-    return DispatchKeyword(std::string_view(shortKeyword_, 1), 0, false);
+    return DispatchKeyword(std::string_view(shortKeyword_, 1), {std::uint64_t{c} << 56, 0}, 0, false);
   }
-
-  // Common case: the word, its parameter and its delimiter all lie well inside the window. (The
-  // byte just fetched is always window_[next_ - 1], pushed back or not.)
-  const std::size_t start = next_ - 1;
-  if (windowLen_ - start > kFastKeywordSpan) {
-    const std::uint8_t* w = window_.get();
-    const std::uint8_t* p = w + start + 1;
-    const std::uint8_t* const limit = w + start + kFastKeywordSpan;
-    while (p < limit && kLetter[*p]) ++p;
-    const auto length = static_cast<std::size_t>(p - (w + start));
-    if (p < limit) {
-      // A fixed-size copy (the window holds kFastKeywordSpan bytes from start); bytes past the
-      // word are ignored.
-      std::memcpy(shortKeyword_, w + start, kFastKeywordSpan);
-      std::uint64_t prefix;
-      std::memcpy(&prefix, shortKeyword_, 8);
-      prefix = ToBigEndian(prefix);
-      if (length < 8) prefix &= ~std::uint64_t{0} << (64 - 8 * length);
-      bool negative = false;
-      if (*p == '-') {
-        negative = true;
-        ++p;
-      }
-      std::int64_t value = 0;
-      bool hasParam = false;
-      while (p < limit && IsDigit(*p)) {
-        hasParam = true;
-        if (value <= std::numeric_limits<std::int32_t>::max()) value = value * 10 + (*p - '0');
-        ++p;
-      }
-      if (p < limit) {
-        if (*p == ' ') ++p;  // the delimiter; any other byte is read next
-        next_ = static_cast<std::size_t>(p - w);
-        last_ = p[-1];
-        pushedBack_ = false;
-        std::int32_t param = 0;
-        if (hasParam && value <= std::numeric_limits<std::int32_t>::max()) param = static_cast<std::int32_t>(value);
-        return DispatchKeyword(std::string_view(shortKeyword_, length), prefix, negative ? -param : param,
-                               hasParam);
-      }
-    }
-  }
-
   keyword_.assign(1, static_cast<char>(c));
   // Letters: straight from the window while it lasts, byte by byte across its end.
   for (;;) {
@@ -510,67 +637,42 @@ TDVRTFReadResult TDVRTFReader::ReadKeyword() {
   return DispatchKeyword(keyword_, 0, false);
 }
 
-const TDVRTFsymbol* TDVRTFReader::LookUpKeyword(std::string_view keyword, std::uint64_t prefix) {
-  if (keyword.empty() || keyword.size() > 8) return FindRTFKeyword(keyword, prefix);
-  TKeywordMemo& memo = keywordMemo_[((prefix ^ keyword.size()) * 0x9E3779B97F4A7C15ull) >> 56];
-  if (memo.length == keyword.size() && memo.prefix == prefix) return memo.symbol;
-  const TDVRTFsymbol* symbol = FindRTFKeyword(keyword, prefix);
-  memo = {prefix, keyword.size(), symbol};
-  return symbol;
+TDVRTFReadResult TDVRTFReader::TranslatedText(std::string_view keyword, bool doDefault) {
+  // The character path may refill the window the word lies in, or call the hook again.
+  if (doDefault && keyword.size() > 16)
+    keyword_.assign(keyword);
+  else if (doDefault)
+    std::memmove(shortKeyword_, keyword.data(), keyword.size());
+  const std::string text = translated_;
+  for (const char ch : text) {
+    const TDVRTFReadResult r = CharacterPath(static_cast<std::uint8_t>(ch));
+    if (r != rtf_rr_Ok) return r;
+  }
+  return rtf_rr_Ok;
 }
 
-TDVRTFReadResult TDVRTFReader::DispatchKeyword(std::string_view keyword, std::uint64_t prefix, std::int32_t param,
-                                               bool hasParam) {
-  if (OnTranslateKeyword) {
-    translated_.clear();
-    bool doDefault = true;
-    OnTranslateKeyword(*this, keyword, param, hasParam, translated_, doDefault);
-    if (!translated_.empty()) {
-      const std::string text = translated_;  // the character path may call the hook again
-      for (const char ch : text) {
-        const TDVRTFReadResult r = CharacterPath(static_cast<std::uint8_t>(ch));
-        if (r != rtf_rr_Ok) return r;
-      }
-    }
-    if (!doDefault) return rtf_rr_Ok;
-  }
-
-  const TDVRTFsymbol* sym = LookUpKeyword(keyword, prefix);
-  if (sym == nullptr) {
-    if (star_) state_.Destination = dst_Skip;
-    star_ = false;
-    return rtf_rr_Ok;
-  }
-  star_ = false;
-
-  switch (sym->kind) {
+TDVRTFReadResult TDVRTFReader::OtherKeyword(const TDVRTFsymbol& sym, std::int32_t param) {
+  nonCharWritten_ = true;
+  switch (sym.kind) {
     case rtf_kk_Char:
       if (skip_ > 0) {
         --skip_;
         return rtf_rr_Ok;
       }
-      return CharacterPath(static_cast<std::uint8_t>(sym->index));
+      return CharacterPath(static_cast<std::uint8_t>(sym.index));
     case rtf_kk_WideChar:
       if (skip_ > 0) {
         --skip_;
         return rtf_rr_Ok;
       }
       if (state_.Destination == dst_Text && OnNewUnicodeText)
-        return UnicodePath(static_cast<char16_t>(sym->defaultValue));
-      return CharacterPath(static_cast<std::uint8_t>(sym->index));
+        return UnicodePath(static_cast<char16_t>(sym.defaultValue));
+      return CharacterPath(static_cast<std::uint8_t>(sym.index));
     case rtf_kk_Dest:
       if (state_.Destination == dst_Skip) return rtf_rr_Ok;
-      return DestinationAction(sym->index, param);
-    case rtf_kk_Prop: {
-      const std::int32_t value = (sym->useDefault || !hasParam) ? sym->defaultValue : param;
-      if (state_.Destination == dst_Text && sym->scope == rtf_sc_Char) {
-        const TDVRTFReadResult r = FlushWithTableOpening();
-        if (r != rtf_rr_Ok) return r;
-      }
-      return PropertyAction(sym->index, value, hasParam);
-    }
+      return DestinationAction(sym.index, param);
     case rtf_kk_Special:
-      switch (sym->index) {
+      switch (sym.index) {
         case rtf_sk_Bin:
           // A run of N >= 1 bytes covers exactly the next N bytes; \bin0 reads none.
           if (param > 0) {
@@ -590,6 +692,8 @@ TDVRTFReadResult TDVRTFReader::DispatchKeyword(std::string_view keyword, std::ui
         default:
           return rtf_rr_BadKeywordEntry;
       }
+    case rtf_kk_Prop:
+      break;
   }
   return rtf_rr_BadKeywordEntry;
 }

@@ -126,14 +126,32 @@ class TDVRTFReader {
   TDVRTFReadResult EndOfLoop();
   TDVRTFReadResult HexDigit(std::uint8_t c);
   TDVRTFReadResult ReadKeyword();
-  TDVRTFReadResult DispatchKeyword(std::string_view keyword, std::int32_t param, bool hasParam) {
-    return DispatchKeyword(keyword, RTFKeywordPrefix(keyword), param, hasParam);
+  // The same byte by byte, across the end of the window.
+  TDVRTFReadResult ReadKeywordByBytes();
+  // A keyword of up to sixteen bytes is known by its length and these two big-endian numbers of
+  // its bytes, zero-padded (head the first eight, tail the next eight).
+  struct TKeywordKey {
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+  };
+  static TKeywordKey KeyOf(std::string_view keyword) {
+    return {RTFKeywordPrefix(keyword), keyword.size() > 8 ? RTFKeywordPrefix(keyword.substr(8)) : 0};
   }
-  TDVRTFReadResult DispatchKeyword(std::string_view keyword, std::uint64_t prefix, std::int32_t param,
-                                   bool hasParam);
+  TDVRTFReadResult DispatchKeyword(std::string_view keyword, std::int32_t param, bool hasParam) {
+    return DispatchKeyword(keyword, KeyOf(keyword), param, hasParam);
+  }
+  TDVRTFReadResult DispatchKeyword(std::string_view keyword, TKeywordKey key, std::int32_t param, bool hasParam);
+  // A property keyword: its value, the delivery before character formatting in the text, its action.
+  TDVRTFReadResult PropertyKeyword(const TDVRTFsymbol& sym, std::int32_t param, bool hasParam);
+  // Characters, destinations and the special keywords.
+  TDVRTFReadResult OtherKeyword(const TDVRTFsymbol& sym, std::int32_t param);
   TDVRTFReadResult PlainTextRun(std::uint8_t first);
+  // The characters of the text OnTranslateKeyword returned. The word may lie in the window: it
+  // is moved out of it first (into keyword_ when longer than sixteen bytes, else shortKeyword_)
+  // when it is still to be done, as the character path may refill the window.
+  TDVRTFReadResult TranslatedText(std::string_view keyword, bool doDefault);
   // FindRTFKeyword through a small table of the keywords found last.
-  const TDVRTFsymbol* LookUpKeyword(std::string_view keyword, std::uint64_t prefix);
+  const TDVRTFsymbol* LookUpKeyword(std::string_view keyword, TKeywordKey key);
 
   // Groups, destinations and the character path (DVRTFDestinations.cpp).
   TDVRTFReadResult OpenGroup();
@@ -148,6 +166,8 @@ class TDVRTFReader {
   // Property keywords (DVRTFProperties.cpp).
   TDVRTFReadResult PropertyAction(std::int32_t action, std::int32_t value, bool hasParam);
   TDVRTFReadResult GeneralProperty(TDVRTFPropAction action, std::int32_t value, bool hasParam);
+  // Character formatting: the actions up to rtf_pa_LastCharacter.
+  TDVRTFReadResult CharacterProperty(TDVRTFPropAction action, std::int32_t value);
   TDVRTFReadResult StyleEntryProperty(TDVRTFPropAction action, std::int32_t value);
   TDVRTFReadResult ColorTableProperty(TDVRTFPropAction action, std::int32_t value);
   TDVRTFReadResult TableProperty(TDVRTFPropAction action, std::int32_t value);
@@ -193,6 +213,8 @@ class TDVRTFReader {
     return DeliverRun(breakKind);
   }
   TDVRTFReadResult DeliverRun(std::uint8_t breakKind);
+  // The pending 8-bit text of a font of charset 254, its upper half through the OEM table.
+  void DeliverOemText();
   TDVRTFReadResult FlushWithTableUpdate() {
     UpdateTableLevels(true);
     return Flush(0);
@@ -228,7 +250,7 @@ class TDVRTFReader {
 
   // Lexical state.
   std::string keyword_;      // a control word read across the end of the window
-  char shortKeyword_[64] = {};  // a control word read inside the window
+  char shortKeyword_[64] = {};  // a control symbol, or a short word moved out of the window
   std::string translated_;      // text returned by OnTranslateKeyword
   std::string pending8_;
   std::u16string pendingW_;
@@ -236,9 +258,9 @@ class TDVRTFReader {
   std::int32_t skip_ = 0;
   std::int32_t binLeft_ = 0;
   bool star_ = false;
-  // A keyword of up to eight bytes is known by its prefix number and length; a text uses few.
+  // The keywords found lately, by key and length: a text uses few.
   struct TKeywordMemo {
-    std::uint64_t prefix = 0;
+    TKeywordKey key;
     std::size_t length = 0;  // 0: empty slot
     const TDVRTFsymbol* symbol = nullptr;
   };
@@ -252,18 +274,29 @@ class TDVRTFReader {
   // Group state. Each open group has an entry in savedIndex_ naming its saved record; groups
   // opened without a change in between share one record, so a deep nest costs a few bytes per
   // level. Records are made in stack order: the first liveRecords_ of the pool are in use, each
-  // by entries from its madeAt level up.
+  // by entries from its madeAt level up. A record past them is kept (still holding what it
+  // saved) when it shares no part that grows.
   struct SavedRecord {
     std::unique_ptr<TDVRTFSavedState> state;
     std::size_t madeAt = 0;
+    bool kept = false;
   };
   TDVRTFReaderState state_;
   std::vector<std::uint32_t> savedIndex_;
   std::vector<SavedRecord> records_;
   std::size_t liveRecords_ = 0;
+  TDVRTFSpareBlocks spareBlocks_;
   std::size_t depth_ = 0;
   // The state saved by the group open at level (0: the outermost).
-  const TDVRTFSavedState& Saved(std::size_t level) const { return *records_[savedIndex_[level]].state; }
+  const TDVRTFSavedState& Saved(std::size_t level) const {
+    return *records_[savedIndex_[level] & ~kOuterWritten].state;
+  }
+  // Whether the state may hold writes other than character formatting since the innermost open
+  // group began: every path that may make one sets it (all but character formatting keywords in
+  // the text), so a group that only changed character formatting restores only that. Each
+  // savedIndex_ entry carries the enclosing group's value in kOuterWritten.
+  bool nonCharWritten_ = true;
+  static constexpr std::uint32_t kOuterWritten = 0x80000000u;
   std::uint32_t SavedRecordFor(const TDVRTFReaderState& current);
   void PopSaved();
 

@@ -1,6 +1,8 @@
 #include "readers/rtf/DVRTFState.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace pennaro {
@@ -116,35 +118,66 @@ void TDVRTFReaderState::Reset() {
 
 namespace {
 
+// Equal bytes mean equal values (the records hold no floating point), and a block saved from the
+// state keeps its bytes, so this settles the common case in a few loads. Bytes that differ may be
+// padding only: the fields are compared then.
+template <class T>
+bool SameValues(const T& a, const T& b) {
+  static_assert(std::is_trivially_copyable_v<T> && sizeof(T) >= 8);
+  const auto* pa = reinterpret_cast<const unsigned char*>(&a);
+  const auto* pb = reinterpret_cast<const unsigned char*>(&b);
+  auto load = [](const unsigned char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  };
+  std::uint64_t diff = 0;
+  for (std::size_t i = 0; i + 8 <= sizeof(T); i += 8) diff |= load(pa + i) ^ load(pb + i);
+  if constexpr (sizeof(T) % 8 != 0) diff |= load(pa + sizeof(T) - 8) ^ load(pb + sizeof(T) - 8);
+  return diff == 0 || a == b;
+}
+
 bool SameChar(const TDVRTFCharProperties& a, const TDVRTFCharProperties& b) {
-  return static_cast<const TDVRTFCharScalars&>(a) == b && a.FontNameOverride.SameAs(b.FontNameOverride);
+  return SameValues<TDVRTFCharScalars>(a, b) && a.FontNameOverride.SameAs(b.FontNameOverride);
 }
 
 bool SamePara(const TDVRTFParaProperties& a, const TDVRTFParaProperties& b) {
-  return static_cast<const TDVRTFParaScalars&>(a) == b && a.Border.SameAs(b.Border) &&
-         a.Marker.SameAs(b.Marker) && a.Tabs.SameAs(b.Tabs);
+  return SameValues<TDVRTFParaScalars>(a, b) && a.Border.SameAs(b.Border) && a.Marker.SameAs(b.Marker) &&
+         a.Tabs.SameAs(b.Tabs);
 }
 
 bool SameLayout(const TDVRTFSavedLayout& a, const TDVRTFReaderState& b) {
-  return a.DefLanguage == b.DefLanguage && static_cast<const TDVRTFSectionScalars&>(a.SectProps) == b.SectProps &&
-         a.SectProps.LevelMarkers.SameAs(b.SectProps.LevelMarkers) && a.DocProps == b.DocProps;
+  return a.DefLanguage == b.DefLanguage && SameValues<TDVRTFSectionScalars>(a.SectProps, b.SectProps) &&
+         a.SectProps.LevelMarkers.SameAs(b.SectProps.LevelMarkers) && SameValues(a.DocProps, b.DocProps);
 }
 
 }  // namespace
 
-void TDVRTFSavedState::SaveFrom(const TDVRTFReaderState& c, const TDVRTFSavedState* previous) {
-  if (previous && SameChar(*previous->CharProps, c.CharProps))
-    CharProps = previous->CharProps;
-  else
-    CharProps = std::make_shared<const TDVRTFCharProperties>(c.CharProps);
-  if (previous && SamePara(*previous->ParaProps, c.ParaProps))
-    ParaProps = previous->ParaProps;
-  else
-    ParaProps = std::make_shared<const TDVRTFParaProperties>(c.ParaProps);
-  if (previous && SameLayout(*previous->Layout, c))
-    Layout = previous->Layout;
-  else
-    Layout = std::make_shared<const TDVRTFSavedLayout>(TDVRTFSavedLayout{c.DefLanguage, c.SectProps, c.DocProps});
+namespace {
+
+// The block to save for value: one of the candidates when it holds the same values, else a copy.
+template <class Block, class Value, class Same, class Copy>
+std::shared_ptr<const Block> ShareOrCopy(const std::shared_ptr<const Block>* previous,
+                                         const std::shared_ptr<const Block>& spare, const Value& value, Same same,
+                                         Copy copy) {
+  if (previous && same(**previous, value)) return *previous;
+  if (spare && same(*spare, value)) return spare;
+  return std::make_shared<const Block>(copy(value));
+}
+
+constexpr auto CopyChar = [](const TDVRTFCharProperties& c) { return c; };
+constexpr auto CopyPara = [](const TDVRTFParaProperties& p) { return p; };
+constexpr auto CopyLayout = [](const TDVRTFReaderState& c) {
+  return TDVRTFSavedLayout{c.DefLanguage, c.SectProps, c.DocProps};
+};
+
+}  // namespace
+
+void TDVRTFSavedState::SaveFrom(const TDVRTFReaderState& c, const TDVRTFSavedState* previous,
+                                const TDVRTFSpareBlocks& spare) {
+  CharProps = ShareOrCopy(previous ? &previous->CharProps : nullptr, spare.CharProps, c.CharProps, SameChar, CopyChar);
+  ParaProps = ShareOrCopy(previous ? &previous->ParaProps : nullptr, spare.ParaProps, c.ParaProps, SamePara, CopyPara);
+  Layout = ShareOrCopy(previous ? &previous->Layout : nullptr, spare.Layout, c, SameLayout, CopyLayout);
   RowProps = c.RowProps;
   FieldInstruction = c.FieldInstruction;
   InNote = c.InNote;
@@ -156,10 +189,11 @@ void TDVRTFSavedState::SaveFrom(const TDVRTFReaderState& c, const TDVRTFSavedSta
 }
 
 bool TDVRTFSavedState::Holds(const TDVRTFReaderState& c) const {
-  return SameChar(*CharProps, c.CharProps) && SamePara(*ParaProps, c.ParaProps) && SameLayout(*Layout, c) &&
-         RowProps.SameAs(c.RowProps) && FieldInstruction.SameAs(c.FieldInstruction) && InNote == c.InNote &&
-         BorderTarget == c.BorderTarget && Destination == c.Destination && InputMode == c.InputMode &&
-         SkipFieldResult == c.SkipFieldResult && HeaderFooter == c.HeaderFooter;
+  // The small fields first: a record that differs mostly differs there.
+  return Destination == c.Destination && InputMode == c.InputMode && InNote == c.InNote &&
+         BorderTarget == c.BorderTarget && SkipFieldResult == c.SkipFieldResult && HeaderFooter == c.HeaderFooter &&
+         RowProps.SameAs(c.RowProps) && FieldInstruction.SameAs(c.FieldInstruction) && SameLayout(*Layout, c) &&
+         SameChar(*CharProps, c.CharProps) && SamePara(*ParaProps, c.ParaProps);
 }
 
 void TDVRTFSavedState::RestoreInto(TDVRTFReaderState& c) const {
@@ -178,12 +212,32 @@ void TDVRTFSavedState::RestoreInto(TDVRTFReaderState& c) const {
   c.HeaderFooter = HeaderFooter;
 }
 
-void TDVRTFSavedState::Release() {
+bool TDVRTFSavedState::SharesGrowingParts() const {
+  const TDVRTFParaProperties& p = *ParaProps;
+  return CharProps->FontNameOverride.Shares() || p.Border || p.Marker || p.Tabs || Layout->SectProps.LevelMarkers ||
+         RowProps || FieldInstruction.Shares();
+}
+
+void TDVRTFSavedState::Release(TDVRTFSpareBlocks& spare) {
+  spare.Keep(*this);
   CharProps.reset();
   ParaProps.reset();
   Layout.reset();
   RowProps.Release();
   FieldInstruction.clear();
+}
+
+void TDVRTFSpareBlocks::Keep(TDVRTFSavedState& record) {
+  if (record.CharProps && !record.CharProps->FontNameOverride.Shares()) CharProps = std::move(record.CharProps);
+  if (const TDVRTFParaProperties* p = record.ParaProps.get(); p && !p->Border && !p->Marker && !p->Tabs)
+    ParaProps = std::move(record.ParaProps);
+  if (record.Layout && !record.Layout->SectProps.LevelMarkers) Layout = std::move(record.Layout);
+}
+
+void TDVRTFSpareBlocks::Clear() {
+  CharProps.reset();
+  ParaProps.reset();
+  Layout.reset();
 }
 
 }  // namespace pennaro

@@ -82,6 +82,7 @@ class TDVRTFSharedString {
   }
   void swap(TDVRTFSharedString& o) noexcept { p_.swap(o.p_); }
   bool SameAs(const TDVRTFSharedString& o) const { return p_ == o.p_; }
+  bool Shares() const { return p_ != nullptr; }
   friend bool operator==(const TDVRTFSharedString& a, std::string_view b) { return std::string_view(a.str()) == b; }
 
  private:
@@ -336,6 +337,22 @@ struct TDVRTFSavedLayout {
   TDVRTFDocProperties DocProps;
 };
 
+struct TDVRTFSavedState;
+
+// Blocks of saved records that were let go, offered to the next record that saves the same
+// values: a run of groups such as {\b word} {\i word} saves one state over and over. A block is
+// kept only while it shares no part that grows, since a kept share would make the next write to
+// that part copy it.
+struct TDVRTFSpareBlocks {
+  std::shared_ptr<const TDVRTFCharProperties> CharProps;
+  std::shared_ptr<const TDVRTFParaProperties> ParaProps;
+  std::shared_ptr<const TDVRTFSavedLayout> Layout;
+
+  // Takes the blocks of a record being let go, those that may be kept.
+  void Keep(TDVRTFSavedState& record);
+  void Clear();
+};
+
 // What a group saves of the state when it opens. The property records are kept in blocks that
 // records share whenever they hold the same values, so a saved group costs a few dozen bytes
 // unless it changed a whole block; every comparison is constant time (the parts that grow
@@ -353,14 +370,20 @@ struct TDVRTFSavedState {
   bool SkipFieldResult = false;
   TDVRTFHeaderFooterType HeaderFooter = rtf_hft_None;
 
-  // Saves current, sharing the blocks that equal those of previous (may be null).
-  void SaveFrom(const TDVRTFReaderState& current, const TDVRTFSavedState* previous);
+  // Saves current, sharing the blocks that equal those of previous (may be null) or the spare
+  // ones.
+  void SaveFrom(const TDVRTFReaderState& current, const TDVRTFSavedState* previous, const TDVRTFSpareBlocks& spare);
   // True when this record holds exactly what SaveFrom(current) would save.
   bool Holds(const TDVRTFReaderState& current) const;
   // Gives the saved fields back to current; the record stays as it is.
   void RestoreInto(TDVRTFReaderState& current) const;
-  // Lets go of everything it shares (a record no longer in use).
-  void Release();
+  // The same for the character formatting alone.
+  void RestoreCharInto(TDVRTFReaderState& current) const { current.CharProps = *CharProps; }
+  // True when it shares a part that grows (tabs, borders, markers, the row, the field
+  // instruction, a font name).
+  bool SharesGrowingParts() const;
+  // Lets go of everything it shares (a record no longer in use), its blocks into spare.
+  void Release(TDVRTFSpareBlocks& spare);
 };
 
 }  // namespace pennaro

@@ -41,16 +41,10 @@ TDVRTFReadResult TDVRTFReader::DeliverRun(std::uint8_t breakKind) {
     } else if (OnNewText) {
       const std::int32_t fontNo = state_.CharProps.FontNo;
       if (fontNo >= 0 && static_cast<std::size_t>(fontNo) < fontTable_.Count() &&
-          fontTable_[static_cast<std::size_t>(fontNo)].CharsetCode == 254) {
-        std::string oem = pending8_;
-        for (char& ch : oem) {
-          const auto b = static_cast<std::uint8_t>(ch);
-          if (b >= 0x80) ch = static_cast<char>(kRTFOemTable[b - 0x80]);
-        }
-        OnNewText(*this, oem, position_);
-      } else {
+          fontTable_[static_cast<std::size_t>(fontNo)].CharsetCode == 254)
+        DeliverOemText();
+      else
         OnNewText(*this, pending8_, position_);
-      }
     }
   } catch (...) {
     return rtf_rr_HandlerFailed;
@@ -59,6 +53,15 @@ TDVRTFReadResult TDVRTFReader::DeliverRun(std::uint8_t breakKind) {
   pendingW_.clear();
   position_ = breakKind == 0 ? rtf_pos_SamePara : static_cast<TDVRTFPosition>(breakKind);
   return rtf_rr_Ok;
+}
+
+void TDVRTFReader::DeliverOemText() {
+  std::string oem = pending8_;
+  for (char& ch : oem) {
+    const auto b = static_cast<std::uint8_t>(ch);
+    if (b >= 0x80) ch = static_cast<char>(kRTFOemTable[b - 0x80]);
+  }
+  OnNewText(*this, oem, position_);
 }
 
 void TDVRTFReader::ChangeTableLevels(std::int32_t level, bool allowClose) {
@@ -87,6 +90,7 @@ void TDVRTFReader::FireTable(TDVRTFTableEventKind kind, bool& processed) {
 
 void TDVRTFReader::FireUpdateMarker() {
   if (!OnUpdateMarker) return;
+  nonCharWritten_ = true;  // the marker may be brought up to date
   if (const TDVRTFMarkerProperties* m = state_.ParaProps.Marker.get()) {
     const TDVRTFCharProperties& cp = state_.CharProps;
     TDVRTFMarkerProperties updated = *m;
@@ -104,6 +108,7 @@ void TDVRTFReader::FireUpdateMarker() {
 }
 
 void TDVRTFReader::CompleteParagraph() {
+  nonCharWritten_ = true;
   TDVRTFParaProperties& pp = state_.ParaProps;
   if (pp.ShadingPercent != 0) {
     if (pp.ShadeColor == clNone) pp.ShadeColor = 0xFFFFFF;
