@@ -159,6 +159,27 @@ TEST(GroupSharing, CellsInTheirOwnGroupsShareTheRowDefinition) {
   for (const void* row : rows) EXPECT_EQ(row, rows[0]);
 }
 
+TEST(GroupSharing, ACellPropertySetInAGroupCopiesOnlyTheCellBeingDefined) {
+  TDVRTFReader reader;
+  struct Row {
+    const void* firstCell;
+    std::string edgesAndTopBorders;
+  };
+  std::vector<Row> rows;
+  reader.OnNewText = [&rows](TDVRTFReader& r, const std::string&, TDVRTFPosition) {
+    const TDVRTFRowProperties& row = *r.RTFState().RowProps;
+    std::string edges;
+    for (const TDVRTFCellProperties& cell : row.Cells)
+      edges += std::to_string(cell.RightEdge) + (cell.Borders.Side[1] ? "t," : ",");
+    rows.push_back({&row.Cells[0], edges});
+  };
+  EXPECT_EQ(Parse(reader, "{\\rtf1\\trowd\\cellx100\\cellx200{\\clbrdrt\\brdrs a}b}"), rtf_rr_Ok);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].edgesAndTopBorders, "100,200,0t,");  // the cell being defined has the border
+  EXPECT_EQ(rows[1].edgesAndTopBorders, "100,200,0,");   // and loses it with the group
+  EXPECT_EQ(rows[0].firstCell, rows[1].firstCell) << "the finished cells are shared, not copied";
+}
+
 // The character values' generation: equal generations always hold equal values, a change gives
 // a new one, and closing a group brings back a generation of the values from before it (that of
 // an earlier group with the same values, when the group state shares those).

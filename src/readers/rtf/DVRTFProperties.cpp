@@ -385,13 +385,13 @@ TDVRTFReadResult TDVRTFReader::TableProperty(TDVRTFPropAction a, std::int32_t n)
             row.CellPlaceholder = false;
           }
           if (row.ShadingPending) {
-            for (TDVRTFCellProperties& cell : row.Cells) {
+            row.Cells.ForEach([](TDVRTFCellProperties& cell) {
               if (cell.ShadingPercent > 0) {
                 if (cell.BackColor == clNone) cell.BackColor = 0xFFFFFF;
                 cell.BackColor = MixShadingColors(cell.BackColor, cell.PatternColor, cell.ShadingPercent);
                 cell.ShadingPercent = 0;
               }
-            }
+            });
             row.ShadingPending = false;
           }
         }

@@ -70,16 +70,46 @@ std::vector<TDVRTFMarkerProperties>& TDVRTFSectionProperties::EnsureLevelMarkers
 void TDVRTFRowProperties::Reset() {
   TDVRTFParaBorder border = std::move(Border);
   border.Reset();
-  TDVRTFCellPropsList cells = std::move(Cells);
   *this = TDVRTFRowProperties();
   Border = std::move(border);
-  cells.assign(1, TDVRTFCellProperties());
-  Cells = std::move(cells);
 }
 
-TDVRTFCellProperties& TDVRTFRowProperties::LastCell() {
-  if (Cells.empty()) Cells.emplace_back();
-  return Cells.back();
+TDVRTFCellProperties& TDVRTFRowProperties::LastCell() { return Cells.Last(); }
+
+TDVRTFCellProperties& TDVRTFCellDefinitions::Last() {
+  if (!hasLast_) {
+    if (FinishedCount() > 0) {
+      // The last finished cell is written again: it leaves the shared part.
+      TDVRTFCellPropsList& finished = finished_.Ensure();
+      last_ = finished.back();
+      finished.pop_back();
+    } else {
+      last_ = TDVRTFCellProperties();
+    }
+    hasLast_ = true;
+  }
+  return last_;
+}
+
+void TDVRTFCellDefinitions::emplace_back() {
+  if (hasLast_) finished_.Ensure().push_back(last_);
+  last_ = TDVRTFCellProperties();
+  hasLast_ = true;
+}
+
+void TDVRTFCellDefinitions::pop_back() {
+  if (hasLast_) {
+    hasLast_ = false;
+    last_ = TDVRTFCellProperties();
+  } else if (FinishedCount() > 0) {
+    finished_.Ensure().pop_back();
+  }
+}
+
+void TDVRTFCellDefinitions::Reset() {
+  finished_.Release();
+  last_ = TDVRTFCellProperties();
+  hasLast_ = true;
 }
 
 TColor MixShadingColors(TColor background, TColor pattern, std::int32_t s) {

@@ -274,6 +274,57 @@ struct TDVRTFCellProperties {
 
 using TDVRTFCellPropsList = std::vector<TDVRTFCellProperties>;
 
+// The cell definitions of a row, in order. Those finished by \cellx are shared between the
+// groups that saved them; the last (the cell being defined) is held by value, so a group that
+// sets a property of that cell copies one cell rather than the whole row.
+class TDVRTFCellDefinitions {
+ public:
+  class const_iterator {
+   public:
+    const_iterator(const TDVRTFCellDefinitions* list, std::size_t i) : list_(list), i_(i) {}
+    const TDVRTFCellProperties& operator*() const { return (*list_)[i_]; }
+    const_iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator!=(const const_iterator& o) const { return i_ != o.i_; }
+
+   private:
+    const TDVRTFCellDefinitions* list_;
+    std::size_t i_;
+  };
+
+  std::size_t size() const { return FinishedCount() + (hasLast_ ? 1 : 0); }
+  bool empty() const { return size() == 0; }
+  const TDVRTFCellProperties& operator[](std::size_t i) const {
+    return i < FinishedCount() ? (*finished_)[i] : last_;
+  }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+
+  // The last cell for writing; an empty one is added when there is none.
+  TDVRTFCellProperties& Last();
+  // Adds an empty cell at the end: the one before is finished.
+  void emplace_back();
+  void pop_back();
+  // One empty cell being defined.
+  void Reset();
+  // Every cell for writing (copies the finished ones when shared).
+  template <class F>
+  void ForEach(F f) {
+    if (FinishedCount() > 0)
+      for (TDVRTFCellProperties& cell : finished_.Ensure()) f(cell);
+    if (hasLast_) f(last_);
+  }
+
+ private:
+  std::size_t FinishedCount() const { return finished_ ? finished_->size() : 0; }
+
+  TDVRTFShared<TDVRTFCellPropsList> finished_;
+  TDVRTFCellProperties last_;
+  bool hasLast_ = true;
+};
+
 // The row being defined.
 struct TDVRTFRowProperties {
   bool WidthInPercent = false;
@@ -285,7 +336,7 @@ struct TDVRTFRowProperties {
   std::int32_t Width = 0;  // positive twips, negative fiftieths of a percent, 0 automatic
   TDVRTFParaBorder Border;
   std::uint8_t BorderSide = 0;
-  TDVRTFCellPropsList Cells = TDVRTFCellPropsList(1);
+  TDVRTFCellDefinitions Cells;  // one cell being defined at first
   bool ShadingPending = true;
   bool CellPlaceholder = true;
   bool HasBestSizes = false;
