@@ -162,7 +162,7 @@ class TCustomDVItemInfo {
 
  protected:
   explicit TCustomDVItemInfo(int styleNo) : StyleNo(styleNo) {}
-  static const std::string kEmptyString;
+  static const std::string kEmptyString;  // constant-initialized: read without a guard
   const TDVItemExtras* Extras() const { return extras_.get(); }
   TDVItemExtras& MutableExtras();
   // Frees the extras once nothing is left in them.

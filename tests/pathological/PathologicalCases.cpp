@@ -133,6 +133,15 @@ void RowThenNestedGroups(std::ostream& out, std::int64_t n) {
   Nest(out, "\\pard\\intbl ", "{", "a", "}", n, "\\cell\\row}");
 }
 
+// A cell property set in a group of its own, after n cell definitions: the group must not copy
+// the finished cells.
+void RowThenCellPropertyGroups(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1\\trowd";
+  for (std::int64_t i = 1; i <= n; ++i) out << "\\cellx" << 10 * i;
+  Repeat(out, "{\\clbrdrt}", n);
+  out << "\\pard\\intbl a\\cell\\row}";
+}
+
 void BinaryPicture(std::ostream& out, std::int64_t n) {
   out << "{\\rtf1{\\pict\\jpegblip\\picw10\\pich10\\bin" << n << " " << kJpegHeader;
   Repeat(out, std::string(1, '\0'), n - static_cast<std::int64_t>(kJpegHeader.size()));
@@ -192,6 +201,7 @@ const PathologicalCase kCases[] = {
     {"styles-100k", "rtf", 100 * kK, Styles},
     {"lists-100k", "rtf", 100 * kK, Lists},
     {"row-of-63-cells-then-1m-groups", "rtf", kM, RowThenNestedGroups},
+    {"row-of-100k-cells-then-100k-cell-property-groups", "rtf", 100 * kK, RowThenCellPropertyGroups},
     {"binary-picture-200mb", "rtf", 200 * kMB, BinaryPicture},
     {"hex-picture-200mb", "rtf", 200 * kMB, HexPicture},
     {"metafile-of-17-metres-a-side", "rtf", 1'700'000, HugeMetafile},

@@ -7,10 +7,7 @@
 
 namespace pennaro {
 
-const std::string& TDVRTFSharedString::EmptyString() {
-  static const std::string empty;
-  return empty;
-}
+const std::string TDVRTFSharedString::kEmpty;
 
 std::string& TDVRTFSharedString::Edit() {
   if (!p_)

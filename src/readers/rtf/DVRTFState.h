@@ -50,7 +50,7 @@ class TDVRTFShared {
 // A string shared the same way (the field instruction): reads as a const std::string.
 class TDVRTFSharedString {
  public:
-  const std::string& str() const { return p_ ? *p_ : EmptyString(); }
+  const std::string& str() const { return p_ ? *p_ : kEmpty; }
   operator const std::string&() const { return str(); }  // NOLINT: reads as the string it holds
   bool empty() const { return !p_ || p_->empty(); }
   std::size_t size() const { return p_ ? p_->size() : 0; }
@@ -86,7 +86,7 @@ class TDVRTFSharedString {
   friend bool operator==(const TDVRTFSharedString& a, std::string_view b) { return std::string_view(a.str()) == b; }
 
  private:
-  static const std::string& EmptyString();
+  static const std::string kEmpty;  // constant-initialized: read without a guard
   std::string& Edit();
   std::shared_ptr<std::string> p_;
 };
