@@ -142,6 +142,14 @@ void RowThenCellPropertyGroups(std::ostream& out, std::int64_t n) {
   out << "\\pard\\intbl a\\cell\\row}";
 }
 
+// The same for the tab being built, after n tab stops.
+void TabStopsThenTabPropertyGroups(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1\\pard";
+  for (std::int64_t i = 1; i <= n; ++i) out << "\\tx" << 10 * i;
+  Repeat(out, "{\\tqr}", n);
+  out << " a\\par}";
+}
+
 void BinaryPicture(std::ostream& out, std::int64_t n) {
   out << "{\\rtf1{\\pict\\jpegblip\\picw10\\pich10\\bin" << n << " " << kJpegHeader;
   Repeat(out, std::string(1, '\0'), n - static_cast<std::int64_t>(kJpegHeader.size()));
@@ -202,6 +210,7 @@ const PathologicalCase kCases[] = {
     {"lists-100k", "rtf", 100 * kK, Lists},
     {"row-of-63-cells-then-1m-groups", "rtf", kM, RowThenNestedGroups},
     {"row-of-100k-cells-then-100k-cell-property-groups", "rtf", 100 * kK, RowThenCellPropertyGroups},
+    {"tab-stops-100k-then-100k-tab-property-groups", "rtf", 100 * kK, TabStopsThenTabPropertyGroups},
     {"binary-picture-200mb", "rtf", 200 * kMB, BinaryPicture},
     {"hex-picture-200mb", "rtf", 200 * kMB, HexPicture},
     {"metafile-of-17-metres-a-side", "rtf", 1'700'000, HugeMetafile},

@@ -180,6 +180,25 @@ TEST(GroupSharing, ACellPropertySetInAGroupCopiesOnlyTheCellBeingDefined) {
   EXPECT_EQ(rows[0].firstCell, rows[1].firstCell) << "the finished cells are shared, not copied";
 }
 
+TEST(GroupSharing, ATabPropertySetInAGroupCopiesOnlyTheTabBeingBuilt) {
+  // Each \\v shows the tab list as it is then: in the group after \\tqr, and after the group.
+  TDVRTFReader reader;
+  std::vector<std::pair<const void*, std::string>> seen;  // the first tab, the alignments
+  reader.OnTranslateKeyword = [&seen](TDVRTFReader& r, std::string_view keyword, std::int32_t, bool, std::string&,
+                                      bool&) {
+    if (keyword != "v") return;
+    const TDVRTFTabList& tabs = *r.RTFState().ParaProps.Tabs;
+    std::string aligns;
+    for (const TDVRTFTab& tab : tabs) aligns += std::to_string(tab.Align);
+    seen.push_back({&tabs[0], aligns});
+  };
+  EXPECT_EQ(Parse(reader, "{\\rtf1\\pard\\tx100\\tx200{\\tqr\\v}\\v a\\par}"), rtf_rr_Ok);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].second, "001");  // the tab being built is right-aligned in the group
+  EXPECT_EQ(seen[1].second, "000");  // and not after it
+  EXPECT_EQ(seen[0].first, seen[1].first) << "the finished tabs are shared, not copied";
+}
+
 // The character values' generation: equal generations always hold equal values, a change gives
 // a new one, and closing a group brings back a generation of the values from before it (that of
 // an earlier group with the same values, when the group state shares those).

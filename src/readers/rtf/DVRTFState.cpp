@@ -71,43 +71,8 @@ void TDVRTFRowProperties::Reset() {
   Border = std::move(border);
 }
 
-TDVRTFCellProperties& TDVRTFRowProperties::LastCell() { return Cells.Last(); }
+TDVRTFCellProperties& TDVRTFRowProperties::LastCell() { return Cells.back(); }
 
-TDVRTFCellProperties& TDVRTFCellDefinitions::Last() {
-  if (!hasLast_) {
-    if (FinishedCount() > 0) {
-      // The last finished cell is written again: it leaves the shared part.
-      TDVRTFCellPropsList& finished = finished_.Ensure();
-      last_ = finished.back();
-      finished.pop_back();
-    } else {
-      last_ = TDVRTFCellProperties();
-    }
-    hasLast_ = true;
-  }
-  return last_;
-}
-
-void TDVRTFCellDefinitions::emplace_back() {
-  if (hasLast_) finished_.Ensure().push_back(last_);
-  last_ = TDVRTFCellProperties();
-  hasLast_ = true;
-}
-
-void TDVRTFCellDefinitions::pop_back() {
-  if (hasLast_) {
-    hasLast_ = false;
-    last_ = TDVRTFCellProperties();
-  } else if (FinishedCount() > 0) {
-    finished_.Ensure().pop_back();
-  }
-}
-
-void TDVRTFCellDefinitions::Reset() {
-  finished_.Release();
-  last_ = TDVRTFCellProperties();
-  hasLast_ = true;
-}
 
 TColor MixShadingColors(TColor background, TColor pattern, std::int32_t s) {
   const TColor bg = ColorToRGB(background);

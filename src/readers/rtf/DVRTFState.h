@@ -91,6 +91,95 @@ class TDVRTFSharedString {
   std::shared_ptr<std::string> p_;
 };
 
+// A list whose last element is the one being defined (the tab being built, the cell being
+// defined): the elements before it are shared between the group states that saved them and the
+// last is held by value, so a group that sets a property of the last one copies that one element
+// rather than the whole list. Reads like a vector.
+template <class T>
+class TDVRTFGrowingList {
+ public:
+  class const_iterator {
+   public:
+    const_iterator(const TDVRTFGrowingList* list, std::size_t i) : list_(list), i_(i) {}
+    const T& operator*() const { return (*list_)[i_]; }
+    const_iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator!=(const const_iterator& o) const { return i_ != o.i_; }
+
+   private:
+    const TDVRTFGrowingList* list_;
+    std::size_t i_;
+  };
+
+  // withFirst: the list starts with one default element being defined.
+  explicit TDVRTFGrowingList(bool withFirst = false) : hasLast_(withFirst) {}
+
+  std::size_t size() const { return FinishedCount() + (hasLast_ ? 1 : 0); }
+  bool empty() const { return size() == 0; }
+  const T& operator[](std::size_t i) const { return i < FinishedCount() ? (*finished_)[i] : last_; }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+  bool operator==(const TDVRTFGrowingList& o) const {
+    if (size() != o.size()) return false;
+    for (std::size_t i = 0; i < size(); ++i)
+      if (!((*this)[i] == o[i])) return false;
+    return true;
+  }
+
+  // The last element for writing; a default one is added when the list is empty.
+  T& back() {
+    if (!hasLast_) {
+      if (FinishedCount() > 0) {  // written again: it leaves the shared part
+        std::vector<T>& finished = finished_.Ensure();
+        last_ = std::move(finished.back());
+        finished.pop_back();
+      } else {
+        last_ = T();
+      }
+      hasLast_ = true;
+    }
+    return last_;
+  }
+  // Adds a default element at the end: the one before is finished.
+  void emplace_back() {
+    if (hasLast_) finished_.Ensure().push_back(std::move(last_));
+    last_ = T();
+    hasLast_ = true;
+  }
+  void pop_back() {
+    if (hasLast_) {
+      hasLast_ = false;
+      last_ = T();
+    } else if (FinishedCount() > 0) {
+      finished_.Ensure().pop_back();
+    }
+  }
+  void erase(std::size_t i) {
+    if (i + 1 == size()) {
+      pop_back();
+    } else if (i < FinishedCount()) {
+      std::vector<T>& finished = finished_.Ensure();
+      finished.erase(finished.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  // Every element for writing (copies the shared ones when another state holds them).
+  template <class F>
+  void ForEach(F f) {
+    if (FinishedCount() > 0)
+      for (T& element : finished_.Ensure()) f(element);
+    if (hasLast_) f(last_);
+  }
+
+ private:
+  std::size_t FinishedCount() const { return finished_ ? finished_->size() : 0; }
+
+  TDVRTFShared<std::vector<T>> finished_;
+  T last_{};
+  bool hasLast_;
+};
+
 struct TDVRTFBorderSide {
   std::uint8_t Kind = 0;  // border kind 0..27, 0 none
   std::int32_t Width = 0;  // twips
@@ -118,7 +207,7 @@ struct TDVRTFTab {
 };
 
 // Owns its tabs; until the paragraph is prepared its last entry is the tab being built.
-using TDVRTFTabList = std::vector<TDVRTFTab>;
+using TDVRTFTabList = TDVRTFGrowingList<TDVRTFTab>;  // its last entry is the tab being built
 
 // Base of the two marker kinds (old-style paragraph numbering and list-table levels).
 struct TDVRTFCustomMarkerProperties {
@@ -272,58 +361,8 @@ struct TDVRTFCellProperties {
   std::int32_t PrefHeight = 0;      // twips
 };
 
-using TDVRTFCellPropsList = std::vector<TDVRTFCellProperties>;
-
-// The cell definitions of a row, in order. Those finished by \cellx are shared between the
-// groups that saved them; the last (the cell being defined) is held by value, so a group that
-// sets a property of that cell copies one cell rather than the whole row.
-class TDVRTFCellDefinitions {
- public:
-  class const_iterator {
-   public:
-    const_iterator(const TDVRTFCellDefinitions* list, std::size_t i) : list_(list), i_(i) {}
-    const TDVRTFCellProperties& operator*() const { return (*list_)[i_]; }
-    const_iterator& operator++() {
-      ++i_;
-      return *this;
-    }
-    bool operator!=(const const_iterator& o) const { return i_ != o.i_; }
-
-   private:
-    const TDVRTFCellDefinitions* list_;
-    std::size_t i_;
-  };
-
-  std::size_t size() const { return FinishedCount() + (hasLast_ ? 1 : 0); }
-  bool empty() const { return size() == 0; }
-  const TDVRTFCellProperties& operator[](std::size_t i) const {
-    return i < FinishedCount() ? (*finished_)[i] : last_;
-  }
-  const_iterator begin() const { return {this, 0}; }
-  const_iterator end() const { return {this, size()}; }
-
-  // The last cell for writing; an empty one is added when there is none.
-  TDVRTFCellProperties& Last();
-  // Adds an empty cell at the end: the one before is finished.
-  void emplace_back();
-  void pop_back();
-  // One empty cell being defined.
-  void Reset();
-  // Every cell for writing (copies the finished ones when shared).
-  template <class F>
-  void ForEach(F f) {
-    if (FinishedCount() > 0)
-      for (TDVRTFCellProperties& cell : finished_.Ensure()) f(cell);
-    if (hasLast_) f(last_);
-  }
-
- private:
-  std::size_t FinishedCount() const { return finished_ ? finished_->size() : 0; }
-
-  TDVRTFShared<TDVRTFCellPropsList> finished_;
-  TDVRTFCellProperties last_;
-  bool hasLast_ = true;
-};
+// The cell definitions of a row; the last is the cell being defined.
+using TDVRTFCellPropsList = TDVRTFGrowingList<TDVRTFCellProperties>;
 
 // The row being defined.
 struct TDVRTFRowProperties {
@@ -336,7 +375,7 @@ struct TDVRTFRowProperties {
   std::int32_t Width = 0;  // positive twips, negative fiftieths of a percent, 0 automatic
   TDVRTFParaBorder Border;
   std::uint8_t BorderSide = 0;
-  TDVRTFCellDefinitions Cells;  // one cell being defined at first
+  TDVRTFCellPropsList Cells = TDVRTFCellPropsList(true);  // one cell being defined at first
   bool ShadingPending = true;
   bool CellPlaceholder = true;
   bool HasBestSizes = false;

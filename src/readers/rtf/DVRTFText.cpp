@@ -127,7 +127,7 @@ void TDVRTFReader::CompleteParagraph() {
       for (std::size_t i = tabs.size(); i-- > 0;) {
         if (tabs[i].IsListTab) {
           completedListTabPos_ = tabs[i].Position;
-          tabs.erase(tabs.begin() + static_cast<std::ptrdiff_t>(i));
+          tabs.erase(i);
         }
       }
     }
