@@ -18,6 +18,7 @@ void TDVItemDeleter::operator()(TCustomDVItemInfo* item) const {
   }
 }
 
+const std::shared_ptr<const std::string> TCustomDVItemInfo::kNoHint;
 const std::string TCustomDVItemInfo::kEmptyString;
 
 TDVItemExtras& TCustomDVItemInfo::MutableExtras() {
@@ -36,8 +37,14 @@ void TCustomDVItemInfo::SetTag(int tag) {
 }
 
 void TCustomDVItemInfo::SetHint(std::string_view hint) {
-  if (hint.empty() && !extras_) return;
-  MutableExtras().Hint.assign(hint);
+  if (hint == Hint()) return;
+  SetHint(hint.empty() ? nullptr : std::make_shared<const std::string>(hint));
+}
+
+void TCustomDVItemInfo::SetHint(std::shared_ptr<const std::string> hint) {
+  if (hint && hint->empty()) hint.reset();
+  if (!hint && !extras_) return;
+  MutableExtras().Hint = std::move(hint);
   DropEmptyExtras();
 }
 

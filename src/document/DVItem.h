@@ -76,12 +76,13 @@ class TDVCPInfo {
 // an item without any of it pays one pointer: a long article is hundreds of thousands of items.
 struct TDVItemExtras {
   int Tag = 0;
-  std::string Hint;
+  // Shared: every item of one hyperlink field carries its screen tip, which may be long.
+  std::shared_ptr<const std::string> Hint;
   // Named position at this item; before insertion, a descriptor for the document to adopt.
   std::unique_ptr<TDVCPInfo> Checkpoint;
   std::string Leader;  // of a tab item
 
-  bool Empty() const { return Tag == 0 && Hint.empty() && !Checkpoint && Leader.empty(); }
+  bool Empty() const { return Tag == 0 && !Hint && !Checkpoint && Leader.empty(); }
 };
 
 class TCustomDVItemInfo {
@@ -95,8 +96,12 @@ class TCustomDVItemInfo {
 
   int Tag() const { return extras_ ? extras_->Tag : 0; }
   void SetTag(int tag);
-  const std::string& Hint() const { return extras_ ? extras_->Hint : kEmptyString; }
+  const std::string& Hint() const { return extras_ && extras_->Hint ? *extras_->Hint : kEmptyString; }
   void SetHint(std::string_view hint);
+  // The same text as other items hold, shared with them (null or empty: no hint).
+  void SetHint(std::shared_ptr<const std::string> hint);
+  // The hint to pass on to another item with SetHint: shared, not copied.
+  const std::shared_ptr<const std::string>& SharedHint() const { return extras_ ? extras_->Hint : kNoHint; }
   TDVCPInfo* Checkpoint() const { return extras_ ? extras_->Checkpoint.get() : nullptr; }
   void SetCheckpoint(std::unique_ptr<TDVCPInfo> checkpoint);
   std::unique_ptr<TDVCPInfo> TakeCheckpoint() { return SetCheckpointTaking(nullptr); }
@@ -162,6 +167,7 @@ class TCustomDVItemInfo {
 
  protected:
   explicit TCustomDVItemInfo(int styleNo) : StyleNo(styleNo) {}
+  static const std::shared_ptr<const std::string> kNoHint;
   static const std::string kEmptyString;  // constant-initialized: read without a guard
   const TDVItemExtras* Extras() const { return extras_.get(); }
   TDVItemExtras& MutableExtras();

@@ -83,6 +83,17 @@ TEST_F(BuilderTest, TheLoaderKeepsOneTargetPerDistinctLinkUntilTheItemsGo) {
   EXPECT_EQ(view.HyperlinkTargets.Count(), 0);
 }
 
+TEST_F(BuilderTest, TheItemsOfOneLinkShareItsScreenTip) {
+  // Runs in two styles: two items, one copy of the tip between them.
+  ArticleHTML(kHead + Link("HYPERLINK \"http://a/\" \\\\o \"a long tip\"", "{\\b a}{\\i b}") + "}");
+  ASSERT_EQ(view.Data().ItemCount(), 2);
+  const TCustomDVItemInfo& first = view.Data().GetItem(0);
+  const TCustomDVItemInfo& second = view.Data().GetItem(1);
+  EXPECT_NE(first.StyleNo, second.StyleNo);
+  EXPECT_EQ(first.Hint(), "a long tip");
+  EXPECT_EQ(&first.Hint(), &second.Hint());
+}
+
 TEST_F(BuilderTest, WithoutTheHookLinksHaveTagZeroAndNoHref) {
   ASSERT_EQ(Load(kHead + Link("HYPERLINK \"http://x.org/\"", "Go") + "}"), rtf_rr_Ok);
   EXPECT_EQ(Items(), "|P0 6\"Go\"");

@@ -58,8 +58,25 @@ std::string SwitchArgument(const std::string& text, std::size_t letter, std::siz
 }  // namespace
 
 bool TDVRTFBuilder::InHyperlink() const {
-  const auto& instruction = reader_->RTFState().FieldInstruction;
-  return !instruction.empty() && instruction.find("HYPERLINK") != std::string::npos;  // most runs: no field
+  const TDVRTFSharedString& instruction = reader_->RTFState().FieldInstruction;
+  if (instruction.empty()) return false;  // most runs: no field
+  if (fieldMemo_.version != instruction.Version()) HyperlinkField();
+  return fieldMemo_.inHyperlink;
+}
+
+const TDVRTFHyperlinkField* TDVRTFBuilder::HyperlinkField() const {
+  const TDVRTFSharedString& instruction = reader_->RTFState().FieldInstruction;
+  if (instruction.empty()) return nullptr;
+  if (fieldMemo_.version != instruction.Version()) {
+    fieldMemo_.field = TDVRTFHyperlinkField();
+    fieldMemo_.isLink = ParseHyperlinkField(fieldMemo_.field);
+    fieldMemo_.screenTip = fieldMemo_.field.ScreenTip.empty()
+                               ? nullptr
+                               : std::make_shared<const std::string>(fieldMemo_.field.ScreenTip);
+    fieldMemo_.inHyperlink = instruction.find("HYPERLINK") != std::string::npos;
+    fieldMemo_.version = instruction.Version();
+  }
+  return fieldMemo_.isLink ? &fieldMemo_.field : nullptr;
 }
 
 bool TDVRTFBuilder::ParseHyperlinkField(TDVRTFHyperlinkField& field) const {

@@ -26,7 +26,7 @@ template <typename Note>
 void TakeOverFields(Note& note, TCustomDVItemInfo& from) {
   note.ParaNo = from.ParaNo;
   note.SetTag(from.Tag());
-  note.SetHint(from.Hint());
+  note.SetHint(from.SharedHint());
   note.SetUnicodeText(from.UnicodeText());
   if (from.ContinuesPara()) note.SetContinuesPara(true);
   if (from.LineBreakBefore()) note.SetLineBreakBefore(true);

@@ -19,13 +19,13 @@ void TDVRTFBuilder::NewPicture(const TDVRTFPicture* picture, std::unique_ptr<TGr
     graphic = style_.InvalidPicture().Clone();
   }
 
-  TDVRTFHyperlinkField field;
-  const bool hot = ParseHyperlinkField(field);
+  const TDVRTFHyperlinkField* field = HyperlinkField();
+  const bool hot = field != nullptr;
   int kind = dvikPicture;
   int tag = 0;
   if (hot) {
     std::string noText;
-    ReadHyperlink(field, kind, tag, noText);
+    ReadHyperlink(*field, kind, tag, noText);
   }
   TDVItemPtr<TDVGraphicItemInfo> item;
   if (kind == dvikHotPicture)
@@ -47,7 +47,7 @@ void TDVRTFBuilder::NewPicture(const TDVRTFPicture* picture, std::unique_ptr<TGr
     }
   }
   item->ParaNo = ParaNoFor(position);
-  if (hot) item->SetHint(field.ScreenTip);
+  if (hot) item->SetHint(fieldMemo_.screenTip);
   if (settings_.StoreImagesFileNames) item->ImageFileName = fileName;
   InsertBuiltItem(std::move(item), {}, position);
   inserted = true;

@@ -162,21 +162,20 @@ void TDVRTFBuilder::InsertRunConverted(const std::string& text, bool textIsUnico
     bytes = converted;
   }
 
-  TDVRTFHyperlinkField field;
   int tag = 0;
-  const bool inField = ParseHyperlinkField(field);
-  if (inField) {
+  const TDVRTFHyperlinkField* field = HyperlinkField();
+  if (field) {
     int hookStyle = styleNo;
     std::string itemText(bytes);
-    ReadHyperlink(field, hookStyle, tag, itemText);
+    ReadHyperlink(*field, hookStyle, tag, itemText);
     if (hookStyle >= 0) styleNo = hookStyle;
     converted = std::move(itemText);
     bytes = converted;
   }
-  const std::string_view hint = inField ? std::string_view(field.ScreenTip) : std::string_view();
+  const std::string_view hint = field ? std::string_view(field->ScreenTip) : std::string_view();
   if (JoinPreviousRun(styleNo, styleIsUnicode, tag, hint, bytes, position)) return;
   auto item = NewItem<TDVTextItemInfo>(styleNo);
-  if (inField) item->SetHint(field.ScreenTip);
+  if (field) item->SetHint(fieldMemo_.screenTip);
   item->SetUnicodeText(styleIsUnicode);  // the form the bytes are in
   item->ParaNo = paraNo;
   item->SetTag(tag);

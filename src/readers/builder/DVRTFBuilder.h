@@ -119,6 +119,8 @@ class TDVRTFBuilder {
 
   // Links (DVRTFBuildLinks.cpp).
   bool InHyperlink() const;
+  // The hyperlink field the reader is in, parsed once per field instruction; null outside one.
+  const TDVRTFHyperlinkField* HyperlinkField() const;
   bool ParseHyperlinkField(TDVRTFHyperlinkField& field) const;
   // The document's hook: item kind or text style number in styleNo; raises the component's
   // read-hyperlink event.
@@ -183,6 +185,15 @@ class TDVRTFBuilder {
   int tableColumn_ = -1;
   int cachedPlainParaStyle_ = -1;
   TDVRTFRunStyleCache runStyles_;
+  // What the field instruction of that version gave: every run of a field reads the same one,
+  // which may be long, so it is looked at once.
+  mutable struct {
+    std::uint64_t version = 0;
+    bool inHyperlink = false;
+    bool isLink = false;
+    TDVRTFHyperlinkField field;
+    std::shared_ptr<const std::string> screenTip;  // field.ScreenTip, for the items to share
+  } fieldMemo_;
   struct {
     bool valid = false;
     std::uint64_t generation = 0;  // of the run values the pages were found for

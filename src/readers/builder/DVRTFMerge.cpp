@@ -88,7 +88,7 @@ void MergeLoadedItems(TCustomDVData& doc, int first, int last) {
       a.StyleNo = b->StyleNo;
       a.SetUnicodeText(b->UnicodeText());
       a.SetTag(b->Tag());
-      a.SetHint(b->Hint());
+      a.SetHint(b->SharedHint());
     }
     head = i - 1;
     b = &a;

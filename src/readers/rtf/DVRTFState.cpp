@@ -1,5 +1,7 @@
 #include "readers/rtf/DVRTFState.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
@@ -9,11 +11,17 @@ namespace pennaro {
 
 const std::string TDVRTFSharedString::kEmpty;
 
+std::uint64_t TDVRTFSharedString::NextVersion() {
+  static std::atomic<std::uint64_t> last{0};  // readers of several threads draw from one count
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 std::string& TDVRTFSharedString::Edit() {
   if (!p_)
     p_ = std::make_shared<std::string>();
   else if (p_.use_count() > 1)
     p_ = std::make_shared<std::string>(*p_);
+  version_ = NextVersion();
   return *p_;
 }
 

@@ -71,24 +71,37 @@ class TDVRTFSharedString {
   int compare(A&&... a) const { return str().compare(std::forward<A>(a)...); }
   bool starts_with(std::string_view p) const { return std::string_view(str()).starts_with(p); }
   bool ends_with(std::string_view p) const { return std::string_view(str()).ends_with(p); }
-  void clear() { p_.reset(); }
+  void clear() {
+    p_.reset();
+    version_ = 0;
+  }
   void push_back(char c) { Edit().push_back(c); }
   TDVRTFSharedString& operator=(const std::string& s) {
-    if (s.empty())
-      p_.reset();
-    else
+    if (s.empty()) {
+      clear();
+    } else {
       p_ = std::make_shared<std::string>(s);
+      version_ = NextVersion();
+    }
     return *this;
   }
-  void swap(TDVRTFSharedString& o) noexcept { p_.swap(o.p_); }
+  void swap(TDVRTFSharedString& o) noexcept {
+    p_.swap(o.p_);
+    std::swap(version_, o.version_);
+  }
+  // Renewed with every change of the text and carried along by copies: two equal versions hold
+  // equal text (0: empty), so a reader of a long text can keep what it worked out from it.
+  std::uint64_t Version() const { return version_; }
   bool SameAs(const TDVRTFSharedString& o) const { return p_ == o.p_; }
   bool Shares() const { return p_ != nullptr; }
   friend bool operator==(const TDVRTFSharedString& a, std::string_view b) { return std::string_view(a.str()) == b; }
 
  private:
   static const std::string kEmpty;  // constant-initialized: read without a guard
+  static std::uint64_t NextVersion();
   std::string& Edit();
   std::shared_ptr<std::string> p_;
+  std::uint64_t version_ = 0;
 };
 
 // A list whose last element is the one being defined (the tab being built, the cell being
