@@ -142,6 +142,15 @@ void RowThenCellPropertyGroups(std::ostream& out, std::int64_t n) {
   out << "\\pard\\intbl a\\cell\\row}";
 }
 
+// The same after the row: its last cell is finished, and each group writes to it again.
+void FinishedRowThenCellPropertyGroups(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1\\trowd";
+  for (std::int64_t i = 1; i <= n; ++i) out << "\\cellx" << 10 * i;
+  out << "\\pard\\intbl a\\cell\\row";
+  Repeat(out, "{\\clbrdrt}", n);
+  out << "\\pard\\intbl b\\cell\\row}";
+}
+
 // The same for the tab being built, after n tab stops.
 void TabStopsThenTabPropertyGroups(std::ostream& out, std::int64_t n) {
   out << "{\\rtf1\\pard";
@@ -210,6 +219,7 @@ const PathologicalCase kCases[] = {
     {"lists-100k", "rtf", 100 * kK, Lists},
     {"row-of-63-cells-then-1m-groups", "rtf", kM, RowThenNestedGroups},
     {"row-of-100k-cells-then-100k-cell-property-groups", "rtf", 100 * kK, RowThenCellPropertyGroups},
+    {"finished-row-of-100k-cells-then-100k-cell-property-groups", "rtf", 100 * kK, FinishedRowThenCellPropertyGroups},
     {"tab-stops-100k-then-100k-tab-property-groups", "rtf", 100 * kK, TabStopsThenTabPropertyGroups},
     {"binary-picture-200mb", "rtf", 200 * kMB, BinaryPicture},
     {"hex-picture-200mb", "rtf", 200 * kMB, HexPicture},

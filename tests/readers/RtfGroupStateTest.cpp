@@ -180,6 +180,28 @@ TEST(GroupSharing, ACellPropertySetInAGroupCopiesOnlyTheCellBeingDefined) {
   EXPECT_EQ(rows[0].firstCell, rows[1].firstCell) << "the finished cells are shared, not copied";
 }
 
+TEST(GroupSharing, ACellPropertySetInAGroupAfterTheRowCopiesOnlyTheLastCell) {
+  // After \\row the last cell is finished too; a group writing to it takes it out by value.
+  TDVRTFReader reader;
+  std::vector<std::pair<const void*, std::string>> seen;  // the first cell, edges and top borders
+  reader.OnTranslateKeyword = [&seen](TDVRTFReader& r, std::string_view keyword, std::int32_t, bool, std::string&,
+                                      bool&) {
+    if (keyword != "v") return;
+    const TDVRTFRowProperties& row = *r.RTFState().RowProps;
+    std::string edges;
+    for (const TDVRTFCellProperties& cell : row.Cells)
+      edges += std::to_string(cell.RightEdge) + (cell.Borders.Side[1] ? "t," : ",");
+    seen.push_back({&row.Cells[0], edges});
+  };
+  EXPECT_EQ(Parse(reader, "{\\rtf1\\trowd\\cellx100\\cellx200\\pard\\intbl a\\cell b\\cell\\row"
+                          "{\\clbrdrt\\brdrs\\v}\\v}"),
+            rtf_rr_Ok);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].second, "100,200t,");
+  EXPECT_EQ(seen[1].second, "100,200,");
+  EXPECT_EQ(seen[0].first, seen[1].first) << "the cells before the last are shared, not copied";
+}
+
 TEST(GroupSharing, ATabPropertySetInAGroupCopiesOnlyTheTabBeingBuilt) {
   // Each \\v shows the tab list as it is then: in the group after \\tqr, and after the group.
   TDVRTFReader reader;

@@ -129,9 +129,9 @@ class TDVRTFGrowingList {
   // withFirst: the list starts with one default element being defined.
   explicit TDVRTFGrowingList(bool withFirst = false) : hasLast_(withFirst) {}
 
-  std::size_t size() const { return FinishedCount() + (hasLast_ ? 1 : 0); }
+  std::size_t size() const { return finishedCount_ + (hasLast_ ? 1 : 0); }
   bool empty() const { return size() == 0; }
-  const T& operator[](std::size_t i) const { return i < FinishedCount() ? (*finished_)[i] : last_; }
+  const T& operator[](std::size_t i) const { return i < finishedCount_ ? (*finished_)[i] : last_; }
   const_iterator begin() const { return {this, 0}; }
   const_iterator end() const { return {this, size()}; }
   bool operator==(const TDVRTFGrowingList& o) const {
@@ -141,23 +141,21 @@ class TDVRTFGrowingList {
     return true;
   }
 
-  // The last element for writing; a default one is added when the list is empty.
+  // The last element for writing; a default one is added when the list is empty. A finished
+  // last element is taken out of the shared part by value, leaving the shared part as it is.
   T& back() {
     if (!hasLast_) {
-      if (FinishedCount() > 0) {  // written again: it leaves the shared part
-        std::vector<T>& finished = finished_.Ensure();
-        last_ = std::move(finished.back());
-        finished.pop_back();
-      } else {
-        last_ = T();
-      }
+      last_ = finishedCount_ > 0 ? (*finished_)[--finishedCount_] : T();
       hasLast_ = true;
     }
     return last_;
   }
   // Adds a default element at the end: the one before is finished.
   void emplace_back() {
-    if (hasLast_) finished_.Ensure().push_back(std::move(last_));
+    if (hasLast_) {
+      Finished().push_back(std::move(last_));
+      ++finishedCount_;
+    }
     last_ = T();
     hasLast_ = true;
   }
@@ -165,30 +163,37 @@ class TDVRTFGrowingList {
     if (hasLast_) {
       hasLast_ = false;
       last_ = T();
-    } else if (FinishedCount() > 0) {
-      finished_.Ensure().pop_back();
+    } else if (finishedCount_ > 0) {
+      --finishedCount_;
     }
   }
   void erase(std::size_t i) {
     if (i + 1 == size()) {
       pop_back();
-    } else if (i < FinishedCount()) {
-      std::vector<T>& finished = finished_.Ensure();
+    } else if (i < finishedCount_) {
+      std::vector<T>& finished = Finished();
       finished.erase(finished.begin() + static_cast<std::ptrdiff_t>(i));
+      finishedCount_ = finished.size();
     }
   }
   // Every element for writing (copies the shared ones when another state holds them).
   template <class F>
   void ForEach(F f) {
-    if (FinishedCount() > 0)
-      for (T& element : finished_.Ensure()) f(element);
+    if (finishedCount_ > 0)
+      for (T& element : Finished()) f(element);
     if (hasLast_) f(last_);
   }
 
  private:
-  std::size_t FinishedCount() const { return finished_ ? finished_->size() : 0; }
-
-  TDVRTFShared<std::vector<T>> finished_;
+  // The finished elements for writing, exactly those in use.
+  std::vector<T>& Finished() {
+    std::vector<T>& finished = finished_.Ensure();
+    finished.resize(finishedCount_);
+    finishedCount_ = finished.size();
+    return finished;
+  }
+  TDVRTFShared<std::vector<T>> finished_;  // its first finishedCount_ elements are in use
+  std::size_t finishedCount_ = 0;
   T last_{};
   bool hasLast_;
 };
