@@ -21,7 +21,6 @@ class THTMLTag {
   const char* data() const { return bytes_.data(); }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  std::string_view View() const { return {bytes_.data(), size_}; }
 
   // Writes the tag at o, which has room for size() + kSlack bytes; returns its end.
   char* CopyTo(char* o) const {

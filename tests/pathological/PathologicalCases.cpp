@@ -52,9 +52,15 @@ void NestedGroups(std::ostream& out, std::int64_t n) { Nest(out, "{\\rtf1 ", "{"
 
 void Paragraphs(std::ostream& out, std::int64_t n) { Nest(out, "{\\rtf1\\pard ", "\\par", "", "", n, "}"); }
 
-void CellsInOneRow(std::ostream& out, std::int64_t n) {
-  out << "{\\rtf1\\trowd";
+// A row definition of n cells, 10 twips apart.
+void RowOfCells(std::ostream& out, std::int64_t n) {
+  out << "\\trowd";
   for (std::int64_t i = 1; i <= n; ++i) out << "\\cellx" << 10 * i;
+}
+
+void CellsInOneRow(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1";
+  RowOfCells(out, n);
   out << "\\pard\\intbl ";
   Repeat(out, "a\\cell ", n);
   out << "\\row}";
@@ -136,16 +142,16 @@ void RowThenNestedGroups(std::ostream& out, std::int64_t n) {
 // A cell property set in a group of its own, after n cell definitions: the group must not copy
 // the finished cells.
 void RowThenCellPropertyGroups(std::ostream& out, std::int64_t n) {
-  out << "{\\rtf1\\trowd";
-  for (std::int64_t i = 1; i <= n; ++i) out << "\\cellx" << 10 * i;
+  out << "{\\rtf1";
+  RowOfCells(out, n);
   Repeat(out, "{\\clbrdrt}", n);
   out << "\\pard\\intbl a\\cell\\row}";
 }
 
 // The same after the row: its last cell is finished, and each group writes to it again.
 void FinishedRowThenCellPropertyGroups(std::ostream& out, std::int64_t n) {
-  out << "{\\rtf1\\trowd";
-  for (std::int64_t i = 1; i <= n; ++i) out << "\\cellx" << 10 * i;
+  out << "{\\rtf1";
+  RowOfCells(out, n);
   out << "\\pard\\intbl a\\cell\\row";
   Repeat(out, "{\\clbrdrt}", n);
   out << "\\pard\\intbl b\\cell\\row}";

@@ -58,15 +58,18 @@ std::string SwitchArgument(const std::string& text, std::size_t letter, std::siz
 }  // namespace
 
 bool TDVRTFBuilder::InHyperlink() const {
-  const TDVRTFSharedString& instruction = reader_->RTFState().FieldInstruction;
-  if (instruction.empty()) return false;  // most runs: no field
-  if (fieldMemo_.version != instruction.Version()) HyperlinkField();
-  return fieldMemo_.inHyperlink;
+  // Most runs are in no field.
+  return !reader_->RTFState().FieldInstruction.empty() && FieldMemo().inHyperlink;
 }
 
 const TDVRTFHyperlinkField* TDVRTFBuilder::HyperlinkField() const {
+  if (reader_->RTFState().FieldInstruction.empty()) return nullptr;
+  const TDVRTFFieldMemo& memo = FieldMemo();
+  return memo.isLink ? &memo.field : nullptr;
+}
+
+const TDVRTFBuilder::TDVRTFFieldMemo& TDVRTFBuilder::FieldMemo() const {
   const TDVRTFSharedString& instruction = reader_->RTFState().FieldInstruction;
-  if (instruction.empty()) return nullptr;
   if (fieldMemo_.version != instruction.Version()) {
     fieldMemo_.field = TDVRTFHyperlinkField();
     fieldMemo_.isLink = ParseHyperlinkField(fieldMemo_.field);
@@ -76,7 +79,7 @@ const TDVRTFHyperlinkField* TDVRTFBuilder::HyperlinkField() const {
     fieldMemo_.inHyperlink = instruction.find("HYPERLINK") != std::string::npos;
     fieldMemo_.version = instruction.Version();
   }
-  return fieldMemo_.isLink ? &fieldMemo_.field : nullptr;
+  return fieldMemo_;
 }
 
 bool TDVRTFBuilder::ParseHyperlinkField(TDVRTFHyperlinkField& field) const {

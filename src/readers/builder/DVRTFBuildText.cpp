@@ -138,6 +138,7 @@ void TDVRTFBuilder::InsertRunAsIs(const std::string& text, bool textIsUnicode, T
   const bool plain = styleIsUnicode == textIsUnicode && reader_->RTFState().FieldInstruction.empty() &&
                      (style_.SpacesInTab == 0 || text.find('\t') == std::string::npos);
   if (plain) {  // most runs: the text as it came, outside any field
+    // The first conditions inline: most runs follow one of another style.
     if (MayJoinPreviousRun(styleNo, position) && JoinPreviousRun(styleNo, styleIsUnicode, 0, {}, text, position)) return;
     auto item = NewItem<TDVTextItemInfo>(styleNo);
     item->SetUnicodeText(styleIsUnicode);
@@ -186,12 +187,10 @@ bool TDVRTFBuilder::JoinPreviousRun(int styleNo, bool unicode, int tag, std::str
                                     std::string_view bytes, TDVRTFPosition position) {
   // Only where nothing of this load can still change the two items (no table, note, bookmark or
   // page break), at the end of the target, and only what the merge after the load would join.
-  if (!joinRuns_ || bytes.empty() || position != rtf_pos_SamePara || current_ != &target_) return false;
+  if (bytes.empty() || !MayJoinPreviousRun(styleNo, position)) return false;
+  if (styleNo < 0 || styleNo == dvikDefaultTextStyle) return false;
   const int last = insertionIndex_ - 1;
-  if (last < firstLoadedIndex_ || insertionIndex_ != target_.ItemCount()) return false;
   const TCustomDVItemInfo& previous = target_.GetItem(last);
-  // The style first: it is what differs between most neighbouring runs.
-  if (previous.StyleNo != styleNo || styleNo < 0 || styleNo == dvikDefaultTextStyle) return false;
   if (!tableAndNoteStack_.empty() || reinsertingTableRow_ || pendingBookmark_ || pendingPageBreak_ == current_)
     return false;
   if (previous.Tag() != tag || previous.UnicodeText() != unicode || previous.Hint() != hint) return false;

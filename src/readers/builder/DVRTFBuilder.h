@@ -73,7 +73,8 @@ class TDVRTFBuilder {
                           TDVRTFPosition position);
   // Appends a run to the text item before it where the merge after the load would join them
   // anyway, instead of making an item; true when it did.
-  // The first conditions of JoinPreviousRun, which most runs fail: another style before them.
+  // The first conditions of JoinPreviousRun (a run at the end of this load's target, after an
+  // item of its style), which most runs fail; inline so that they cost no call.
   bool MayJoinPreviousRun(int styleNo, TDVRTFPosition position) const {
     return joinRuns_ && position == rtf_pos_SamePara && current_ == &target_ && insertionIndex_ > firstLoadedIndex_ &&
            insertionIndex_ == target_.ItemCount() && target_.GetItem(insertionIndex_ - 1).StyleNo == styleNo;
@@ -121,7 +122,6 @@ class TDVRTFBuilder {
   bool InHyperlink() const;
   // The hyperlink field the reader is in, parsed once per field instruction; null outside one.
   const TDVRTFHyperlinkField* HyperlinkField() const;
-  bool ParseHyperlinkField(TDVRTFHyperlinkField& field) const;
   // The document's hook: item kind or text style number in styleNo; raises the component's
   // read-hyperlink event.
   void ReadHyperlink(const TDVRTFHyperlinkField& field, int& styleNo, int& tag, std::string& itemText);
@@ -187,13 +187,17 @@ class TDVRTFBuilder {
   TDVRTFRunStyleCache runStyles_;
   // What the field instruction of that version gave: every run of a field reads the same one,
   // which may be long, so it is looked at once.
-  mutable struct {
+  struct TDVRTFFieldMemo {
     std::uint64_t version = 0;
     bool inHyperlink = false;
     bool isLink = false;
     TDVRTFHyperlinkField field;
     std::shared_ptr<const std::string> screenTip;  // field.ScreenTip, for the items to share
-  } fieldMemo_;
+  };
+  mutable TDVRTFFieldMemo fieldMemo_;
+  // fieldMemo_ for the current field instruction (which must not be empty).
+  const TDVRTFFieldMemo& FieldMemo() const;
+  bool ParseHyperlinkField(TDVRTFHyperlinkField& field) const;
   struct {
     bool valid = false;
     std::uint64_t generation = 0;  // of the run values the pages were found for
