@@ -160,6 +160,9 @@ class TDVRTFBuilder {
   // TextStyleForRun by matching and adding, without the run cache.
   int MatchTextStyle(bool unicode, bool isProtected, bool jump);
   TParaInfo ParagraphValues(bool& hasBorder) const;
+  // The heading level of the paragraph being read: its own outline level, else that of its
+  // style sheet entry, else the entry's name ("heading N", "Title"); 0 for body text.
+  std::uint8_t ParagraphHeadingLevel() const;
   int Scaled(std::int64_t twips) const;
 
   TCustomDVData& target_;
