@@ -280,6 +280,8 @@ TImportRun::TImportRun(TDatabaseConnection& connection, TDocView& docView, TImpo
 
 std::string TImportRun::TempHTMLPath() { return tempDirectory_.Path() + TempHTMLFileName; }
 
+bool DefaultsToWebHTML() { return false; }
+
 TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImportFields& fields,
                                   const TArticleImported& onImported, TImportTimings* timings) {
   TImportEvents events;
@@ -305,6 +307,8 @@ TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImp
   settings.PicturesPrefix = PicturesPrefix();
   settings.PicturesURL = options_.PicturesURL;
   settings.Fragment = options_.Fragment;
+  settings.WebHTML = options_.WebHTML.value_or(DefaultsToWebHTML());
+  settings.Web = options_.Web;
   const std::string picturesFolder = settings.PicturesPrefix.empty() ? settings.Directory : settings.PicturesPrefix;
   TImportConverter converter(docView_, std::move(settings), run.Pictures);
 
@@ -421,6 +425,7 @@ void TImportRun::InsertArticle(const TConvertedArticle& article, TRunState& run)
   run.Query.bindValue(QStringLiteral(":title"), article.Title);
   run.Query.bindValue(QStringLiteral(":alias"), article.Alias);
   run.Query.bindValue(QStringLiteral(":introtext"), article.IntroText);
+  run.Query.bindValue(QStringLiteral(":fulltext"), article.FullText.isEmpty() ? EmptyText() : QVariant(article.FullText));
   run.Query.bindValue(QStringLiteral(":created"), LocalNow());
   {
     TStopwatch watch(run.Database);

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "html/WebHTMLWriter.h"
+
 namespace pennaro {
 
 class TArticleCatalogue;
@@ -94,7 +96,17 @@ struct TImportOptions {
   // pictures go beside the temporary HTML file and src is the bare file name.
   std::string PicturesDir;
   std::string PicturesURL;
+  // Web HTML (clean HTML5) rather than the classic writer's; none: the site's default
+  // (DefaultsToWebHTML). Web HTML is always the article's content only (Fragment does not
+  // matter), its note ids take the alias as prefix, and with a read-more split in Web the part
+  // after it goes into fulltext.
+  std::optional<bool> WebHTML;
+  TWebHTMLOptions Web;
 };
+
+// Whether a site gets web HTML when the run is not told: classic for a Joomla 1.5 site, the only
+// kind the run writes to so far (web for Joomla 3.x and later).
+bool DefaultsToWebHTML();
 
 // What a dry run would have inserted for one article.
 struct TDryRunArticle {

@@ -10,6 +10,7 @@
 #include "app/WaitCursor.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -137,7 +138,7 @@ MainWindow::MainWindow(std::unique_ptr<TDialogs> dialogs, QWidget* parent)
       {databaseEdit, "databaseEdit"}, {userEdit, "userEdit"}, {passwordEdit, "passwordEdit"},
       {connectButton, "connectButton"}, {connectionStateLabel, "connectionStateLabel"}, {directoryEdit, "directoryEdit"},
       {openButton, "openButton"}, {stateEdit, "stateEdit"}, {sectionBox, "sectionBox"}, {maskEdit, "maskEdit"},
-      {categoryBox, "categoryBox"}, {authorBox, "authorBox"}, {filesMemo, "filesMemo"}, {importButton, "importButton"},
+      {categoryBox, "categoryBox"}, {authorBox, "authorBox"}, {webHtmlBox, "webHtmlBox"}, {filesMemo, "filesMemo"}, {importButton, "importButton"},
       {versionLabel, "versionLabel"}, {hotLink, "hotLink"}};
   for (const auto& [object, name] : names) object->setObjectName(QString::fromLatin1(name));
 
@@ -202,6 +203,15 @@ void MainWindow::BuildSettingsGroup() {
   sectionBox->SetListSource(sectionsTable, QStringLiteral("id"), QStringLiteral("title"));
   categoryBox->SetListSource(categoriesTable, QStringLiteral("id"), QStringLiteral("title"));
   authorBox->SetListSource(usersTable, QStringLiteral("id"), QStringLiteral("name"));
+
+  // The group's rows are all taken: the box stands in its top edge, as a caption does, so that
+  // no control moves.
+  webHtmlBox = new QCheckBox(QStringLiteral("Web HTML"), g);
+  webHtmlBox->setChecked(DefaultsToWebHTML());
+  webHtmlBox->setAutoFillBackground(true);
+  webHtmlBox->adjustSize();
+  const int boxHeight = std::min(webHtmlBox->height(), 15);
+  webHtmlBox->setGeometry(g->width() - webHtmlBox->width() - 8, 0, webHtmlBox->width(), boxHeight);
 }
 
 void MainWindow::BuildFilesGroup() {
@@ -238,7 +248,7 @@ void MainWindow::SetTabOrder() {
   // The connection group reaches Connect before the user box.
   QWidget* const chain[] = {serverEdit, databaseEdit, passwordEdit, connectButton, userEdit,
                             directoryEdit, openButton, stateEdit, maskEdit, sectionBox,
-                            categoryBox, authorBox, filesMemo, importButton};
+                            categoryBox, authorBox, webHtmlBox, filesMemo, importButton};
   for (std::size_t i = 0; i + 1 < std::size(chain); ++i) setTabOrder(chain[i], chain[i + 1]);
 }
 
@@ -289,6 +299,7 @@ void MainWindow::onConnectClicked() {
     const QString server = serverEdit->text();
     if (ConnectDatabase(server, database, user, password)) {
       SetConnectionState(QStringLiteral("Connected"));
+      webHtmlBox->setChecked(DefaultsToWebHTML());
       OpenLookup(categoriesTable, *categoryBox);
       OpenLookup(sectionsTable, *sectionBox);
       OpenLookup(usersTable, *authorBox);
@@ -325,7 +336,10 @@ void MainWindow::onImportClicked() {
           return QStringLiteral("article %1 of %2\n%3").arg(done + 1).arg(total).arg(FileNameOnly(next.FILENAME));
         });
       };
-      result = TImportRun(databaseConnection, *docView, tempDirectory_).Execute(articleFiles, ImportFields(), events);
+      TImportOptions options;
+      options.WebHTML = webHtmlBox->isChecked();
+      result = TImportRun(databaseConnection, *docView, tempDirectory_, options)
+                   .Execute(articleFiles, ImportFields(), events);
     }
     if (result.PicturesWritten > 0)
       filesMemo->appendPlainText(QStringLiteral("%1 picture files of the articles are in %2")

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -77,6 +78,9 @@ class MainWindow : public QWidget {
   QLineEdit* maskEdit;
   TLookupComboBox* categoryBox;
   TLookupComboBox* authorBox;
+  // In the top edge of the settings group, right of its caption: web HTML rather than classic.
+  // Set to the connected site's default at every connect.
+  QCheckBox* webHtmlBox;
 
   QPlainTextEdit* filesMemo;
   QPushButton* importButton;
