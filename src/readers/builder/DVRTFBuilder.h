@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DocView.h"
 #include "readers/builder/DVRTFBuildLists.h"
 #include "readers/builder/DVRTFProps.h"
