@@ -184,6 +184,9 @@ class TDVRTFBuilder {
   // TextStyleForRun by matching and adding, without the run cache.
   int MatchTextStyle(bool unicode, bool isProtected, bool jump);
   TParaInfo ParagraphValues(bool& hasBorder) const;
+  // The heading level of the paragraph being read: its own outline level, else that of its
+  // style sheet entry, else the entry's name ("heading N", "Title"); 0 for body text.
+  std::uint8_t ParagraphHeadingLevel() const;
 
   TCustomDVData& target_;
   TDocView& component_;
