@@ -26,7 +26,7 @@ void KeepHyperlinkTarget(TDocView& view, const std::string& target, const std::s
 
 // The builder's settings of an import run; a .docx goes through the same builder.
 void PrepareRTFLoad(TDocView& docView) {
-  if (!docView.RTFReadProperties) docView.RTFReadProperties = std::make_unique<TDVRTFReaderProperties>();
+  if (!docView.RTFReadProperties) docView.RTFReadProperties = std::make_shared<TDVRTFReaderProperties>();
   TDVRTFReaderProperties& settings = *docView.RTFReadProperties;
   settings = MainWindowRTFReadProperties();
   // Text outside the font's code page (Cyrillic, Greek, CJK written as \uN) keeps its
