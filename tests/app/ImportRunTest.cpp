@@ -8,6 +8,7 @@
 #include "readers/ArticleLoader.h"
 #include "app/DatabaseConnection.h"
 #include "app/ImportRun.h"
+#include "app/Joomla15Target.h"
 #include "document/DVStyle.h"
 #include "document/DocView.h"
 
