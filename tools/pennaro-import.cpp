@@ -14,6 +14,7 @@
 #include "app/ArticleCatalogue.h"
 #include "app/DatabaseConnection.h"
 #include "app/ImportRun.h"
+#include "app/JoomlaSite.h"
 #include "document/DVStyle.h"
 #include "document/DocView.h"
 #include "html/WebHTMLOptions.h"
@@ -75,8 +76,10 @@ struct TLookupOption {
   const char* Table;
 };
 constexpr TLookupOption kLookups[] = {
-    {"--section", "jos_sections"}, {"--category", "jos_categories"}, {"--author", "jos_users"}};
+    {"--section", "sections"}, {"--category", "categories"}, {"--author", "users"}};
 constexpr const char* kTextOptions[] = {"--server", "--database", "--user"};
+// The table prefix of the site, needed when the database holds several.
+constexpr const char* kPrefixOption = "--prefix";
 
 // ---- the run's switches
 struct TSwitches {
@@ -127,7 +130,7 @@ bool IsKnownOption(const std::string& name) {
     if (name == l.Option) return true;
   for (const char* o : kPictureOptions)
     if (name == o) return true;
-  return name == "--html" || IsWebHTMLOption(name);
+  return name == kPrefixOption || name == "--html" || IsWebHTMLOption(name);
 }
 
 // --html and the web HTML options into options.
@@ -206,7 +209,7 @@ qulonglong ParseId(const TLookupOption& lookup, const std::string& text) {
   for (char c : text) digits = digits && c >= '0' && c <= '9';
   const qulonglong id = digits ? std::stoull(text) : 0;
   if (!digits || id > 4294967295ULL)
-    throw EUsage(std::string(lookup.Option) + " must be the id of a row of " + lookup.Table + ", not '" + text + "'");
+    throw EUsage(std::string(lookup.Option) + " must be the id of a row of the site's " + lookup.Table + " table, not '" + text + "'");
   return id;
 }
 
@@ -271,11 +274,17 @@ int Run(const TArguments& args) {
   connection.Connect();
   if (!connection.Connected()) throw std::runtime_error("Error connecting");
 
+  std::optional<QString> prefix;
+  if (args.Values.count(kPrefixOption) != 0) prefix = Text(args.Values.at(kPrefixOption));
+  const TJoomlaSite site =
+      ChooseJoomlaSite(FindJoomlaSites(connection.Handle()), prefix, connection.Database());
+
   // The window's boxes offer only rows of their tables; nothing is inserted for an id that is not one.
+  const QString statements[] = {site.SectionsStatement(), site.CategoriesStatement(), site.UsersStatement()};
   for (std::size_t i = 0; i < std::size(kLookups); ++i)
-    if (!LookupIdExists(connection, QString::fromLatin1(kLookups[i].Table), ids[i]))
+    if (!LookupOffers(connection.Handle(), statements[i], ids[i]))
       throw std::runtime_error(std::string(kLookups[i].Option) + " " + std::to_string(ids[i]) + ": " +
-                               kLookups[i].Table + " has no row with this id");
+                               site.TableName(kLookups[i].Table).toStdString() + " has no row with this id");
 
   TArticleCatalogue catalogue;
   catalogue.CreateDataSet();
@@ -297,6 +306,7 @@ int Run(const TArguments& args) {
   options.DryRun = sw.DryRun;
   options.KeepGoing = sw.KeepGoing;
   options.Fragment = sw.Fragment;
+  options.Site = site;
   SetPictureOptions(args.Values, options);
   SetHTMLOptions(args.Values, options);
 
