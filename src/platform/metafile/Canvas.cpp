@@ -28,24 +28,29 @@ bool Invertible(const cairo_matrix_t& m) {
          cairo_matrix_invert(&copy) == CAIRO_STATUS_SUCCESS;
 }
 
-// A copy of a bitmap as a cairo surface (the bitmap itself is const and may be shared).
-cairo_surface_t* SurfaceOf(const TBitmap& bitmap, int transparentColor) {
+// A copy of part of a bitmap (x0, y0, w, h within it) as a cairo surface: the bitmap itself is
+// const and may be shared, and the part keeps filtering from reaching pixels outside it.
+cairo_surface_t* SurfaceOf(const TBitmap& bitmap, int transparentColor, int x0, int y0, int w, int h) {
   const cairo_format_t format = transparentColor >= 0 ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24;
-  cairo_surface_t* s = cairo_image_surface_create(format, bitmap.Width(), bitmap.Height());
+  cairo_surface_t* s = cairo_image_surface_create(format, w, h);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return s;
   cairo_surface_flush(s);
   unsigned char* data = cairo_image_surface_get_data(s);
   const int stride = cairo_image_surface_get_stride(s);
-  for (int y = 0; y < bitmap.Height(); ++y) {
+  for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride);
-    const std::uint32_t* in = bitmap.ScanLine(y);
-    for (int x = 0; x < bitmap.Width(); ++x) {
+    const std::uint32_t* in = bitmap.ScanLine(y0 + y) + x0;
+    for (int x = 0; x < w; ++x) {
       const std::uint32_t p = in[x] & 0xFFFFFF;
       row[x] = transparentColor >= 0 && p == std::uint32_t(transparentColor) ? 0 : p | 0xFF000000;
     }
   }
   cairo_surface_mark_dirty(s);
   return s;
+}
+
+cairo_surface_t* SurfaceOf(const TBitmap& bitmap, int transparentColor) {
+  return SurfaceOf(bitmap, transparentColor, 0, 0, bitmap.Width(), bitmap.Height());
 }
 
 // One raster operation on 24-bit colours: each result bit is the operation's truth table at the
@@ -871,8 +876,14 @@ void Canvas::BitBlt(const Rect& dest, const TBitmap* src, const Rect& srcRect, s
     const double area = std::max(0.0, std::min(box.right, double(target_.Width())) - std::max(box.left, 0.0)) *
                         std::max(0.0, std::min(box.bottom, double(target_.Height())) - std::max(box.top, 0.0));
     if (!Charge(std::int64_t(area / 16) + std::int64_t(src->Width()) * src->Height() / 16)) return;
-    cairo_surface_t* s = SurfaceOf(*src, transparentColor);
+    // Only the source rectangle's pixels are taken.
+    const int sx0 = std::clamp(int(std::floor(std::min(srcRect.left, srcRect.right))), 0, src->Width() - 1);
+    const int sy0 = std::clamp(int(std::floor(std::min(srcRect.top, srcRect.bottom))), 0, src->Height() - 1);
+    const int sx1 = std::clamp(int(std::ceil(std::max(srcRect.left, srcRect.right))), sx0 + 1, src->Width());
+    const int sy1 = std::clamp(int(std::ceil(std::max(srcRect.top, srcRect.bottom))), sy0 + 1, src->Height());
+    cairo_surface_t* s = SurfaceOf(*src, transparentColor, sx0, sy0, sx1 - sx0, sy1 - sy0);
     cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
+    cairo_matrix_translate(&srcToBitmap, sx0, sy0);
     cairo_matrix_t inverse = srcToBitmap;
     cairo_matrix_invert(&inverse);
     cairo_pattern_set_matrix(p, &inverse);
