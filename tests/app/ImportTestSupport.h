@@ -8,7 +8,7 @@
 #include "app/Dialogs.h"
 #include "app/ImportRun.h"
 #include "app/RecordingDialogs.h"
-#include "app/frmMain.h"
+#include "app/MainWindow.h"
 #include "document/DVStyle.h"
 #include "document/DocView.h"
 
@@ -54,12 +54,12 @@ class TCursorDialogs final : public TDialogs {
   void Record(TDialogKind kind, const QString& text);
 };
 
-// A real TForm1 with recorded boxes.
+// A real MainWindow with recorded boxes.
 struct ImportForm {
   ImportForm();
   TCursorDialogs* dialogs;  // owned by the form
-  std::unique_ptr<TForm1> form;
-  TForm1* operator->() const { return form.get(); }
+  std::unique_ptr<MainWindow> form;
+  MainWindow* operator->() const { return form.get(); }
 
   // Connect to the given database of the test server through the boxes.
   void Connect(const TestDatabase& server, const QString& database);
@@ -166,8 +166,9 @@ class ImportWindowFixture : public ScratchDatabaseTest {
   void Ready(ImportForm& f);
   // The one box a successful run shows: "Articles imported" under the hourglass.
   static void ExpectImported(const ImportForm& f);
-  // The columns every row from the window with the choices of Ready has alike.
-  static void ExpectFixedColumns(const ContentRow& row);
+  // The columns every row from the window with the choices of Ready has alike (State box 1,
+  // unless given).
+  static void ExpectFixedColumns(const ContentRow& row, int state = 1);
   // Rows by title; a title met twice fails.
   static std::map<QString, ContentRow> ByTitle(const std::vector<ContentRow>& rows);
 };

@@ -65,14 +65,22 @@ void TDVRTFBuilder::Connect(TDVRTFReader& r) {
   if (!settings_.IgnoreBookmarks)
     r.OnBookmarkStart = [this](TDVRTFReader&, const std::string& name) { BookmarkStart(name); };
   r.OnEndParsing = [this](TDVRTFReader&) { EndParsing(); };
-  if (component_.OnProgress)
+  if (settings_.OnProgress)
     r.OnProgress = [this](TDVRTFReader&, TDVRTFProgressStage stage, std::uint8_t percent) {
-      component_.OnProgress(component_, stage, percent);
+      settings_.OnProgress(component_, stage, percent);
     };
   r.OnTranslateKeyword = [](TDVRTFReader&, std::string_view, std::int32_t, bool, std::string&, bool&) {};
 }
 
 TDVRTFReadResult TDVRTFBuilder::Read(const std::string& fileName) {
+  return Read([&fileName](TDVRTFReader& reader) { return reader.ParseFile(fileName); });
+}
+
+TDVRTFReadResult TDVRTFBuilder::Read(std::istream& stream) {
+  return Read([&stream](TDVRTFReader& reader) { return reader.ParseStream(stream); });
+}
+
+TDVRTFReadResult TDVRTFBuilder::Read(const std::function<TDVRTFReadResult(TDVRTFReader&)>& parse) {
   TDVRTFReader reader;
   reader.PixelsPerInch = pixelsPerInch_;
   reader.ConvertHighlight = HighlightOf(settings_.ConvertHighlight);
@@ -87,7 +95,7 @@ TDVRTFReadResult TDVRTFBuilder::Read(const std::string& fileName) {
 
   TDVRTFReadResult result = rtf_rr_Exception;
   try {
-    result = reader.ParseFile(fileName);
+    result = parse(reader);
   } catch (...) {
     result = rtf_rr_Exception;
   }

@@ -1,7 +1,10 @@
 #pragma once
-// The settings of the RTF document builder, owned by the document component as its
+// The settings of the RTF document builder, which the document component holds as its
 // RTFReadProperties, and the loads that use them: LoadRTF on the component and on a document,
 // ReadRTFFile on a target document.
+#include <cstdint>
+#include <functional>
+#include <istream>
 #include <memory>
 #include <string>
 
@@ -22,6 +25,9 @@ enum class TDVReaderStyleMode : std::uint8_t { dvrsUseSpecified, dvrsUseClosest,
 // Same order as the reader's TDVRTFHighlightConvert.
 enum class TDVRTFHighlight : std::uint8_t { rtfhlIgnore, rtfhlFixedColors, rtfhlColorTable };
 
+// Progress of a load, as the RTF reader reports it.
+using TDVProgressEvent = std::function<void(TDocView& Sender, TDVRTFProgressStage Stage, std::uint8_t PercentDone)>;
+
 class TDVRTFReaderProperties {
  public:
   TDVRTFReaderProperties();
@@ -29,7 +35,7 @@ class TDVRTFReaderProperties {
   // Copies every setting; the style index is not shared.
   TDVRTFReaderProperties(const TDVRTFReaderProperties& source);
   // Copies the settings a builder's assignment copies (not the bookmark, border, table-grid,
-  // cell-padding, document-parameter, file-name and base-path switches).
+  // cell-padding, document-parameter, file-name and base-path switches, nor OnProgress).
   TDVRTFReaderProperties& operator=(const TDVRTFReaderProperties& source);
 
   TDVReaderUnicode UnicodeMode = TDVReaderUnicode::dvruNoUnicode;
@@ -50,6 +56,7 @@ class TDVRTFReaderProperties {
   TDVRTFHighlight ConvertHighlight = TDVRTFHighlight::rtfhlColorTable;
   bool StoreImagesFileNames = false;
   bool BasePathLinks = true;
+  TDVProgressEvent OnProgress;
 
   int TextStyleNo() const { return textStyleNo_; }
   int ParaStyleNo() const { return paraStyleNo_; }
@@ -80,6 +87,8 @@ bool LoadRTF(TDocView& docView, const std::string& fileName);
 // settings: the base path is the file's directory during the read; afterwards the new items
 // (and the one before them) are merged. rtf_rr_InternalState without a component or settings.
 TDVRTFReadResult LoadRTF(TCustomDVData& document, const std::string& fileName);
+// The same for RTF from a stream, with basePath for relative links.
+TDVRTFReadResult LoadRTF(TCustomDVData& document, std::istream& stream, const std::string& basePath);
 
 // Reads fileName into target with settings; the base path is the directory relative links and
 // linked pictures are resolved against (with its trailing separator, may be empty). Any
