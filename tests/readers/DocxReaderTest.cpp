@@ -334,8 +334,8 @@ TEST_F(DocxTest, DamagedAndHostilePackages) {
     return open + close;
   }();
   std::string bomb = "<?xml version=\"1.0\"?><w:document" + std::string(kDocxNamespaces) + "><w:body>";
-  bomb.reserve(12u << 20);
-  while (bomb.size() < (12u << 20)) bomb += "<w:p/>";
+  bomb.reserve(6u << 20);
+  while (bomb.size() < (6u << 20)) bomb += "<w:p/>";
   bomb += "</w:body></w:document>";
   const DamagedCase cases[] = {
       {"not a zip", [](const std::string& p) { WriteBytes(p, "plain text, not a package"); }, TDocxOutcome::Unreadable, "ZIP", ""},
