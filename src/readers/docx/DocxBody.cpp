@@ -169,11 +169,7 @@ TDocxBody::TCell* TDocxBody::CurrentCell() {
   return &tables_.back().Cells.back();
 }
 
-bool TDocxBody::Visible() const {
-  for (const TField& field : fields_)
-    if (!field.Result) return false;
-  return true;
-}
+bool TDocxBody::Visible() const { return fieldsInInstruction_ == 0; }
 
 void TDocxBody::StartElement(std::string_view name, const TDocxAttributes& a) {
   ++depth_;
@@ -414,9 +410,8 @@ void TDocxBody::EndElement(std::string_view name) {
 void TDocxBody::Characters(std::string_view text) {
   if (Skipping()) return;
   if (inText_) return Text(text);
-  if (inInstruction_ && !fields_.empty() && !fields_.back().Result) {
-    for (std::size_t i = 0; i + 1 < fields_.size(); ++i)
-      if (!fields_[i].Result) return;
+  // Only the instruction of a field whose enclosing fields all show their results counts.
+  if (inInstruction_ && fieldsInInstruction_ == 1 && !fields_.back().Result) {
     std::string& instruction = fields_.back().Instruction;
     instruction.append(text.substr(0, kMaxInstruction - std::min(kMaxInstruction, instruction.size())));
   }
@@ -674,15 +669,18 @@ void TDocxBody::Picture(std::string_view relationshipId, std::int64_t width, std
 void TDocxBody::FieldChar(std::string_view type) {
   if (type == "begin") {
     fields_.emplace_back();
+    ++fieldsInInstruction_;
   } else if (type == "separate") {
     if (fields_.empty() || fields_.back().Result) return;
     TField& field = fields_.back();
     field.Result = true;
+    --fieldsInInstruction_;
     field.Link = Visible() && StartsWithWordIgnoringCase(field.Instruction, "HYPERLINK");
     if (field.Link) links_.push_back(field.Instruction);
   } else if (type == "end") {
     if (fields_.empty()) return;
     if (fields_.back().Link && !links_.empty()) links_.pop_back();
+    if (!fields_.back().Result) --fieldsInInstruction_;
     fields_.pop_back();
   }
 }
