@@ -94,6 +94,8 @@ struct TImportOptions {
   std::string PicturesURL;
   // The site to write into, as Connect found it; none: the database's only one.
   std::optional<TJoomlaSite> Site;
+  // Joomla 3.10 and later: articles per transaction (0: the target's default; 1: a commit each).
+  std::size_t BatchSize = 0;
 };
 
 // What a dry run would have inserted for one article.
