@@ -139,14 +139,14 @@ void TJoomla3Target::Prepare(const TImportFields& fields, std::size_t articles) 
   categoryAsset_ = QStringLiteral("com_content.category.%1").arg(catid_);
   articlesLeft_ = articles;
 
-  // Per article: title, alias, introtext, created, and what follows from created.
+  // Per article: title, alias, introtext, fulltext, created, and what follows from created.
   const QVariant zero = Modern() ? NullDateTime() : QVariant(QStringLiteral("0000-00-00 00:00:00"));
   const std::vector<TColumn> columns = [&] {
     std::vector<TColumn> c = {
         {"title", {}},
         {"alias", {}},
         {"introtext", {}},
-        {"fulltext", EmptyText()},
+        {"fulltext", {}},
         {"state", state_},
         {"catid", catid_},
         {"created", {}},
@@ -279,6 +279,8 @@ TInsertedArticle TJoomla3Target::Insert(const TConvertedArticle& article) {
     content_.bindValue(QStringLiteral(":title"), article.Title);
     content_.bindValue(QStringLiteral(":alias"), alias);
     content_.bindValue(QStringLiteral(":introtext"), article.IntroText);
+    // Web HTML after a read-more split; else empty, never NULL.
+    content_.bindValue(QStringLiteral(":fulltext"), article.FullText.isEmpty() ? QVariant(EmptyText()) : QVariant(article.FullText));
     content_.bindValue(QStringLiteral(":created"), created);
     content_.bindValue(QStringLiteral(":modified"), created);
     content_.bindValue(QStringLiteral(":publish_up"),

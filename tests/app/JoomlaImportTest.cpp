@@ -164,7 +164,9 @@ TEST_F(JoomlaImport, RowsAreWhatJoomlaWritesPerVersion) {
     const QString prefix = U(c.prefix);
     database_->AddSite(c.kind, prefix);
     const QString before = QDateTime::currentDateTimeUtc().addSecs(-1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const TImportResult result = Import(prefix, 2, U(c.state));
+    TImportOptions classic;
+    classic.WebHTML = false;  // compared with the classic writer's HTML
+    const TImportResult result = Import(prefix, 2, U(c.state), classic);
     const QString after = QDateTime::currentDateTimeUtc().addSecs(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     EXPECT_EQ(result.Imported, 1u);
     const auto rows = Content(prefix);
