@@ -46,10 +46,11 @@ constexpr std::string_view kUsage =
     "usage: pennaro-import --server HOST[:PORT] --database DB --user USER\n"
     "                      [--section ID] --category ID --author ID [OPTIONS] DIRECTORY\n"
     "The password is taken from the environment variable PENNARO_PASSWORD (set it empty for an\n"
-    "empty password). Every file below DIRECTORY becomes one article of the Joomla site in the\n"
-    "database (1.5, or 3.10 to 6.x); SECTION (1.5 only: later sites have none), CATEGORY and\n"
-    "AUTHOR are ids of rows of its sections, categories (from 1.6 on: of articles, not trashed)\n"
-    "and users (from 1.6 on: not blocked).\n"
+    "empty password), or PENNARO_DB_PASSWORD (as scripts/mariadb exports it) when that is unset.\n"
+    "Every file below DIRECTORY becomes one article of the Joomla site in the database (1.5, or\n"
+    "3.10 to 6.x); SECTION (1.5 only: later sites have none), CATEGORY and AUTHOR are ids of\n"
+    "rows of its sections, categories (from 1.6 on: of articles, not trashed) and users (from\n"
+    "1.6 on: not blocked).\n"
     "Options:\n"
     "  --prefix P    the table prefix of the site (e.g. jos_), needed when the database holds\n"
     "                several\n"
@@ -311,8 +312,10 @@ int Run(const TArguments& args) {
   std::error_code ec;
   if (!std::filesystem::is_directory(args.Directory, ec))
     throw std::runtime_error("not a directory: " + args.Directory);
-  // An unset variable is a forgotten one; an empty password must be set empty on purpose.
+  // An unset variable is a forgotten one; an empty password must be set empty on purpose. The
+  // variable scripts/mariadb exports serves when the tool's own is unset.
   const char* password = std::getenv("PENNARO_PASSWORD");
+  if (password == nullptr) password = std::getenv("PENNARO_DB_PASSWORD");
   if (password == nullptr)
     throw std::runtime_error("PENNARO_PASSWORD is not set: set it to the password of the database user "
                              "(PENNARO_PASSWORD= for an empty password)");
@@ -379,10 +382,17 @@ int Run(const TArguments& args) {
     progress.Show(done, total);
     return true;
   };
-  events.OnImported = [](const TArticleFile& file, const QVariant& id) {
+  // On one terminal the article lines would run into the progress line: it goes first.
+  const bool sharedTerminal = ::isatty(STDOUT_FILENO) == 1;
+  const auto beforeArticleLine = [&progress, sharedTerminal] {
+    if (sharedTerminal) progress.Clear();
+  };
+  events.OnImported = [&beforeArticleLine](const TArticleFile& file, const QVariant& id) {
+    beforeArticleLine();
     std::cout << file.FILENAME << '\t' << id.toString().toStdString() << '\n' << std::flush;
   };
-  events.OnDryRun = [](const TArticleFile& file, const TDryRunArticle& article) {
+  events.OnDryRun = [&beforeArticleLine](const TArticleFile& file, const TDryRunArticle& article) {
+    beforeArticleLine();
     std::cout << file.FILENAME << '\t' << article.Title.toStdString() << '\t' << article.Alias.toStdString() << '\t'
               << article.IntroTextSize << '\n' << std::flush;
   };
