@@ -3,6 +3,7 @@
 #include "document/CDVData.h"
 #include "document/DocView.h"
 #include "html/HTMLSaveContext.h"
+#include "html/HTMLText.h"
 #include "platform/PercentEncoding.h"
 
 namespace pennaro {
@@ -10,21 +11,6 @@ namespace pennaro {
 namespace {
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
-
-std::string AttributeEscaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -70,7 +56,7 @@ std::string LinkHref(THTMLSaveContext& context, const TCustomDVData& document, c
   if (!IsSafeLinkTarget(target)) return {};
   std::string scratch;
   const std::string_view text = context.DocumentText(target, kept->TargetCodePage, scratch);
-  return AttributeEscaped(text);
+  return EscapeHTMLAttribute(text);
 }
 
 }  // namespace pennaro

@@ -153,14 +153,11 @@ class BodyWriter {
     ctx_.ParagraphOpen = true;
   }
 
-  // title="..." with the hint's double quotes turned into apostrophes; empty without a hint.
+  // title="..." of the item's hint; empty without a hint.
   std::string HintAttribute(const TCustomDVItemInfo& item, int textStyleNo) {
     if (item.Hint().empty()) return {};
     std::string scratch;
-    std::string hint(ctx_.DocumentText(item.Hint(), style_.GetStyleCodePage(textStyleNo), scratch));
-    for (char& c : hint)
-      if (c == '"') c = '\'';
-    return "title=\"" + hint + "\"";
+    return HTMLTitleAttribute(ctx_.DocumentText(item.Hint(), style_.GetStyleCodePage(textStyleNo), scratch));
   }
 
   void WriteText(int i, const TCustomDVItemInfo& item, std::string_view text, const THTMLTextStyleFacts& facts) {

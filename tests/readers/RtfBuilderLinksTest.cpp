@@ -67,6 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"so is a path to another host", Link("HYPERLINK \"//evil.example/x\"", "x"), "<div>x</div>\r\n"},
         LinkCase{"a refused target keeps its hint", Link("HYPERLINK \"file:///etc/passwd\" \\\\o \"tip\"", "x"),
                  "<div><a title=\"tip\">x</a></div>\r\n"},
+        // Every attribute of an article's own text goes through the attribute escaper.
+        LinkCase{"a screen tip is escaped as an attribute", Link("HYPERLINK \"http://x/\" \\\\o \"Tom & Jerry <3>\"", "x"),
+                 "<div><a href=\"http://x/\" title=\"Tom &amp; Jerry &lt;3&gt;\">x</a></div>\r\n"},
+        LinkCase{"so is the tip of a refused target", Link("HYPERLINK \"file:///x\" \\\\o \"&amp;\"", "x"),
+                 "<div><a title=\"&amp;amp;\">x</a></div>\r\n"},
+        LinkCase{"and a font name", "{\\fonttbl{\\f1 Evil\" onclick=\"x&<>;}}\\f1 x",
+                 "<div><font face=\"Evil&quot; onclick=&quot;x&amp;&lt;&gt;\">x</font></div>\r\n"},
         LinkCase{"a lower-case instruction makes no link", Link("hyperlink \"http://x.org/\" \\\\o \"tip\"", "x"),
                  "<div><span title=\"tip\">x</span></div>\r\n"}),
     CaseName());
