@@ -1,5 +1,5 @@
 // pennaro-convert: command-line front on the engine.
-//   pennaro-convert INPUT OUTPUT.html [--utf8]
+//   pennaro-convert INPUT OUTPUT.html [--utf8] [--html web|classic] [web options]
 //   pennaro-convert --trace [--unicode] [--objects] [--headers] [--progress] [--tables] INPUT.rtf
 #include <cerrno>
 #include <cstring>
@@ -14,12 +14,16 @@
 #include "document/DVStyle.h"
 #include "document/DocView.h"
 #include "html/HTMLWriter.h"
+#include "html/WebHTMLOptions.h"
+#include "html/WebHTMLWriter.h"
 #include "readers/ArticleLoader.h"
 
 namespace {
 
 int Usage() {
-  std::cerr << "usage: pennaro-convert INPUT OUTPUT.html [--utf8]\n"
+  std::cerr << "usage: pennaro-convert INPUT OUTPUT.html [--utf8] [--html web|classic]\n"
+               "         web: [--heading-offset N] [--formatting structure|colours|all] [--page-breaks joomla|none]\n"
+               "              [--readmore first-page-break|paragraphs:N|none]\n"
                "       pennaro-convert --trace [--unicode] [--objects] [--headers] [--progress] [--tables] "
                "INPUT.rtf\n";
   return 2;
@@ -56,19 +60,35 @@ int Fail(const std::string& message) {
 
 // INPUT into a fresh document over the window's initial style sheet, loaded as the import run
 // loads an article, then SaveHTML with an empty title and image prefix (pictures beside OUTPUT).
-// --utf8 turns on the UTF-8 option the import run uses.
+// --utf8 turns on the UTF-8 option the import run uses. With --html web, the web writer makes a
+// whole HTML5 document titled by INPUT's name (always UTF-8).
 int ConvertMain(int argc, char** argv) {
   std::vector<std::string> files;
   pennaro::TDVSaveOptions options;
+  bool web = false;
+  bool webOptionSeen = false;
+  pennaro::TWebHTMLOptions webOptions;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--utf8")
+    if (arg == "--utf8") {
       options.Include(pennaro::TDVSaveOption::dvsoUTF8);
-    else if (arg.rfind("--", 0) == 0)
+    } else if (arg == "--html") {
+      if (++i == argc) return Usage();
+      const std::string kind = argv[i];
+      if (kind != "web" && kind != "classic") return Fail("--html takes web or classic, not \"" + kind + "\"");
+      web = kind == "web";
+    } else if (pennaro::IsWebHTMLOption(arg)) {
+      if (++i == argc) return Usage();
+      const std::string problem = pennaro::ApplyWebHTMLOption(webOptions, arg, argv[i]);
+      if (!problem.empty()) return Fail(problem);
+      webOptionSeen = true;
+    } else if (arg.rfind("--", 0) == 0) {
       return Usage();
-    else
+    } else {
       files.push_back(arg);
+    }
   }
+  if (webOptionSeen && !web) return Fail("the web HTML options need --html web");
   if (files.size() != 2) return Usage();
   const std::string& input = files[0];
   const std::string& output = files[1];
@@ -86,6 +106,12 @@ int ConvertMain(int argc, char** argv) {
     // As in the import run, an RTF file with an error keeps what was read up to it.
     if (pennaro::ArticleReaderFor(input) != pennaro::TArticleReader::RTF) return Fail("cannot read " + input);
     std::cerr << "pennaro-convert: " << input << " has an RTF error; the HTML holds what was read before it\n";
+  }
+  if (web) {
+    const std::string name = std::filesystem::path(input).stem().string();
+    webOptions.IdPrefix = pennaro::WebIdPrefix(name);
+    if (!pennaro::SaveWebHTML(docView, output, name, "", webOptions)) return Fail("cannot write " + output);
+    return 0;
   }
   if (!pennaro::SaveHTML(docView, output, "", "", options)) return Fail("cannot write " + output);
   return 0;

@@ -49,8 +49,8 @@ bool EqualsIgnoring(const TParaInfo& a, const TParaInfo& b, TDVParaInfoPropertie
       differs(P::dvpiTabs, a.Tabs != b.Tabs) || differs(P::dvpiBiDiMode, a.BiDiMode != b.BiDiMode)) {
     return false;
   }
-  if (a.StyleTemplateId != b.StyleTemplateId || a.ModifiedProperties1 != b.ModifiedProperties1 ||
-      a.ModifiedProperties2 != b.ModifiedProperties2) {
+  if (a.StyleTemplateId != b.StyleTemplateId || a.HeadingLevel != b.HeadingLevel ||
+      a.ModifiedProperties1 != b.ModifiedProperties1 || a.ModifiedProperties2 != b.ModifiedProperties2) {
     return false;
   }
   return !kCompareStyleNames || a.StyleName == b.StyleName;
