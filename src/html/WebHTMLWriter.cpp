@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVItem.h"
 #include "document/DVListStyle.h"
 #include "document/DVMarker.h"
