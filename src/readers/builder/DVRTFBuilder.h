@@ -2,6 +2,8 @@
 // The RTF document builder: the state of one load and the handlers that turn the reader's events
 // into styles and items of a document. One builder lives for one ReadRTFFile; its methods are
 // spread over files by concern (text, styles, insertion, links, pictures, notes, ...).
+#include <functional>
+#include <istream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +53,8 @@ class TDVRTFBuilder {
 
   // Sets the reader up, connects the handlers and parses fileName.
   TDVRTFReadResult Read(const std::string& fileName);
+  // The same from a stream of RTF (another reader's translation of its file).
+  TDVRTFReadResult Read(std::istream& stream);
 
   // Style choices, public for the table and list work.
   int TextStyleForRun(bool unicode, bool isProtected);
@@ -89,6 +93,7 @@ class TDVRTFBuilder {
 
  private:
   void Connect(TDVRTFReader& reader);
+  TDVRTFReadResult Read(const std::function<TDVRTFReadResult(TDVRTFReader&)>& parse);
 
   // Text runs (DVRTFBuildText.cpp).
   void NewText(const std::string& text, TDVRTFPosition position);
