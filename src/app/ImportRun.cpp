@@ -167,6 +167,8 @@ TImportRun::TImportRun(TDatabaseConnection& connection, TDocView& docView, TImpo
 
 std::string TImportRun::TempHTMLPath() { return tempDirectory_.Path() + TempHTMLFileName; }
 
+bool DefaultsToWebHTML(TSiteKind kind) { return kind != TSiteKind::Joomla15; }
+
 TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImportFields& fields,
                                   const TArticleImported& onImported, TImportTimings* timings) {
   TImportEvents events;
@@ -186,6 +188,7 @@ TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImp
     const QSqlDatabase db = connection_.Handle();
     const TJoomlaSite site =
         options_.Site ? *options_.Site : ChooseJoomlaSite(FindJoomlaSites(db), std::nullopt, connection_.Database());
+    settings.WebHTML = options_.WebHTML.value_or(DefaultsToWebHTML(site.Kind));
     run.Target = MakeArticleTarget(site, db);
     run.PacketLimit = ReadPacketLimit(db);
     settings.Columns = run.Target->TitleColumns();
@@ -196,6 +199,7 @@ TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImp
   settings.PicturesPrefix = PicturesPrefix();
   settings.PicturesURL = options_.PicturesURL;
   settings.Fragment = options_.Fragment;
+  settings.Web = options_.Web;
   const std::string picturesFolder = settings.PicturesPrefix.empty() ? settings.Directory : settings.PicturesPrefix;
   TImportConverter converter(docView_, std::move(settings), run.Pictures);
 

@@ -108,6 +108,9 @@ TInsertedArticle TJoomla15Target::Insert(const TConvertedArticle& article) {
   query_.bindValue(QStringLiteral(":title"), article.Title);
   query_.bindValue(QStringLiteral(":alias"), article.Alias);
   query_.bindValue(QStringLiteral(":introtext"), article.IntroText);
+  // Web HTML after a read-more split; empty otherwise, as the shared value is.
+  if (!article.FullText.isEmpty()) query_.bindValue(QStringLiteral(":fulltext"), article.FullText);
+  else query_.bindValue(QStringLiteral(":fulltext"), EmptyText());
   query_.bindValue(QStringLiteral(":created"), LocalNow());
   if (!query_.exec()) throw failed();
   return {query_.lastInsertId(), article.Alias};
