@@ -189,7 +189,7 @@ TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImp
     const TJoomlaSite site =
         options_.Site ? *options_.Site : ChooseJoomlaSite(FindJoomlaSites(db), std::nullopt, connection_.Database());
     settings.WebHTML = options_.WebHTML.value_or(DefaultsToWebHTML(site.Kind));
-    run.Target = MakeArticleTarget(site, db);
+    run.Target = MakeArticleTarget(site, db, options_.BatchSize);
     run.PacketLimit = ReadPacketLimit(db);
     settings.Columns = run.Target->TitleColumns();
   }
@@ -281,7 +281,7 @@ void TImportRun::CheckArticle(const TConvertedArticle& article, const TImportFie
   if (options_.DryRun) return;
 
   if (!run.Prepared) {
-    run.Target->Prepare(fields);
+    run.Target->Prepare(fields, run.Result.Total);
     run.Prepared = true;
   }
   // Over the limit the server drops the connection with no word of why: say it before sending.

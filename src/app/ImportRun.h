@@ -96,6 +96,8 @@ struct TImportOptions {
   std::string PicturesURL;
   // The site to write into, as Connect found it; none: the database's only one.
   std::optional<TJoomlaSite> Site;
+  // Joomla 3.10 and later: articles per transaction (0: the target's default; 1: a commit each).
+  std::size_t BatchSize = 0;
   // Web HTML (clean HTML5) rather than the classic writer's; none: the site's default
   // (DefaultsToWebHTML). Web HTML is always the article's content only (Fragment does not
   // matter), its note ids take the alias as prefix, and with a read-more split in Web the part
