@@ -157,7 +157,6 @@ bool TDVRTFBuilder::ParseHyperlinkField(TDVRTFHyperlinkField& field) const {
 }
 
 void TDVRTFBuilder::ReadHyperlink(const TDVRTFHyperlinkField& field, int& styleNo, int& tag, std::string& itemText) {
-  if (styleNo == dvikBullet) styleNo = dvikHotspot;
   if (styleNo == dvikPicture) styleNo = dvikHotPicture;
   // The hook starts from the tag it gave the field's earlier items, so it need not look a long
   // target up again for every run.
