@@ -888,7 +888,9 @@ void Canvas::BitBlt(const Rect& dest, const TBitmap* src, const Rect& srcRect, s
     cairo_matrix_invert(&inverse);
     cairo_pattern_set_matrix(p, &inverse);
     cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(p, CAIRO_FILTER_GOOD);
+    // Enlarged pixels stay square, as the device draws them; reduced ones are averaged.
+    const double enlarge = std::fabs(srcToBitmap.xx * srcToBitmap.yy - srcToBitmap.xy * srcToBitmap.yx);
+    cairo_pattern_set_filter(p, enlarge >= 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     AddPolygon({{dest.left, dest.top}, {dest.right, dest.top}, {dest.right, dest.bottom}, {dest.left, dest.bottom}});
     cairo_save(cr_);
     cairo_clip(cr_);
