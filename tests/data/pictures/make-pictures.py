@@ -11,6 +11,8 @@ vector.emf     enhanced metafile that only draws a line
 chart.wmf      placeable Windows metafile: a small bar chart (pens, brushes, hatching, polygons,
                an ellipse, a pie, clipping, a bitmap, text in a font)
 drawing.emf    enhanced metafile: world transform, path, clip region, text, EMF+ records
+equation.wmf   Windows metafile as equation objects show themselves: "x = πr²" over a fraction
+               bar, in green, italic and symbol fonts placed by their own advances
 tiny.png       2 x 2 PNG
 huge.png       PNG header of 8001 x 5000 pixels (above the decoder's cap) and no image data
 
@@ -205,6 +207,42 @@ def wmf_chart():
     ]))
 
 
+def wmf_font(face, height, italic=False, charset=0):
+    return (0x02FB, struct.pack("<5h8B", height, 0, 0, 0, 400, 1 if italic else 0, 0, 0, charset, 0, 0, 0, 0)
+            + face.encode("latin-1").ljust(32, b"\0"))
+
+
+def wmf_equation():
+    # Logical units of 1/1440 inch; the picture is 1440 x 480 (1 x 1/3 inch).
+    def exttext(x, y, text, dx):
+        data = text.encode("latin-1")
+        padded = data + (b"\0" if len(data) % 2 else b"")
+        return (0x0A32, struct.pack("<hhHH", y, x, len(data), 0) + padded + struct.pack("<%dh" % len(dx), *dx))
+    return wmf([
+        (0x0103, struct.pack("<h", 8)),                       # SETMAPMODE anisotropic
+        (0x020B, struct.pack("<hh", 0, 0)),                   # SETWINDOWORG
+        (0x020C, struct.pack("<hh", 480, 1440)),              # SETWINDOWEXT
+        (0x0209, struct.pack("<I", 0x00A000)),                # SETTEXTCOLOR green
+        (0x0102, struct.pack("<H", 1)),                       # SETBKMODE transparent
+        (0x012E, struct.pack("<H", 24)),                      # SETTEXTALIGN baseline
+        wmf_font("Times New Roman", -300, italic=True),       # object 0
+        (0x012D, struct.pack("<H", 0)),
+        exttext(60, 300, "x", [150]),
+        wmf_font("Symbol", -300, charset=2),                  # object 1: "=" and "p" (pi)
+        (0x012D, struct.pack("<H", 1)),
+        exttext(300, 300, "=p", [260, 170]),
+        (0x012D, struct.pack("<H", 0)),
+        exttext(760, 300, "r", [120]),
+        wmf_font("Times New Roman", -180),                    # object 2: the exponent
+        (0x012D, struct.pack("<H", 2)),
+        exttext(890, 180, "2", [90]),
+        (0x02FA, struct.pack("<HhhI", 0, 30, 0, 0x00A000)),   # CREATEPENINDIRECT green
+        (0x012D, struct.pack("<H", 3)),
+        (0x0214, struct.pack("<hh", 400, 60)),                # MOVETO: the fraction bar
+        (0x0213, struct.pack("<hh", 400, 1380)),              # LINETO
+    ])
+
+
 def placeable(right, bottom, inch, data):
     return struct.pack("<IHhhhhHIH", 0x9AC6CDD7, 0, 0, 0, right, bottom, inch, 0, 0) + data
 
@@ -266,5 +304,6 @@ write("vector.wmf", wmf_vector())
 write("vector.emf", emf_vector())
 write("chart.wmf", wmf_chart())
 write("drawing.emf", emf_drawing())
+write("equation.wmf", wmf_equation())
 write("tiny.png", png([[0xFF0000, 0x00FF00], [0x0000FF, 0xFFFFFF]]))
 write("huge.png", png_header_only(8001, 5000))
