@@ -62,7 +62,7 @@ TJoomla15Target::TJoomla15Target(TJoomlaSite site, const QSqlDatabase& db)
 
 TTitleColumns TJoomla15Target::TitleColumns() { return ReadTitleColumns(db_, site_.TableName("content")); }
 
-void TJoomla15Target::Prepare(const TImportFields& fields) {
+void TJoomla15Target::Prepare(const TImportFields& fields, std::size_t) {
   // The lookup boxes' values are checked here, at the first insert, as they always were.
   shared_ = {
       {QStringLiteral(":title_alias"), EmptyText()},
