@@ -98,12 +98,12 @@ struct Box {
   int Height() const { return bottom - top + 1; }
 };
 
-// The bounding box of the screenshot's pixels near colour 0xRRGGBB.
-Box BoxOf(const TPNGImage& shot, std::uint32_t rgb) {
+// The bounding box of the screenshot's pixels near colour 0xRRGGBB (in columns fromX to toX).
+Box BoxOf(const TPNGImage& shot, std::uint32_t rgb, int fromX = 0, int toX = 1 << 30, int tolerance = 24) {
   Box box;
   for (int y = 0; y < shot.Height(); ++y)
-    for (int x = 0; x < shot.Width(); ++x)
-      if (NearColor(shot.Pixel(x, y) & 0xFFFFFF, rgb, 24)) {
+    for (int x = std::max(fromX, 0); x < std::min(toX, shot.Width()); ++x)
+      if (NearColor(shot.Pixel(x, y) & 0xFFFFFF, rgb, tolerance)) {
         box.left = std::min(box.left, x);
         box.right = std::max(box.right, x);
         box.top = std::min(box.top, y);
@@ -112,28 +112,30 @@ Box BoxOf(const TPNGImage& shot, std::uint32_t rgb) {
   return box;
 }
 
-class HTMLInABrowser : public ScratchFolderTest {
- protected:
-  void SetUp() override {
-    ScratchFolderTest::SetUp();
-    chromium_ = FindOnPath("chromium");
-  }
-  // Chromium's arguments for the page, with a profile of its own for each run.
-  std::vector<std::string> Chromium(const std::string& profile) const {
-    std::vector<std::string> args = {chromium_};
-    if (::geteuid() == 0) args.push_back("--no-sandbox");  // Chromium refuses to run as root otherwise
-    for (const char* flag : {"--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                             "--disable-component-update", "--disable-sync", "--hide-scrollbars",
-                             "--force-device-scale-factor=1", "--window-size=800,600"})
-      args.push_back(flag);
-    args.push_back("--user-data-dir=" + (dir_ / profile).string());
-    return args;
-  }
-  std::string chromium_;
-};
+// Headless Chromium with a window of 800 x 600 at one pixel a pixel.
+std::vector<std::string> ChromiumCommand(const std::string& chromium) {
+  std::vector<std::string> command = {chromium};
+  if (::geteuid() == 0) command.push_back("--no-sandbox");  // Chromium refuses to run as root otherwise
+  for (const char* flag : {"--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                           "--disable-component-update", "--disable-sync", "--hide-scrollbars",
+                           "--force-device-scale-factor=1", "--window-size=800,600"})
+    command.push_back(flag);
+  return command;
+}
+
+// The page at url as dir/shot.png.
+bool Screenshot(std::vector<std::string> command, const std::string& url, const fs::path& dir) {
+  command.push_back("--user-data-dir=" + (dir / "profile-shot").string());
+  command.push_back("--screenshot=" + (dir / "shot.png").string());
+  command.push_back(url);
+  return RunProgram(command, dir / "shot.out");
+}
+
+class HTMLInABrowser : public ScratchFolderTest {};
 
 TEST_F(HTMLInABrowser, PicturesShowAtTheirSizesAndTheFootnoteAnchorExists) {
-  if (chromium_.empty()) GTEST_SKIP() << "chromium is not on PATH (scripts/install-deps installs it)";
+  const std::string chromium = FindOnPath("chromium");
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not on PATH (scripts/install-deps installs it)";
 
   constexpr std::uint32_t kRed = 0xDC1414, kGreen = 0x14A014, kMagenta = 0xC800C8;
   // A PNG whose right half is transparent: only its left half, 32 x 32, is magenta on the page.
@@ -148,12 +150,9 @@ TEST_F(HTMLInABrowser, PicturesShowAtTheirSizesAndTheFootnoteAnchorExists) {
   ASSERT_TRUE(RunProgram({PENNARO_CONVERT_EXE, (dir_ / "article.rtf").string(), Html()}, dir_ / "convert.out"));
   for (const char* picture : {"1.jpg", "2.jpg", "3.jpg"}) EXPECT_TRUE(fs::is_regular_file(dir_ / picture)) << picture;
 
+  const std::vector<std::string> common = ChromiumCommand(chromium);
   const std::string url = "file://" + Html();
-
-  std::vector<std::string> shot = Chromium("profile-shot");
-  shot.push_back("--screenshot=" + (dir_ / "shot.png").string());
-  shot.push_back(url);
-  ASSERT_TRUE(RunProgram(shot, dir_ / "shot.out"));
+  ASSERT_TRUE(Screenshot(common, url, dir_));
   TPNGImage screenshot;
   ASSERT_TRUE(screenshot.LoadFromBytes(ReadFile(dir_ / "shot.png")));
 
@@ -177,7 +176,8 @@ TEST_F(HTMLInABrowser, PicturesShowAtTheirSizesAndTheFootnoteAnchorExists) {
   EXPECT_TRUE(NearColor(screenshot.Pixel(pngBox.left + 48, pngBox.top + 16) & 0xFFFFFF, 0xFFFFFF, 8));
   EXPECT_LT(BoxOf(screenshot, kRed).right, BoxOf(screenshot, kGreen).left) << "in document order";
 
-  std::vector<std::string> dom = Chromium("profile-dom");
+  std::vector<std::string> dom = common;
+  dom.push_back("--user-data-dir=" + (dir_ / "profile-dom").string());
   dom.push_back("--dump-dom");
   dom.push_back(url);
   ASSERT_TRUE(RunProgram(dom, dir_ / "dom.html"));
@@ -188,7 +188,8 @@ TEST_F(HTMLInABrowser, PicturesShowAtTheirSizesAndTheFootnoteAnchorExists) {
 }
 
 TEST_F(HTMLInABrowser, WebHTMLShowsItsHeadingListTablePictureAndNote) {
-  if (chromium_.empty()) GTEST_SKIP() << "chromium is not on PATH (scripts/install-deps installs it)";
+  const std::string chromium = FindOnPath("chromium");
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not on PATH (scripts/install-deps installs it)";
   constexpr std::uint32_t kRed = 0xDC1414, kYellow = 0xFFFF00, kCyan = 0x00FFFF, kMagenta = 0xFF00FF;
   const std::string rtf =
       "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green255\\blue0;\\red0\\green255\\blue255;"
@@ -205,12 +206,9 @@ TEST_F(HTMLInABrowser, WebHTMLShowsItsHeadingListTablePictureAndNote) {
   std::ofstream(dir_ / "rich.rtf", std::ios::binary) << rtf;
   ASSERT_TRUE(RunProgram({PENNARO_CONVERT_EXE, (dir_ / "rich.rtf").string(), Html(), "--html", "web"},
                          dir_ / "convert.out"));
+  const std::vector<std::string> common = ChromiumCommand(chromium);
   const std::string url = "file://" + Html();
-
-  std::vector<std::string> shot = Chromium("profile-shot");
-  shot.push_back("--screenshot=" + (dir_ / "shot.png").string());
-  shot.push_back(url);
-  ASSERT_TRUE(RunProgram(shot, dir_ / "shot.out"));
+  ASSERT_TRUE(Screenshot(common, url, dir_));
   TPNGImage screenshot;
   ASSERT_TRUE(screenshot.LoadFromBytes(ReadFile(dir_ / "shot.png")));
   const Box heading = BoxOf(screenshot, kYellow), body = BoxOf(screenshot, kCyan), cell = BoxOf(screenshot, kMagenta);
@@ -224,7 +222,8 @@ TEST_F(HTMLInABrowser, WebHTMLShowsItsHeadingListTablePictureAndNote) {
   EXPECT_EQ(picture.Height(), 64);
   EXPECT_LT(cell.bottom, picture.top);
 
-  std::vector<std::string> dom = Chromium("profile-dom");
+  std::vector<std::string> dom = common;
+  dom.push_back("--user-data-dir=" + (dir_ / "profile-dom").string());
   dom.push_back("--dump-dom");
   dom.push_back(url);
   ASSERT_TRUE(RunProgram(dom, dir_ / "dom.html"));
@@ -236,6 +235,49 @@ TEST_F(HTMLInABrowser, WebHTMLShowsItsHeadingListTablePictureAndNote) {
                            "<sup><a href=\"#fn-rich-1\" id=\"fnref-rich-1\">1</a></sup>",
                            "<section class=\"footnotes\">\n<ol>\n<li id=\"fn-rich-1\"> The note text. "})
     EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page;
+}
+
+// An article with a chart (a Windows metafile picture) and an equation object (whose result is a
+// Windows metafile of text and a rule): the page shows the chart's bars at their places and
+// sizes, and the equation's navy ink beside it.
+TEST_F(HTMLInABrowser, MetafileChartAndEquationAreDrawn) {
+  const std::string chromium = FindOnPath("chromium");
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not on PATH (scripts/install-deps installs it)";
+  const fs::path pictures = fs::path(PENNARO_TEST_DATA_DIR) / "pictures";
+  const std::string chart = ReadFile(pictures / "chart.wmf").substr(22);  // without its placeable header
+  const std::string equation = ReadFile(pictures / "equation.wmf");
+  ASSERT_FALSE(chart.empty());
+  ASSERT_FALSE(equation.empty());
+  // The chart is 200 x 120 pixels (5292 x 3175 hundredths of a mm), the equation 96 x 32.
+  const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 A chart {\\pict\\wmetafile8\\picw5292\\pich3175 " +
+                          HexOf(chart) + "} and an equation {\\object\\objemb{\\*\\objclass Equation.3}\\objw1440\\objh480" +
+                          "{\\*\\objdata 0102}{\\result{\\pict\\wmetafile8\\picw2540\\pich847 " + HexOf(equation) +
+                          "}}} in a line.\\par}";
+  std::ofstream(dir_ / "article.rtf", std::ios::binary) << rtf;
+  ASSERT_TRUE(RunProgram({PENNARO_CONVERT_EXE, (dir_ / "article.rtf").string(), Html()}, dir_ / "convert.out"));
+  ASSERT_TRUE(Screenshot(ChromiumCommand(chromium), "file://" + Html(), dir_));
+  TPNGImage shot;
+  ASSERT_TRUE(shot.LoadFromBytes(ReadFile(dir_ / "shot.png")));
+
+  // The bars inside their two-pixel outlines: 28 x 58, 28 x 88 and 28 x 38 pixels, 40 apart,
+  // standing on one line (the chart's small bitmap left of them has red and blue too; a JPEG
+  // blurs the colour of blue next to black the most).
+  const Box green = BoxOf(shot, 0x00AA00);
+  const int chartLeft = green.left - 81;
+  const Box red = BoxOf(shot, 0xFF0000, chartLeft + 30, chartLeft + 200);
+  const Box blue = BoxOf(shot, 0x0000FF, chartLeft + 30, chartLeft + 200, 64);
+  EXPECT_NEAR(red.Width(), 28, 2);
+  EXPECT_NEAR(red.Height(), 58, 2);
+  EXPECT_NEAR(green.Height(), 88, 2);
+  EXPECT_NEAR(blue.Height(), 38, 2);
+  EXPECT_NEAR(green.left - red.left, 40, 1);
+  EXPECT_NEAR(blue.left - green.left, 40, 1);
+  EXPECT_NEAR(red.bottom, blue.bottom, 1);
+  // After the chart, the equation's green ink: its rule spans 88 of its 96 pixels, its letters
+  // rise above the rule.
+  const Box ink = BoxOf(shot, 0x00A000, chartLeft + 200, 1 << 30, 64);
+  EXPECT_NEAR(ink.Width(), 88, 3);
+  EXPECT_GE(ink.Height(), 18);
 }
 
 }  // namespace
