@@ -217,7 +217,8 @@ TEST(RtfTrace, FontAndColourTables) {
        {"endparsing", "color 0 auto", "color 1 0a0000", "result 0"}, Tables()},
       {"a last colour without its semicolon is kept", R"({\rtf1{\colortbl;\red255\green0\blue0}})",
        {"endparsing", "color 0 auto", "color 1 ff0000", "result 0"}, Tables()},
-      {"a font name before any font number ends the parse", R"({\rtf1{\fonttbl Arial;}})", {"result 9"}},
+      {"a font name before any font number names no font", R"({\rtf1{\fonttbl Arial;}})",
+       {"endparsing", "result 0"}, Tables()},
   });
 }
 

@@ -153,7 +153,6 @@ class TDVRTFBuilder {
   void MakeListMap();
 
   // Style matching helpers (DVRTFBuildStyles.cpp).
-  int UnicodeCopyOfStyleZero();
   // The character set a run's text style gets, and the code page of its 8-bit text there.
   std::uint8_t RunCharset() const;
   CodePage AnsiStyleCodePage() const;
@@ -209,6 +208,7 @@ class TDVRTFBuilder {
   } runCodePages_;
   // Set while the table work re-inserts the content of a table row: no list markers then.
   bool reinsertingTableRow_ = false;
+  int textBoxDepth_ = 0;  // text boxes being read (their paragraphs are marked as such)
   // The tables being read; none with IgnoreTables.
   std::shared_ptr<TDVRTFTableBuilder> tables_;
   TDVRTFListState lists_;

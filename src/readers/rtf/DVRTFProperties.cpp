@@ -87,9 +87,16 @@ TDVRTFReadResult TDVRTFReader::PropertyAction(std::int32_t action, std::int32_t 
     case dst_Override:
     case dst_OverrideLevel:
       return ListProperty(a, value);
+    case dst_Shape:
+    case dst_ShapeProperty:
+    case dst_ShapePropertyName:
+      return rtf_rr_Ok;  // a shape's own keywords are not formatting
     default:
       break;
   }
+  // A text box is read as paragraphs where it stands, also inside a table: its rows and cells
+  // are not the table's.
+  if (group == ag_Table && !shapeTextDepths_.empty()) return rtf_rr_Ok;
   switch (group) {
     case ag_General: return GeneralProperty(a, value, hasParam);
     case ag_Table: return TableProperty(a, value);
@@ -196,14 +203,17 @@ TDVRTFReadResult TDVRTFReader::CharacterProperty(TDVRTFPropAction a, std::int32_
     case rtf_pa_Font:
       if (st.Destination == dst_Text)
         cp.FontNo = fontTable_.Lookup(n, st.DefFontNum);
-      else if (st.Destination == dst_FontTable)
+      else if (st.Destination == dst_FontTable) {
         fontTable_.Add(n);
+        fontNameOpen_ = true;
+      }
       else if (st.Destination == dst_StyleSheet)
         styleSheet_.Last().CharProps.FontNo = fontTable_.Lookup(n, st.DefFontNum);
       break;
     case rtf_pa_AssocFont: break;  // read inside list levels only
     case rtf_pa_FontCharset:
-      if (st.Destination == dst_FontTable)
+      // Writers put stray keywords before the first entry too; they describe no font.
+      if (st.Destination == dst_FontTable && !fontTable_.Empty())
         fontTable_.Last().CharsetCode = n >= 256 ? std::uint8_t{77} : static_cast<std::uint8_t>(n);
       break;
     case rtf_pa_DefLanguage:
@@ -323,7 +333,12 @@ TDVRTFReadResult TDVRTFReader::GeneralProperty(TDVRTFPropAction a, std::int32_t 
 
     // ---- font table
     case rtf_pa_FontFamily:
-      if (st.Destination == dst_FontTable) fontTable_.Last().FamilyKind = static_cast<std::uint8_t>(n);
+      if (st.Destination == dst_FontTable && !fontTable_.Empty())
+        fontTable_.Last().FamilyKind = static_cast<std::uint8_t>(n);
+      break;
+    case rtf_pa_FontCodePage:
+      if (st.Destination == dst_FontTable && !fontTable_.Empty() && n > 0)
+        fontTable_.Last().CodePage = static_cast<std::uint32_t>(n);
       break;
 
     // ---- notes

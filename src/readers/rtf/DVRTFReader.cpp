@@ -151,6 +151,11 @@ void TDVRTFReader::Clear() {
   rowAlignmentSet_ = false;
   sectNumLevel_ = 0;
   shppictInserted_ = false;
+  fontNameOpen_ = false;
+  shapePropertyName_.clear();
+  shapeTextRead_ = false;
+  afterShapeText_ = false;
+  shapeTextDepths_.clear();
   objectInserted_ = false;
   pushedBack_ = false;
   last_ = 0;

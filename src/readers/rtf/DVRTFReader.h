@@ -52,6 +52,9 @@ using TDVRTFTranslateKeywordEvent =
 using TDVRTFProgressEvent =
     std::function<void(TDVRTFReader& Sender, TDVRTFProgressStage Stage, std::uint8_t PercentDone)>;
 using TDVBookmarkEvent = std::function<void(TDVRTFReader& Sender, const std::string& BookmarkName)>;
+// Starting true when the text of a shape's text box begins (its paragraphs follow as text
+// runs), false when it has ended.
+using TDVRTFShapeTextEvent = std::function<void(TDVRTFReader& Sender, bool Starting)>;
 using TDVRTFNewSeqEvent =
     std::function<void(TDVRTFReader& Sender, TDVRTFPosition Position, const std::string& SeqName,
                        TDVRTFSeqType NumberingType, bool Reset, std::int32_t StartFrom)>;
@@ -94,6 +97,7 @@ class TDVRTFReader {
   TDVRTFNotifyEvent OnEndParsing;
   TDVBookmarkEvent OnBookmarkStart;
   TDVRTFNewSeqEvent OnNewSeq;
+  TDVRTFShapeTextEvent OnShapeText;
 
   // State and tables, for handlers and after the parse.
   TDVRTFReaderState& RTFState() { return state_; }
@@ -162,6 +166,8 @@ class TDVRTFReader {
   TDVRTFReadResult UnicodeEscape(std::int32_t value);
   TDVRTFReadResult UnicodePath(char16_t u);
   bool MarkerFontIsSymbol() const;
+  TDVRTFReadResult StartShapeText();
+  void EndShapeText();
 
   // Property keywords (DVRTFProperties.cpp).
   TDVRTFReadResult PropertyAction(std::int32_t action, std::int32_t value, bool hasParam);
@@ -308,6 +314,14 @@ class TDVRTFReader {
   bool rowAlignmentSet_ = false;
   std::int32_t sectNumLevel_ = 0;
   bool shppictInserted_ = false;
+  bool fontNameOpen_ = false;  // a font table entry's name is being read (from its \f to its ";")
+  // Shapes: the name of the property being read, whether the shape's text or picture was
+  // delivered (its result, the same content for older readers, is then skipped), and the group
+  // depth of each text box being read, innermost last.
+  std::string shapePropertyName_;
+  bool shapeTextRead_ = false;
+  bool afterShapeText_ = false;  // nothing delivered since a text box ended
+  std::vector<std::size_t> shapeTextDepths_;
   bool objectInserted_ = false;
   bool pictureHexHigh_ = false;  // nibble pairing of picture and object data
   std::uint8_t pictureNibble_ = 0;
