@@ -97,7 +97,7 @@ std::string ArticleWithOwnLists(int article) {
 struct Component {
   std::unique_ptr<TDVStyle> style = CreateInitialStyleSheet();
   TDocView view{*style};
-  Component() { *view.RTFReadProperties = MainWindowRTFReadProperties(); }
+  Component() { view.RTFReadProperties = std::make_shared<TDVRTFReaderProperties>(MainWindowRTFReadProperties()); }
   void Load(const std::string& path) {
     view.Clear();
     if (LoadRTF(view.Data(), path) != rtf_rr_Ok) throw std::runtime_error("load failed");

@@ -47,7 +47,7 @@ void Run(benchmark::State& state, const std::string& rtf) {
   const ScratchArticle file(rtf);
   const std::unique_ptr<TDVStyle> style = CreateInitialStyleSheet();
   TDocView view(*style);
-  *view.RTFReadProperties = MainWindowRTFReadProperties();
+  view.RTFReadProperties = std::make_shared<TDVRTFReaderProperties>(MainWindowRTFReadProperties());
   for (auto _ : state) {
     state.PauseTiming();
     view.Clear();

@@ -1,5 +1,5 @@
 #pragma once
-// cdsArticleFiles: the files found by Open, in scan order, each with its title and alias.
+// The article catalogue: the files found by Open, in scan order, each with its title and alias.
 #include <QString>
 
 #include <cstddef>

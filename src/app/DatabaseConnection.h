@@ -1,5 +1,5 @@
 #pragma once
-// MyConnection1: the one connection to the Joomla database, over Qt's MySQL driver.
+// The one connection to the Joomla database, over Qt's MySQL driver.
 // Changing a setting of an open connection closes it (and the tables that read through it);
 // Connect on an open connection leaves it as it is.
 #include <QSqlDatabase>

@@ -1,5 +1,5 @@
 #pragma once
-// MyTable1..3: one table of the Joomla database read whole in `id` order, the list behind a
+// One table of the Joomla database read whole in `id` order, the list behind a
 // lookup box. Opening an open table changes nothing; it closes with its connection.
 #include "app/DatabaseConnection.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The document component: one document over a style sheet that belongs to its owner and
-// outlives it, with the RTF reading settings and the hyperlink hooks. Loaders fill Data(); the
-// HTML writer reads it.
+// outlives it, with the hyperlink hooks and a handle on the settings a reader keeps for it.
+// Loaders fill Data(); the HTML writer reads it.
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,11 +12,11 @@
 #include "document/DVStyle.h"
 #include "platform/CodePages.h"
 #include "platform/Graphics.h"
-#include "readers/builder/DVRTFProps.h"
 
 namespace pennaro {
 
 class TDocView;
+class TDVRTFReaderProperties;
 
 // Formats a reader may report to the read-hyperlink event.
 enum class TDVLoadFormat : std::uint8_t { dvlfText = 0, dvlfHTML = 1, dvlfRTF = 2 };
@@ -32,8 +32,6 @@ using TDVReadHyperlinkEvent =
 // Asked for the graphic of a linked picture; leaving Graphic empty lets the reader load the file.
 using TDVImportPictureEvent =
     std::function<void(TDocView& Sender, const std::string& Location, std::unique_ptr<TGraphic>& Graphic)>;
-// Progress of a load, as the RTF reader reports it.
-using TDVProgressEvent = std::function<void(TDocView& Sender, TDVRTFProgressStage Stage, std::uint8_t PercentDone)>;
 
 // Page layout an RTF file declares, in twips; copied by LoadRTF with ReadDocParameters.
 struct TDVDocParameters {
@@ -84,8 +82,7 @@ class TDocViewData : public TCustomDVData {
 
 class TDocView {
  public:
-  explicit TDocView(TDVStyle& style)
-      : RTFReadProperties(std::make_unique<TDVRTFReaderProperties>()), style_(style), data_(style, *this) {}
+  explicit TDocView(TDVStyle& style) : style_(style), data_(style, *this) {}
   TDocView(const TDocView&) = delete;
   TDocView& operator=(const TDocView&) = delete;
 
@@ -101,11 +98,11 @@ class TDocView {
   int RightMargin = 5;
   int BottomMargin = 5;
 
-  // Settings of LoadRTF; a component without them reads no RTF.
-  std::unique_ptr<TDVRTFReaderProperties> RTFReadProperties;
+  // Settings of the RTF reader's LoadRTF (readers/builder/DVRTFProps.h), which the readers make
+  // and keep here from load to load; a component without them reads no RTF.
+  std::shared_ptr<TDVRTFReaderProperties> RTFReadProperties;
   TDVReadHyperlinkEvent OnReadHyperlink;
   TDVImportPictureEvent OnImportPicture;
-  TDVProgressEvent OnProgress;
   TDVDocParameters DocParameters;
   // Targets that the read-hyperlink event of the article loader keeps; emptied with the items.
   TDVHyperlinkTargets HyperlinkTargets;

@@ -24,7 +24,7 @@ void KeepHyperlinkTarget(TDocView& view, const std::string& target, const std::s
 }
 
 bool LoadRTFArticle(TDocView& docView, const std::string& fileName) {
-  if (!docView.RTFReadProperties) docView.RTFReadProperties = std::make_unique<TDVRTFReaderProperties>();
+  if (!docView.RTFReadProperties) docView.RTFReadProperties = std::make_shared<TDVRTFReaderProperties>();
   TDVRTFReaderProperties& settings = *docView.RTFReadProperties;
   settings = MainWindowRTFReadProperties();
   // Text outside the font's code page (Cyrillic, Greek, CJK written as \uN) keeps its

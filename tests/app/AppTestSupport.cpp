@@ -10,7 +10,7 @@ namespace pennaro::test {
 FormUnderTest::FormUnderTest() {
   auto recorder = std::make_unique<TRecordingDialogs>();
   dialogs = recorder.get();
-  form = std::make_unique<TForm1>(std::move(recorder));
+  form = std::make_unique<MainWindow>(std::move(recorder));
 }
 
 std::string FormUnderTest::ShownTexts() const {
@@ -19,8 +19,8 @@ std::string FormUnderTest::ShownTexts() const {
   return all;
 }
 
-QStringList MemoLines(const TForm1& form) {
-  const QString text = form.ctxFiles->toPlainText();
+QStringList MemoLines(const MainWindow& form) {
+  const QString text = form.filesMemo->toPlainText();
   return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
@@ -31,9 +31,9 @@ void WriteFile(const std::string& path, const std::string& content) {
   ASSERT_TRUE(out.good()) << path;
 }
 
-std::vector<std::string> CatalogueFileNames(const TForm1& form) {
+std::vector<std::string> CatalogueFileNames(const MainWindow& form) {
   std::vector<std::string> names;
-  for (const TArticleFile& row : form.cdsArticleFiles.Rows()) names.push_back(row.FILENAME);
+  for (const TArticleFile& row : form.articleFiles.Rows()) names.push_back(row.FILENAME);
   return names;
 }
 

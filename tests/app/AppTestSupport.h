@@ -2,7 +2,7 @@
 // Shared pieces of the window tests: the application object, a window with recorded dialogs,
 // and small file-tree helpers.
 #include "app/RecordingDialogs.h"
-#include "app/frmMain.h"
+#include "app/MainWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -15,24 +15,24 @@
 
 namespace pennaro::test {
 
-// A real TForm1 whose message boxes and folder picker are recorded.
+// A real MainWindow whose message boxes and folder picker are recorded.
 struct FormUnderTest {
   FormUnderTest();
   TRecordingDialogs* dialogs;  // owned by the form
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 
-  TForm1* operator->() const { return form.get(); }
+  MainWindow* operator->() const { return form.get(); }
   // The texts of every box shown so far, for failure output.
   std::string ShownTexts() const;
 };
 
 // The lines of the memo.
-QStringList MemoLines(const TForm1& form);
+QStringList MemoLines(const MainWindow& form);
 
 // Creates a file (and its parent directories) with a little content.
 void WriteFile(const std::string& path, const std::string& content = "x");
 
 // The FILENAME of every catalogue row, in order.
-std::vector<std::string> CatalogueFileNames(const TForm1& form);
+std::vector<std::string> CatalogueFileNames(const MainWindow& form);
 
 }  // namespace pennaro::test

@@ -42,8 +42,8 @@ Rows BoxRows(const TLookupComboBox& box) {
   return rows;
 }
 
-QVariant ConnectionId(const TForm1& form) {
-  QSqlQuery q(form.MyConnection1.Handle());
+QVariant ConnectionId(const MainWindow& form) {
+  QSqlQuery q(form.databaseConnection.Handle());
   if (!q.exec(QStringLiteral("SELECT CONNECTION_ID()")) || !q.next()) return QVariant();
   return q.value(0);
 }
@@ -53,17 +53,17 @@ class FormDatabase : public DatabaseTest {
   QString ServerText() const { return server().host + QLatin1Char(':') + QString::number(server().port); }
 
   void Connect(FormUnderTest& f, const QString& serverText, const QString& database, const QString& password) {
-    f->ctxServer->setText(serverText);
-    f->ctxDatabase->setText(database);
-    f->ctxUser->setText(server().user);
-    f->ctxPassword->setText(password);
-    f->cxButton1->click();
+    f->serverEdit->setText(serverText);
+    f->databaseEdit->setText(database);
+    f->userEdit->setText(server().user);
+    f->passwordEdit->setText(password);
+    f->connectButton->click();
   }
   void Connect(FormUnderTest& f, const QString& database) { Connect(f, ServerText(), database, server().password); }
   void Connect(FormUnderTest& f) { Connect(f, server().database); }
 
   void ExpectBoxesEmpty(const FormUnderTest& f) {
-    for (TLookupComboBox* box : {f->ctxSectionid, f->ctxCatid, f->ctxCreatedby}) {
+    for (TLookupComboBox* box : {f->sectionBox, f->categoryBox, f->authorBox}) {
       SCOPED_TRACE(box->objectName().toStdString());
       EXPECT_EQ(box->count(), 0);
       EXPECT_EQ(box->currentIndex(), -1);
@@ -78,18 +78,18 @@ TEST_F(FormDatabase, ConnectFillsTheThreeBoxesInIdOrderWithNothingChosen) {
   FormUnderTest f;
   Connect(f);
   ASSERT_TRUE(f.dialogs->Shown.empty()) << f.ShownTexts();
-  EXPECT_EQ(f->clbConnectionState->text(), U("Connected"));
-  EXPECT_EQ(f->clbConnectionState->size(), f->clbConnectionState->sizeHint());
-  EXPECT_TRUE(f->MyConnection1.Connected());
+  EXPECT_EQ(f->connectionStateLabel->text(), U("Connected"));
+  EXPECT_EQ(f->connectionStateLabel->size(), f->connectionStateLabel->sizeHint());
+  EXPECT_TRUE(f->databaseConnection.Connected());
 
   struct Box {
     TLookupComboBox* box;
     const char* sql;
   };
   const Box boxes[] = {
-      {f->ctxSectionid, "SELECT id, title FROM jos_sections ORDER BY id"},
-      {f->ctxCatid, "SELECT id, title FROM jos_categories ORDER BY id"},
-      {f->ctxCreatedby, "SELECT id, name FROM jos_users ORDER BY id"},
+      {f->sectionBox, "SELECT id, title FROM jos_sections ORDER BY id"},
+      {f->categoryBox, "SELECT id, title FROM jos_categories ORDER BY id"},
+      {f->authorBox, "SELECT id, name FROM jos_users ORDER BY id"},
   };
   for (const Box& b : boxes) {
     SCOPED_TRACE(b.sql);
@@ -105,7 +105,7 @@ TEST_F(FormDatabase, ConnectFillsTheThreeBoxesInIdOrderWithNothingChosen) {
     EXPECT_EQ(b.box->currentText(), expected[1].second);
   }
   // Choosing a section does not narrow the categories.
-  EXPECT_EQ(BoxRows(*f->ctxCatid), ReadRows(reference.db(), QStringLiteral("SELECT id, title FROM jos_categories ORDER BY id")));
+  EXPECT_EQ(BoxRows(*f->categoryBox), ReadRows(reference.db(), QStringLiteral("SELECT id, title FROM jos_categories ORDER BY id")));
 }
 
 TEST_F(FormDatabase, WrongPasswordShowsTheServerMessageAndStaysNotConnected) {
@@ -116,13 +116,13 @@ TEST_F(FormDatabase, WrongPasswordShowsTheServerMessageAndStaysNotConnected) {
   EXPECT_EQ(f.dialogs->Shown[0].Kind, TDialogKind::Exception);
   EXPECT_TRUE(f.dialogs->Shown[0].Text.contains(U("Access denied"))) << f.ShownTexts();
   EXPECT_FALSE(f.dialogs->Shown[0].Text.contains(wrong));
-  EXPECT_EQ(f->clbConnectionState->text(), U("Not connected"));
-  EXPECT_FALSE(f->MyConnection1.Connected());
+  EXPECT_EQ(f->connectionStateLabel->text(), U("Not connected"));
+  EXPECT_FALSE(f->databaseConnection.Connected());
   ExpectBoxesEmpty(f);
   // The window stays usable: the right password connects.
   Connect(f);
-  EXPECT_EQ(f->clbConnectionState->text(), U("Connected"));
-  EXPECT_EQ(f->ctxSectionid->count(), 3);
+  EXPECT_EQ(f->connectionStateLabel->text(), U("Connected"));
+  EXPECT_EQ(f->sectionBox->count(), 3);
 }
 
 TEST_F(FormDatabase, RefusedServerAndUnknownDatabase) {
@@ -142,7 +142,7 @@ TEST_F(FormDatabase, RefusedServerAndUnknownDatabase) {
     Connect(f, c.serverText, c.database, server().password);
     ASSERT_EQ(f.dialogs->Shown.size(), 1u);
     EXPECT_TRUE(f.dialogs->Shown[0].Text.contains(U(c.message), Qt::CaseInsensitive)) << f.ShownTexts();
-    EXPECT_EQ(f->clbConnectionState->text(), U("Not connected"));
+    EXPECT_EQ(f->connectionStateLabel->text(), U("Not connected"));
     ExpectBoxesEmpty(f);
   }
 }
@@ -150,49 +150,49 @@ TEST_F(FormDatabase, RefusedServerAndUnknownDatabase) {
 TEST_F(FormDatabase, ConnectTwiceKeepsTheConnectionAndTheChoices) {
   FormUnderTest f;
   Connect(f);
-  ASSERT_EQ(f->clbConnectionState->text(), U("Connected"));
+  ASSERT_EQ(f->connectionStateLabel->text(), U("Connected"));
   const QVariant id = ConnectionId(*f.form);
   ASSERT_TRUE(id.isValid());
-  f->ctxSectionid->setCurrentIndex(2);
-  f->ctxCatid->setCurrentIndex(0);
-  f->ctxCreatedby->setCurrentIndex(1);
-  const QVariant section = f->ctxSectionid->Value();
+  f->sectionBox->setCurrentIndex(2);
+  f->categoryBox->setCurrentIndex(0);
+  f->authorBox->setCurrentIndex(1);
+  const QVariant section = f->sectionBox->Value();
 
-  f->cxButton1->click();
+  f->connectButton->click();
   EXPECT_TRUE(f.dialogs->Shown.empty()) << f.ShownTexts();
-  EXPECT_EQ(f->clbConnectionState->text(), U("Connected"));
+  EXPECT_EQ(f->connectionStateLabel->text(), U("Connected"));
   EXPECT_EQ(ConnectionId(*f.form), id);  // the same session, not a new one
-  EXPECT_EQ(f->ctxSectionid->currentIndex(), 2);
-  EXPECT_EQ(f->ctxSectionid->Value(), section);
-  EXPECT_EQ(f->ctxCatid->currentIndex(), 0);
-  EXPECT_EQ(f->ctxCreatedby->currentIndex(), 1);
+  EXPECT_EQ(f->sectionBox->currentIndex(), 2);
+  EXPECT_EQ(f->sectionBox->Value(), section);
+  EXPECT_EQ(f->categoryBox->currentIndex(), 0);
+  EXPECT_EQ(f->authorBox->currentIndex(), 1);
 }
 
 TEST_F(FormDatabase, ChangedPasswordClosesFirstAndAFailureKeepsTheLabel) {
   FormUnderTest f;
   Connect(f);
-  ASSERT_EQ(f->clbConnectionState->text(), U("Connected"));
+  ASSERT_EQ(f->connectionStateLabel->text(), U("Connected"));
   const QVariant firstId = ConnectionId(*f.form);
-  f->ctxSectionid->setCurrentIndex(1);
+  f->sectionBox->setCurrentIndex(1);
 
-  f->ctxPassword->setText(server().password + QStringLiteral("x"));
-  f->cxButton1->click();
+  f->passwordEdit->setText(server().password + QStringLiteral("x"));
+  f->connectButton->click();
   ASSERT_EQ(f.dialogs->Shown.size(), 1u);
   EXPECT_TRUE(f.dialogs->Shown[0].Text.contains(U("Access denied"))) << f.ShownTexts();
-  EXPECT_EQ(f->clbConnectionState->text(), U("Connected"));  // as it was, though closed
-  EXPECT_FALSE(f->MyConnection1.Connected());
-  EXPECT_FALSE(f->MyTable1.Active());
-  EXPECT_FALSE(f->MyTable2.Active());
-  EXPECT_FALSE(f->MyTable3.Active());
+  EXPECT_EQ(f->connectionStateLabel->text(), U("Connected"));  // as it was, though closed
+  EXPECT_FALSE(f->databaseConnection.Connected());
+  EXPECT_FALSE(f->categoriesTable.Active());
+  EXPECT_FALSE(f->sectionsTable.Active());
+  EXPECT_FALSE(f->usersTable.Active());
   ExpectBoxesEmpty(f);
 
   // A new open reads the three tables again, with nothing chosen.
-  f->ctxPassword->setText(server().password);
-  f->cxButton1->click();
+  f->passwordEdit->setText(server().password);
+  f->connectButton->click();
   EXPECT_EQ(f.dialogs->Shown.size(), 1u) << f.ShownTexts();
-  EXPECT_TRUE(f->MyConnection1.Connected());
+  EXPECT_TRUE(f->databaseConnection.Connected());
   EXPECT_NE(ConnectionId(*f.form), firstId);
-  for (TLookupComboBox* box : {f->ctxSectionid, f->ctxCatid, f->ctxCreatedby}) {
+  for (TLookupComboBox* box : {f->sectionBox, f->categoryBox, f->authorBox}) {
     EXPECT_GE(box->count(), 3);
     EXPECT_EQ(box->currentIndex(), -1);
   }
@@ -204,8 +204,8 @@ TEST_F(FormDatabase, DatabaseWithoutTheJoomlaTables) {
   ASSERT_EQ(f.dialogs->Shown.size(), 1u);
   EXPECT_EQ(f.dialogs->Shown[0].Kind, TDialogKind::Exception);
   EXPECT_TRUE(f.dialogs->Shown[0].Text.contains(U("jos_categories"))) << f.ShownTexts();
-  EXPECT_EQ(f->clbConnectionState->text(), U("Connected"));
-  EXPECT_TRUE(f->MyConnection1.Connected());
+  EXPECT_EQ(f->connectionStateLabel->text(), U("Connected"));
+  EXPECT_TRUE(f->databaseConnection.Connected());
   ExpectBoxesEmpty(f);
 }
 
@@ -229,22 +229,22 @@ TEST_F(FormDatabase, TablesBeforeTheFailingOneAreOpen) {
   Connect(f, name);
   ASSERT_EQ(f.dialogs->Shown.size(), 1u);
   EXPECT_TRUE(f.dialogs->Shown[0].Text.contains(U("jos_users"))) << f.ShownTexts();
-  EXPECT_EQ(f->clbConnectionState->text(), U("Connected"));
-  EXPECT_EQ(f->ctxCatid->count(), 5);
-  EXPECT_EQ(f->ctxSectionid->count(), 3);
-  EXPECT_EQ(f->ctxCatid->currentIndex(), -1);
-  EXPECT_EQ(f->ctxSectionid->currentIndex(), -1);
-  EXPECT_EQ(f->ctxCreatedby->count(), 0);
-  EXPECT_FALSE(f->MyTable3.Active());
+  EXPECT_EQ(f->connectionStateLabel->text(), U("Connected"));
+  EXPECT_EQ(f->categoryBox->count(), 5);
+  EXPECT_EQ(f->sectionBox->count(), 3);
+  EXPECT_EQ(f->categoryBox->currentIndex(), -1);
+  EXPECT_EQ(f->sectionBox->currentIndex(), -1);
+  EXPECT_EQ(f->authorBox->count(), 0);
+  EXPECT_FALSE(f->usersTable.Active());
 }
 
 TEST_F(FormDatabase, LocalhostWithPortReachesTheServerOverTcp) {
   FormUnderTest f;
   Connect(f, QStringLiteral("localhost:") + QString::number(server().port), server().database, server().password);
   ASSERT_TRUE(f.dialogs->Shown.empty()) << f.ShownTexts();
-  EXPECT_EQ(f->clbConnectionState->text(), U("Connected"));
-  EXPECT_EQ(f->ctxCreatedby->count(), 3);
-  QSqlQuery q(f->MyConnection1.Handle());
+  EXPECT_EQ(f->connectionStateLabel->text(), U("Connected"));
+  EXPECT_EQ(f->authorBox->count(), 3);
+  QSqlQuery q(f->databaseConnection.Handle());
   // Over TCP the server sees the client's address, over the socket "localhost".
   ASSERT_TRUE(q.exec(QStringLiteral("SELECT SUBSTRING_INDEX(HOST, ':', 1) FROM information_schema.PROCESSLIST "
                                     "WHERE ID = CONNECTION_ID()")) && q.next());
@@ -254,8 +254,8 @@ TEST_F(FormDatabase, LocalhostWithPortReachesTheServerOverTcp) {
 TEST_F(FormDatabase, SessionSpeaksUtf8mb4AndAcceptsZeroDates) {
   FormUnderTest f;
   Connect(f);
-  ASSERT_TRUE(f->MyConnection1.Connected()) << f.ShownTexts();
-  QSqlQuery q(f->MyConnection1.Handle());
+  ASSERT_TRUE(f->databaseConnection.Connected()) << f.ShownTexts();
+  QSqlQuery q(f->databaseConnection.Handle());
   ASSERT_TRUE(q.exec(QStringLiteral("SELECT @@character_set_client, @@character_set_connection, "
                                     "@@character_set_results, @@SESSION.sql_mode")) && q.next());
   EXPECT_EQ(q.value(0).toString(), U("utf8mb4"));

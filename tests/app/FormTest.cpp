@@ -49,12 +49,12 @@ TEST(Form, WindowAndGroups) {
     QRect geometry;
   };
   const Group groups[] = {
-      {f->cxGroupBox1, "Database connection", {16, 16, 313, 153}},
-      {f->cxGroupBox2, "Choose directory with article files", {16, 184, 313, 73}},
-      {f->cxGroupBox3, "Joomla settings", {336, 264, 241, 137}},
-      {f->cxGroupBox4, "Available article files", {16, 264, 313, 185}},
-      {f->cxGroupBox5, "", {336, 408, 241, 41}},
-      {f->cxGroupBox6, "Instruction", {336, 16, 241, 241}},
+      {f->connectionGroup, "Database connection", {16, 16, 313, 153}},
+      {f->directoryGroup, "Choose directory with article files", {16, 184, 313, 73}},
+      {f->settingsGroup, "Joomla settings", {336, 264, 241, 137}},
+      {f->filesGroup, "Available article files", {16, 264, 313, 185}},
+      {f->aboutGroup, "", {336, 408, 241, 41}},
+      {f->instructionGroup, "Instruction", {336, 16, 241, 241}},
   };
   for (const Group& g : groups) {
     SCOPED_TRACE(g.caption);
@@ -75,45 +75,45 @@ TEST(Form, ControlsWithPositionsAndCaptions) {
     const char* text;
   };
   const Control controls[] = {
-      {f->cxLabel2, f->cxGroupBox1, {8, 24}, 0, 0, "Server:"},
-      {f->ctxServer, f->cxGroupBox1, {96, 24}, 209, 0, "localhost"},
-      {f->cxLabel1, f->cxGroupBox1, {8, 48}, 0, 0, "Databasename:"},
-      {f->ctxDatabase, f->cxGroupBox1, {96, 48}, 209, 0, ""},
-      {f->cxLabel4, f->cxGroupBox1, {8, 72}, 0, 0, "User:"},
-      {f->ctxUser, f->cxGroupBox1, {96, 72}, 209, 0, ""},
-      {f->cxLabel3, f->cxGroupBox1, {8, 96}, 0, 0, "Password:"},
-      {f->ctxPassword, f->cxGroupBox1, {96, 96}, 209, 0, ""},
-      {f->cxButton1, f->cxGroupBox1, {232, 120}, 75, 25, "Connect"},
-      {f->clbConnectionState, f->cxGroupBox1, {96, 123}, 0, 0, "Not connected"},
-      {f->cxLabel5, f->cxGroupBox2, {8, 16}, 0, 0, "Directory:"},
-      {f->ctxDirectory, f->cxGroupBox2, {96, 16}, 209, 0, ""},
-      {f->cxButton3, f->cxGroupBox2, {232, 40}, 75, 25, "Open"},
-      {f->cxLabel6, f->cxGroupBox3, {8, 16}, 0, 0, "State:"},
-      {f->ctxState, f->cxGroupBox3, {80, 16}, 145, 0, "1"},
-      {f->cxLabel7, f->cxGroupBox3, {8, 40}, 0, 0, "Sectionid:"},
-      {f->ctxSectionid, f->cxGroupBox3, {80, 40}, 145, 0, ""},
-      {f->cxLabel8, f->cxGroupBox3, {8, 64}, 0, 0, "Mask:"},
-      {f->ctxMask, f->cxGroupBox3, {80, 64}, 145, 0, "0"},
-      {f->cxLabel9, f->cxGroupBox3, {8, 88}, 0, 0, "Catid:"},
-      {f->ctxCatid, f->cxGroupBox3, {80, 88}, 145, 0, ""},
-      {f->cxLabel10, f->cxGroupBox3, {8, 112}, 0, 0, "Created by:"},
-      {f->ctxCreatedby, f->cxGroupBox3, {80, 112}, 145, 0, ""},
-      {f->ctxFiles, f->cxGroupBox4, {8, 16}, 297, 129, ""},
-      {f->cxButton2, f->cxGroupBox4, {232, 152}, 75, 25, "Import"},
-      {f->Label1, f->cxGroupBox5, {8, 8}, 0, 0, "Version 1.0.2"},
-      {f->JvHotLink1, f->cxGroupBox5, {8, 24}, 0, 0, "example.com"},
-      {f->cxLabel11, f->cxGroupBox6, {8, 24}, 223, 0, "1. Enter your database connection and press Connect"},
-      {f->cxLabel12, f->cxGroupBox6, {8, 56}, 223, 0, "2. Select the directory with your article files and click Open"},
-      {f->cxLabel13, f->cxGroupBox6, {8, 88}, 223, 0,
+      {f->serverLabel, f->connectionGroup, {8, 24}, 0, 0, "Server:"},
+      {f->serverEdit, f->connectionGroup, {96, 24}, 209, 0, "localhost"},
+      {f->databaseLabel, f->connectionGroup, {8, 48}, 0, 0, "Databasename:"},
+      {f->databaseEdit, f->connectionGroup, {96, 48}, 209, 0, ""},
+      {f->userLabel, f->connectionGroup, {8, 72}, 0, 0, "User:"},
+      {f->userEdit, f->connectionGroup, {96, 72}, 209, 0, ""},
+      {f->passwordLabel, f->connectionGroup, {8, 96}, 0, 0, "Password:"},
+      {f->passwordEdit, f->connectionGroup, {96, 96}, 209, 0, ""},
+      {f->connectButton, f->connectionGroup, {232, 120}, 75, 25, "Connect"},
+      {f->connectionStateLabel, f->connectionGroup, {96, 123}, 0, 0, "Not connected"},
+      {f->directoryLabel, f->directoryGroup, {8, 16}, 0, 0, "Directory:"},
+      {f->directoryEdit, f->directoryGroup, {96, 16}, 209, 0, ""},
+      {f->openButton, f->directoryGroup, {232, 40}, 75, 25, "Open"},
+      {f->stateLabel, f->settingsGroup, {8, 16}, 0, 0, "State:"},
+      {f->stateEdit, f->settingsGroup, {80, 16}, 145, 0, "1"},
+      {f->sectionLabel, f->settingsGroup, {8, 40}, 0, 0, "Sectionid:"},
+      {f->sectionBox, f->settingsGroup, {80, 40}, 145, 0, ""},
+      {f->maskLabel, f->settingsGroup, {8, 64}, 0, 0, "Mask:"},
+      {f->maskEdit, f->settingsGroup, {80, 64}, 145, 0, "0"},
+      {f->categoryLabel, f->settingsGroup, {8, 88}, 0, 0, "Catid:"},
+      {f->categoryBox, f->settingsGroup, {80, 88}, 145, 0, ""},
+      {f->authorLabel, f->settingsGroup, {8, 112}, 0, 0, "Created by:"},
+      {f->authorBox, f->settingsGroup, {80, 112}, 145, 0, ""},
+      {f->filesMemo, f->filesGroup, {8, 16}, 297, 129, ""},
+      {f->importButton, f->filesGroup, {232, 152}, 75, 25, "Import"},
+      {f->versionLabel, f->aboutGroup, {8, 8}, 0, 0, "Version 1.0.2"},
+      {f->hotLink, f->aboutGroup, {8, 24}, 0, 0, "example.com"},
+      {f->instructionStep1, f->instructionGroup, {8, 24}, 223, 0, "1. Enter your database connection and press Connect"},
+      {f->instructionStep2, f->instructionGroup, {8, 56}, 223, 0, "2. Select the directory with your article files and click Open"},
+      {f->instructionStep3, f->instructionGroup, {8, 88}, 223, 0,
        "3. The list of available articles will appear. The title of your articles will be the filename. "},
-      {f->cxLabel14, f->cxGroupBox6, {8, 120}, 223, 0, "4. Enter your Joomla settings and press Import."},
+      {f->instructionStep4, f->instructionGroup, {8, 120}, 223, 0, "4. Enter your Joomla settings and press Import."},
   };
   for (const Control& c : controls) {
     SCOPED_TRACE(c.widget->objectName().toStdString());
     EXPECT_EQ(c.widget->parentWidget(), c.group);
-    if (c.widget == f->cxLabel14) {
+    if (c.widget == f->instructionStep4) {
       // Step 4 moves down only as far as step 3's wrapped text needs.
-      EXPECT_EQ(c.widget->pos(), QPoint(8, std::max(120, f->cxLabel13->geometry().bottom() + 5)));
+      EXPECT_EQ(c.widget->pos(), QPoint(8, std::max(120, f->instructionStep3->geometry().bottom() + 5)));
     } else {
       EXPECT_EQ(c.widget->pos(), c.topLeft);
     }
@@ -140,31 +140,31 @@ TEST(Form, ControlsWithPositionsAndCaptions) {
     }
     EXPECT_EQ(text, U(c.text));
   }
-  EXPECT_EQ(f->ctxPassword->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(f->ctxFiles->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(f->passwordEdit->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(f->filesMemo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   // The ellipsis button sits at the right edge of the directory box.
-  EXPECT_EQ(f->ctxDirectoryButton->parentWidget(), f->ctxDirectory);
-  EXPECT_EQ(f->ctxDirectoryButton->text(), U("\xE2\x80\xA6"));
-  EXPECT_GE(f->ctxDirectoryButton->geometry().right(), f->ctxDirectory->width() - 4);
+  EXPECT_EQ(f->browseDirectoryButton->parentWidget(), f->directoryEdit);
+  EXPECT_EQ(f->browseDirectoryButton->text(), U("\xE2\x80\xA6"));
+  EXPECT_GE(f->browseDirectoryButton->geometry().right(), f->directoryEdit->width() - 4);
   // The hidden document component and its style sheet.
-  ASSERT_NE(f->DVStyle1, nullptr);
-  ASSERT_NE(f->DocView1, nullptr);
-  EXPECT_EQ(&f->DocView1->Style(), f->DVStyle1.get());
-  EXPECT_GT(f->DVStyle1->TextStyles.Count(), 0);
+  ASSERT_NE(f->documentStyles, nullptr);
+  ASSERT_NE(f->docView, nullptr);
+  EXPECT_EQ(&f->docView->Style(), f->documentStyles.get());
+  EXPECT_GT(f->documentStyles->TextStyles.Count(), 0);
 }
 
 TEST(Form, InitialState) {
   FormUnderTest f;
-  EXPECT_TRUE(f->cxButton1->isEnabled());
-  EXPECT_FALSE(f->cxButton3->isEnabled());
-  EXPECT_FALSE(f->cxButton2->isEnabled());
-  EXPECT_FALSE(f->MyConnection1.Connected());
-  EXPECT_FALSE(f->MyTable1.Active());
-  EXPECT_FALSE(f->MyTable2.Active());
-  EXPECT_FALSE(f->MyTable3.Active());
-  EXPECT_TRUE(f->cdsArticleFiles.Active());
-  EXPECT_EQ(f->cdsArticleFiles.RecordCount(), 0u);
-  for (TLookupComboBox* box : {f->ctxSectionid, f->ctxCatid, f->ctxCreatedby}) {
+  EXPECT_TRUE(f->connectButton->isEnabled());
+  EXPECT_FALSE(f->openButton->isEnabled());
+  EXPECT_FALSE(f->importButton->isEnabled());
+  EXPECT_FALSE(f->databaseConnection.Connected());
+  EXPECT_FALSE(f->categoriesTable.Active());
+  EXPECT_FALSE(f->sectionsTable.Active());
+  EXPECT_FALSE(f->usersTable.Active());
+  EXPECT_TRUE(f->articleFiles.Active());
+  EXPECT_EQ(f->articleFiles.RecordCount(), 0u);
+  for (TLookupComboBox* box : {f->sectionBox, f->categoryBox, f->authorBox}) {
     SCOPED_TRACE(box->objectName().toStdString());
     EXPECT_FALSE(box->isEditable());
     EXPECT_EQ(box->count(), 0);
@@ -172,24 +172,24 @@ TEST(Form, InitialState) {
     EXPECT_FALSE(box->Value().isValid());
   }
   // Typing does not enable Open or Import.
-  f->ctxDirectory->setText(U("/tmp"));
-  f->ctxServer->setText(U("elsewhere"));
-  EXPECT_FALSE(f->cxButton3->isEnabled());
-  EXPECT_FALSE(f->cxButton2->isEnabled());
+  f->directoryEdit->setText(U("/tmp"));
+  f->serverEdit->setText(U("elsewhere"));
+  EXPECT_FALSE(f->openButton->isEnabled());
+  EXPECT_FALSE(f->importButton->isEnabled());
   // Nothing is kept from an earlier window.
   FormUnderTest again;
-  EXPECT_EQ(again->ctxServer->text(), U("localhost"));
-  EXPECT_EQ(again->ctxDirectory->text(), QString());
+  EXPECT_EQ(again->serverEdit->text(), U("localhost"));
+  EXPECT_EQ(again->directoryEdit->text(), QString());
 }
 
 TEST(Form, TabOrder) {
   FormUnderTest f;
-  const QWidget* expected[] = {f->ctxServer, f->ctxDatabase, f->ctxPassword, f->cxButton1,
-                               f->ctxUser, f->ctxDirectory, f->cxButton3, f->ctxState,
-                               f->ctxMask, f->ctxSectionid, f->ctxCatid, f->ctxCreatedby,
-                               f->ctxFiles, f->cxButton2};
+  const QWidget* expected[] = {f->serverEdit, f->databaseEdit, f->passwordEdit, f->connectButton,
+                               f->userEdit, f->directoryEdit, f->openButton, f->stateEdit,
+                               f->maskEdit, f->sectionBox, f->categoryBox, f->authorBox,
+                               f->filesMemo, f->importButton};
   // The focus chain as set, disabled buttons included.
-  QWidget* w = f->ctxServer;
+  QWidget* w = f->serverEdit;
   std::vector<const QWidget*> chain;
   for (int i = 0; i < 200 && chain.size() < std::size(expected); ++i) {
     if (w->focusPolicy() & Qt::TabFocus) chain.push_back(w);
@@ -201,24 +201,24 @@ TEST(Form, TabOrder) {
   // Open and Import are passed over.
   f->show();
   QApplication::setActiveWindow(f.form.get());
-  f->ctxServer->setFocus(Qt::OtherFocusReason);
-  ASSERT_EQ(QApplication::focusWidget(), f->ctxServer);
+  f->serverEdit->setFocus(Qt::OtherFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), f->serverEdit);
   std::vector<QWidget*> visited{QApplication::focusWidget()};
   for (int i = 0; i < 12; ++i) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(QApplication::focusWidget(), &press);
     visited.push_back(QApplication::focusWidget());
   }
-  const std::vector<QWidget*> tabbed = {f->ctxServer, f->ctxDatabase, f->ctxPassword, f->cxButton1,
-                                        f->ctxUser, f->ctxDirectory, f->ctxState, f->ctxMask,
-                                        f->ctxSectionid, f->ctxCatid, f->ctxCreatedby, f->ctxFiles,
-                                        f->ctxServer};
+  const std::vector<QWidget*> tabbed = {f->serverEdit, f->databaseEdit, f->passwordEdit, f->connectButton,
+                                        f->userEdit, f->directoryEdit, f->stateEdit, f->maskEdit,
+                                        f->sectionBox, f->categoryBox, f->authorBox, f->filesMemo,
+                                        f->serverEdit};
   EXPECT_EQ(visited, tabbed);
 }
 
 TEST(Form, HotLink) {
   FormUnderTest f;
-  THotLinkLabel* link = f->JvHotLink1;
+  THotLinkLabel* link = f->hotLink;
   EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
   EXPECT_EQ(link->Url(), U("https://example.com"));
   EXPECT_LE(link->width(), 95);  // the placeholder fits the original's 95 pixels
@@ -248,19 +248,19 @@ TEST(Form, HotLink) {
 TEST(Form, FolderPickerSwitchesOpen) {
   FormUnderTest f;
   f.dialogs->DirectoryAnswers = {U("/srv/articles"), QString()};
-  f->ctxDirectoryButton->click();
+  f->browseDirectoryButton->click();
   EXPECT_EQ(f.dialogs->DirectoryTitles, QStringList{U("Select a directory")});
-  EXPECT_EQ(f->ctxDirectory->text(), U("/srv/articles"));
-  EXPECT_TRUE(f->cxButton3->isEnabled());
+  EXPECT_EQ(f->directoryEdit->text(), U("/srv/articles"));
+  EXPECT_TRUE(f->openButton->isEnabled());
   // Cancel empties the box and disables Open; Ctrl+Enter in the box presses its button too.
   f->show();
   QApplication::setActiveWindow(f.form.get());
-  f->ctxDirectory->setFocus(Qt::OtherFocusReason);
-  QTest::keyClick(f->ctxDirectory, Qt::Key_Return, Qt::ControlModifier);
+  f->directoryEdit->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(f->directoryEdit, Qt::Key_Return, Qt::ControlModifier);
   EXPECT_EQ(f.dialogs->DirectoryTitles.size(), 2);
-  EXPECT_EQ(f->ctxDirectory->text(), QString());
-  EXPECT_FALSE(f->cxButton3->isEnabled());
-  EXPECT_FALSE(f->cxButton2->isEnabled());
+  EXPECT_EQ(f->directoryEdit->text(), QString());
+  EXPECT_FALSE(f->openButton->isEnabled());
+  EXPECT_FALSE(f->importButton->isEnabled());
 }
 
 class FormCatalogue : public ::testing::Test {
@@ -272,9 +272,9 @@ class FormCatalogue : public ::testing::Test {
   std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
   void Open(FormUnderTest& f, const std::string& directory) {
     f.dialogs->DirectoryAnswers = {QString::fromStdString(directory)};
-    f->ctxDirectoryButton->click();
-    ASSERT_TRUE(f->cxButton3->isEnabled());
-    f->cxButton3->click();
+    f->browseDirectoryButton->click();
+    ASSERT_TRUE(f->openButton->isEnabled());
+    f->openButton->click();
   }
   QTemporaryDir tmp_;
   std::string root_;
@@ -301,10 +301,10 @@ TEST_F(FormCatalogue, WorkedExamples) {
   for (const Case& c : cases) WriteFile(Path(c.fileName));
   FormUnderTest f;
   Open(f, root_);
-  EXPECT_TRUE(f->cxButton2->isEnabled());
+  EXPECT_TRUE(f->importButton->isEnabled());
   EXPECT_TRUE(f.dialogs->Shown.empty()) << f.ShownTexts();
 
-  const auto& rows = f->cdsArticleFiles.Rows();
+  const auto& rows = f->articleFiles.Rows();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fileName);
     const auto row = std::find_if(rows.begin(), rows.end(),
@@ -359,14 +359,14 @@ TEST_F(FormCatalogue, SecondOpenReplacesTheCatalogueButNotTheMemo) {
   const std::vector<std::string> once = CatalogueFileNames(*f.form);
   ASSERT_EQ(once.size(), 2u);
   const QStringList firstMemo = MemoLines(*f.form);
-  f->cxButton3->click();
+  f->openButton->click();
   EXPECT_EQ(CatalogueFileNames(*f.form), once);
   EXPECT_EQ(MemoLines(*f.form), firstMemo + firstMemo);
 
   // The user may edit the box after the picker; Open scans the edited text.
   WriteFile(Path("other/c.jpg"));
-  f->ctxDirectory->setText(QString::fromStdString(Path("other")));
-  f->cxButton3->click();
+  f->directoryEdit->setText(QString::fromStdString(Path("other")));
+  f->openButton->click();
   EXPECT_EQ(CatalogueFileNames(*f.form), std::vector<std::string>{Path("other/c.jpg")});
   EXPECT_EQ(MemoLines(*f.form).size(), 5);
 }
@@ -375,25 +375,25 @@ TEST_F(FormCatalogue, EmptyOrMissingDirectoryListsNothingAndEnablesImport) {
   FormUnderTest f;
   WriteFile(Path("a.rtf"));
   Open(f, root_);
-  ASSERT_EQ(f->cdsArticleFiles.RecordCount(), 1u);
+  ASSERT_EQ(f->articleFiles.RecordCount(), 1u);
 
   // An emptied box lists nothing at all (not the whole file system).
-  f->ctxDirectory->setText(QString());
-  f->cxButton3->click();
-  EXPECT_EQ(f->cdsArticleFiles.RecordCount(), 0u);
-  EXPECT_TRUE(f->cxButton2->isEnabled());
+  f->directoryEdit->setText(QString());
+  f->openButton->click();
+  EXPECT_EQ(f->articleFiles.RecordCount(), 0u);
+  EXPECT_TRUE(f->importButton->isEnabled());
 
   FormUnderTest g;
   Open(g, Path("no-such-directory"));
-  EXPECT_EQ(g->cdsArticleFiles.RecordCount(), 0u);
-  EXPECT_TRUE(g->cxButton2->isEnabled());
+  EXPECT_EQ(g->articleFiles.RecordCount(), 0u);
+  EXPECT_TRUE(g->importButton->isEnabled());
   EXPECT_TRUE(g.dialogs->Shown.empty()) << g.ShownTexts();
 
   std::filesystem::create_directory(Path("empty"));
   FormUnderTest h;
   Open(h, Path("empty"));
-  EXPECT_EQ(h->cdsArticleFiles.RecordCount(), 0u);
-  EXPECT_TRUE(h->cxButton2->isEnabled());
+  EXPECT_EQ(h->articleFiles.RecordCount(), 0u);
+  EXPECT_TRUE(h->importButton->isEnabled());
   EXPECT_TRUE(MemoLines(*h.form).isEmpty());
 }
 
@@ -402,8 +402,8 @@ TEST_F(FormCatalogue, NonUtf8NamesKeepTheirBytesInFileName) {
   WriteFile(Path(odd));
   FormUnderTest f;
   Open(f, root_);
-  ASSERT_EQ(f->cdsArticleFiles.RecordCount(), 1u);
-  const TArticleFile& row = f->cdsArticleFiles.Rows()[0];
+  ASSERT_EQ(f->articleFiles.RecordCount(), 1u);
+  const TArticleFile& row = f->articleFiles.Rows()[0];
   EXPECT_EQ(row.FILENAME, Path(odd));
   EXPECT_EQ(row.NAME, U("Caf\xEF\xBF\xBD news"));  // the bad byte shows as U+FFFD
   EXPECT_EQ(row.ALIAS, U("caf\xEF\xBF\xBD-news"));

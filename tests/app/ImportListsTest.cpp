@@ -61,8 +61,8 @@ TEST_F(ImportLists, TableAndListArticlesShareTheirListStyle) {
   ImportForm f;
   ASSERT_NO_FATAL_FAILURE(Ready(f));
   ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
-  ASSERT_EQ(f->cdsArticleFiles.RecordCount(), 2u);
-  const int listStyles = f->DVStyle1->ListStyles.Count();
+  ASSERT_EQ(f->articleFiles.RecordCount(), 2u);
+  const int listStyles = f->documentStyles->ListStyles.Count();
   const long long before = CountContent(Admin(), Scratch());
   f.Import();
   ExpectImported(f);
@@ -75,7 +75,7 @@ TEST_F(ImportLists, TableAndListArticlesShareTheirListStyle) {
   EXPECT_EQ(intro[U("Milk")], QByteArray::fromStdString(kSecondListHTML)) << intro[U("Milk")].toStdString();
   // The second article found the list style the first one added (its levels give their marker
   // size, so the first paragraphs leave them as the list table has them).
-  EXPECT_EQ(f->DVStyle1->ListStyles.Count(), listStyles + 1);
+  EXPECT_EQ(f->documentStyles->ListStyles.Count(), listStyles + 1);
 }
 
 }  // namespace

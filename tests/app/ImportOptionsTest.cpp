@@ -222,7 +222,7 @@ TEST_F(ImportTitleCharacters, ReplacedOnUtf8TablesKeptOnUtf8mb4Tables) {
     ImportForm f;
     ASSERT_NO_FATAL_FAILURE(Ready(f));
     ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
-    const QString memoBefore = f->ctxFiles->toPlainText();
+    const QString memoBefore = f->filesMemo->toPlainText();
     f.Import();
     ExpectImported(f);
     const std::vector<ContentRow> rows = ReadContent(Admin(), Scratch());
@@ -232,9 +232,9 @@ TEST_F(ImportTitleCharacters, ReplacedOnUtf8TablesKeptOnUtf8mb4Tables) {
     EXPECT_EQ(byTitle.count(U("Plain")), 1u);
     // The catalogue keeps the file's own name, so the file is still found.
     bool found = false;
-    for (const TArticleFile& row : f->cdsArticleFiles.Rows()) found = found || row.FILENAME == party;
+    for (const TArticleFile& row : f->articleFiles.Rows()) found = found || row.FILENAME == party;
     EXPECT_TRUE(found);
-    const QString added = f->ctxFiles->toPlainText().mid(memoBefore.size());
+    const QString added = f->filesMemo->toPlainText().mid(memoBefore.size());
     EXPECT_EQ(added, c.memoLine ? U("\n1 article titles had characters the table cannot store (outside the Basic "
                                     "Multilingual Plane); each was replaced by U+FFFD")
                                 : QString());

@@ -69,7 +69,7 @@ TEST_F(ImportPacketLimit, WindowStopsAtTheLargeArticleNamingItsSizeAndTheLimit) 
   EXPECT_TRUE(message.contains(QStringLiteral("max_allowed_packet %1 bytes").arg(kLimit))) << message.toStdString();
   EXPECT_LE(CountContent(Admin(), Scratch()), before + 2);
   // Nothing too large was sent: the connection is still there.
-  QSqlQuery alive(f->MyConnection1.Handle());
+  QSqlQuery alive(f->databaseConnection.Handle());
   EXPECT_TRUE(alive.exec(QStringLiteral("SELECT 1")) && alive.next());
 }
 

@@ -196,7 +196,7 @@ TEST_F(ImportPicturesWindow, MemoNamesTheFolderAfterAnImportThatWrotePictures) {
   ASSERT_NO_FATAL_FAILURE(f.Open(articles.Path()));
   f.Import();
   ExpectImported(f);
-  EXPECT_FALSE(f->ctxFiles->toPlainText().contains(U("picture files"))) << "no line without pictures";
+  EXPECT_FALSE(f->filesMemo->toPlainText().contains(U("picture files"))) << "no line without pictures";
 
   articles.Write("With pictures.rtf", Article(24, 16, 20, 10));
   f.dialogs->Shown.clear();
@@ -204,7 +204,7 @@ TEST_F(ImportPicturesWindow, MemoNamesTheFolderAfterAnImportThatWrotePictures) {
   f.Import();
   ExpectImported(f);
   const QString folder = f->GetTempDirectory();
-  const QStringList lines = f->ctxFiles->toPlainText().split(QLatin1Char('\n'));
+  const QStringList lines = f->filesMemo->toPlainText().split(QLatin1Char('\n'));
   EXPECT_EQ(lines.last(), U("2 picture files of the articles are in ") + folder);
   const std::vector<std::string> sources = Sources(RowsByTitle(Admin(), Scratch()).at("With pictures").Introtext);
   ASSERT_EQ(sources.size(), 2u);

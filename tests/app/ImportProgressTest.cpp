@@ -25,7 +25,7 @@ class ImportProgress : public ImportWindowFixture {
     for (int i = 0; i < count; ++i) folder.Write("article " + std::to_string(i) + ".txt", "text " + std::to_string(i));
     ASSERT_NO_FATAL_FAILURE(Ready(f));
     ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
-    ASSERT_EQ(f->cdsArticleFiles.RecordCount(), static_cast<std::size_t>(count));
+    ASSERT_EQ(f->articleFiles.RecordCount(), static_cast<std::size_t>(count));
     f->ProgressMinimumDuration = 0;
   }
 };
@@ -34,7 +34,7 @@ TEST_F(ImportProgress, DialogShowsEachArticleAndCancelKeepsTheRowsBeforeIt) {
   ScratchFolder folder;
   ImportForm f;
   ASSERT_NO_FATAL_FAILURE(OpenArticles(f, folder, 5));
-  const QString memoBefore = f->ctxFiles->toPlainText();
+  const QString memoBefore = f->filesMemo->toPlainText();
   const long long before = CountContent(Admin(), Scratch());
   std::vector<QString> labels;
   std::vector<bool> visible;
@@ -56,7 +56,7 @@ TEST_F(ImportProgress, DialogShowsEachArticleAndCancelKeepsTheRowsBeforeIt) {
     EXPECT_TRUE(labels[i].contains(U("article "))) << labels[i].toStdString();
   }
   EXPECT_TRUE(visible.back());  // a run past its minimum duration shows the dialog
-  EXPECT_EQ(f->ctxFiles->toPlainText(), memoBefore + U("\nImport cancelled: 2 of 5 articles imported"));
+  EXPECT_EQ(f->filesMemo->toPlainText(), memoBefore + U("\nImport cancelled: 2 of 5 articles imported"));
   // The window works again: a full run now goes through.
   f->ProgressHook = nullptr;
   f.Import();
@@ -73,24 +73,24 @@ TEST_F(ImportProgress, TheWindowTakesNoInputWhileTheRunProcessesEvents) {
   f->ProgressHook = [&](QProgressDialog&, int) {
     ++steps;
     // Real clicks and keys on Import, Connect and Open, and a programmatic click, start nothing.
-    QTest::mouseClick(f->cxButton2, Qt::LeftButton);
-    QTest::mouseClick(f->cxButton1, Qt::LeftButton);
-    QTest::mouseClick(f->cxButton3, Qt::LeftButton);
-    QTest::keyClick(f->cxButton2, Qt::Key_Space);
-    f->cxButton2->click();
-    f->cxButton3->click();
+    QTest::mouseClick(f->importButton, Qt::LeftButton);
+    QTest::mouseClick(f->connectButton, Qt::LeftButton);
+    QTest::mouseClick(f->openButton, Qt::LeftButton);
+    QTest::keyClick(f->importButton, Qt::Key_Space);
+    f->importButton->click();
+    f->openButton->click();
     // Typing reaches no box either, before the dialog shows as well as after.
-    QTest::keyClicks(f->ctxDirectory, U("typed"));
-    QTest::keyClicks(f->ctxState, U("9"));
+    QTest::keyClicks(f->directoryEdit, U("typed"));
+    QTest::keyClicks(f->stateEdit, U("9"));
   };
-  const QString directory = f->ctxDirectory->text();
+  const QString directory = f->directoryEdit->text();
   f.Import();
   ExpectImported(f);
   EXPECT_EQ(steps, 3);
-  EXPECT_EQ(f->ctxDirectory->text(), directory);
-  EXPECT_EQ(f->ctxState->text(), U("1"));
+  EXPECT_EQ(f->directoryEdit->text(), directory);
+  EXPECT_EQ(f->stateEdit->text(), U("1"));
   EXPECT_EQ(CountContent(Admin(), Scratch()), before + 3);
-  EXPECT_EQ(f->cdsArticleFiles.RecordCount(), 3u);
+  EXPECT_EQ(f->articleFiles.RecordCount(), 3u);
 }
 
 TEST_F(ImportProgress, CancelledScanLeavesCatalogueMemoAndImportAsBeforeOpen) {
@@ -110,29 +110,29 @@ TEST_F(ImportProgress, CancelledScanLeavesCatalogueMemoAndImportAsBeforeOpen) {
     if (c.openedBefore) {
       ASSERT_NO_FATAL_FAILURE(f.Open(first.Path()));
     }
-    const auto rowsBefore = f->cdsArticleFiles.Rows();
-    const QString memoBefore = f->ctxFiles->toPlainText();
-    const bool importBefore = f->cxButton2->isEnabled();
+    const auto rowsBefore = f->articleFiles.Rows();
+    const QString memoBefore = f->filesMemo->toPlainText();
+    const bool importBefore = f->importButton->isEnabled();
     int lastSeen = 0;
     f->ProgressHook = [&](QProgressDialog& dialog, int found) {
       lastSeen = found;
       if (found >= 15) dialog.cancel();
     };
     f.dialogs->DirectoryAnswers.push_back(QString::fromStdString(big.Path()));
-    f->ctxDirectoryButton->click();
-    f->cxButton3->click();
+    f->browseDirectoryButton->click();
+    f->openButton->click();
     EXPECT_EQ(lastSeen, 15);
-    ASSERT_EQ(f->cdsArticleFiles.RecordCount(), rowsBefore.size());
-    for (std::size_t i = 0; i < rowsBefore.size(); ++i) EXPECT_EQ(f->cdsArticleFiles.Rows()[i].FILENAME, rowsBefore[i].FILENAME);
-    EXPECT_EQ(f->ctxFiles->toPlainText(), memoBefore);
-    EXPECT_EQ(f->cxButton2->isEnabled(), importBefore);
+    ASSERT_EQ(f->articleFiles.RecordCount(), rowsBefore.size());
+    for (std::size_t i = 0; i < rowsBefore.size(); ++i) EXPECT_EQ(f->articleFiles.Rows()[i].FILENAME, rowsBefore[i].FILENAME);
+    EXPECT_EQ(f->filesMemo->toPlainText(), memoBefore);
+    EXPECT_EQ(f->importButton->isEnabled(), importBefore);
     EXPECT_TRUE(f.dialogs->Shown.empty()) << f.dialogs->Texts();
     // Without a cancel the same scan lists all 40 files.
     f->ProgressHook = nullptr;
-    f->cxButton3->click();
-    EXPECT_EQ(f->cdsArticleFiles.RecordCount(), 40u);
-    EXPECT_TRUE(f->cxButton2->isEnabled());
-    EXPECT_EQ(f->ctxFiles->toPlainText().count(QLatin1Char('\n')), memoBefore.count(QLatin1Char('\n')) + (c.openedBefore ? 40 : 39));
+    f->openButton->click();
+    EXPECT_EQ(f->articleFiles.RecordCount(), 40u);
+    EXPECT_TRUE(f->importButton->isEnabled());
+    EXPECT_EQ(f->filesMemo->toPlainText().count(QLatin1Char('\n')), memoBefore.count(QLatin1Char('\n')) + (c.openedBefore ? 40 : 39));
   }
 }
 

@@ -111,7 +111,7 @@ TEST(ImportCatalogue, SameRowsAsTheWindowsOpen) {
   ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
   TArticleCatalogue catalogue;
   CatalogueDirectory(folder.Path(), catalogue, [](const std::string& message) { ADD_FAILURE() << message; });
-  const auto& expected = f->cdsArticleFiles.Rows();
+  const auto& expected = f->articleFiles.Rows();
   ASSERT_EQ(catalogue.RecordCount(), expected.size());
   ASSERT_EQ(expected.size(), 4u);
   for (std::size_t i = 0; i < expected.size(); ++i) {

@@ -54,7 +54,7 @@ TEST_F(StrictSqlMode, StrictSessionOfMySql8StillTakesTheZeroDates) {
                                                  "NO_ZERO_DATE,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION"));
     ASSERT_NO_FATAL_FAILURE(f.Connect(server(), Scratch()));
   }
-  QSqlQuery mode(f->MyConnection1.Handle());
+  QSqlQuery mode(f->databaseConnection.Handle());
   ASSERT_TRUE(mode.exec(QStringLiteral("SELECT @@SESSION.sql_mode")) && mode.next());
   const QStringList flags = mode.value(0).toString().split(QLatin1Char(','));
   EXPECT_TRUE(flags.contains(U("STRICT_TRANS_TABLES"))) << mode.value(0).toString().toStdString();

@@ -79,7 +79,7 @@ TEST_F(ImportTables, TableWithSpansNoteAndNestedTable) {
   ImportForm f;
   ASSERT_NO_FATAL_FAILURE(Ready(f));
   ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
-  ASSERT_EQ(f->cdsArticleFiles.RecordCount(), 1u);
+  ASSERT_EQ(f->articleFiles.RecordCount(), 1u);
   const long long before = CountContent(Admin(), Scratch());
   f.Import();
   ExpectImported(f);

@@ -54,34 +54,34 @@ std::string TCursorDialogs::Texts() const {
 ImportForm::ImportForm() {
   auto recorder = std::make_unique<TCursorDialogs>();
   dialogs = recorder.get();
-  form = std::make_unique<TForm1>(std::move(recorder));
+  form = std::make_unique<MainWindow>(std::move(recorder));
 }
 
 void ImportForm::Connect(const TestDatabase& server, const QString& database) {
-  form->ctxServer->setText(server.host + QLatin1Char(':') + QString::number(server.port));
-  form->ctxDatabase->setText(database);
-  form->ctxUser->setText(server.user);
-  form->ctxPassword->setText(server.password);
-  form->cxButton1->click();
-  ASSERT_TRUE(form->MyConnection1.Connected()) << dialogs->Texts();
+  form->serverEdit->setText(server.host + QLatin1Char(':') + QString::number(server.port));
+  form->databaseEdit->setText(database);
+  form->userEdit->setText(server.user);
+  form->passwordEdit->setText(server.password);
+  form->connectButton->click();
+  ASSERT_TRUE(form->databaseConnection.Connected()) << dialogs->Texts();
   dialogs->Shown.clear();
 }
 
 void ImportForm::Choose(int section, int category, int author) {
-  form->ctxSectionid->setCurrentIndex(section);
-  form->ctxCatid->setCurrentIndex(category);
-  form->ctxCreatedby->setCurrentIndex(author);
+  form->sectionBox->setCurrentIndex(section);
+  form->categoryBox->setCurrentIndex(category);
+  form->authorBox->setCurrentIndex(author);
 }
 
 void ImportForm::Open(const std::string& directory) {
   dialogs->DirectoryAnswers.push_back(QString::fromStdString(directory));
-  form->ctxDirectoryButton->click();
-  ASSERT_TRUE(form->cxButton3->isEnabled());
-  form->cxButton3->click();
-  ASSERT_TRUE(form->cxButton2->isEnabled());
+  form->browseDirectoryButton->click();
+  ASSERT_TRUE(form->openButton->isEnabled());
+  form->openButton->click();
+  ASSERT_TRUE(form->importButton->isEnabled());
 }
 
-void ImportForm::Import() { form->cxButton2->click(); }
+void ImportForm::Import() { form->importButton->click(); }
 
 std::string ImportForm::TempHTMLPath() { return form->GetTempDirectory().toStdString() + "jos_content.html"; }
 
@@ -242,9 +242,9 @@ ToolResult ScratchDatabaseTest::RunImportTool(const QStringList& arguments, cons
 void ImportWindowFixture::Ready(ImportForm& f) {
   ASSERT_NO_FATAL_FAILURE(f.Connect(server(), Scratch()));
   f.Choose(1, 2, 1);
-  ASSERT_EQ(f->ctxSectionid->Value().toLongLong(), 2);
-  ASSERT_EQ(f->ctxCatid->Value().toLongLong(), 3);
-  ASSERT_EQ(f->ctxCreatedby->Value().toLongLong(), 63);
+  ASSERT_EQ(f->sectionBox->Value().toLongLong(), 2);
+  ASSERT_EQ(f->categoryBox->Value().toLongLong(), 3);
+  ASSERT_EQ(f->authorBox->Value().toLongLong(), 63);
 }
 
 void ImportWindowFixture::ExpectImported(const ImportForm& f) {

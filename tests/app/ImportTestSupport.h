@@ -8,7 +8,7 @@
 #include "app/Dialogs.h"
 #include "app/ImportRun.h"
 #include "app/RecordingDialogs.h"
-#include "app/frmMain.h"
+#include "app/MainWindow.h"
 #include "document/DVStyle.h"
 #include "document/DocView.h"
 
@@ -54,12 +54,12 @@ class TCursorDialogs final : public TDialogs {
   void Record(TDialogKind kind, const QString& text);
 };
 
-// A real TForm1 with recorded boxes.
+// A real MainWindow with recorded boxes.
 struct ImportForm {
   ImportForm();
   TCursorDialogs* dialogs;  // owned by the form
-  std::unique_ptr<TForm1> form;
-  TForm1* operator->() const { return form.get(); }
+  std::unique_ptr<MainWindow> form;
+  MainWindow* operator->() const { return form.get(); }
 
   // Connect to the given database of the test server through the boxes.
   void Connect(const TestDatabase& server, const QString& database);

@@ -48,10 +48,10 @@ TEST_F(ImportWindow, EveryFileBecomesOneRowWithEveryColumnAsTheWindowSets) {
 
   ImportForm f;
   ASSERT_NO_FATAL_FAILURE(Ready(f));
-  f->ctxState->setText(U("0"));  // the boxes' texts never reach the rows
-  f->ctxMask->setText(U("7"));
+  f->stateEdit->setText(U("0"));  // the boxes' texts never reach the rows
+  f->maskEdit->setText(U("7"));
   ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
-  ASSERT_EQ(f->cdsArticleFiles.RecordCount(), std::size(files));
+  ASSERT_EQ(f->articleFiles.RecordCount(), std::size(files));
   const long long before = CountContent(Admin(), Scratch());
   const QString start = NowText();
   f.Import();
@@ -117,7 +117,7 @@ TEST_F(ImportWindow, ImportingTwiceInsertsEveryArticleAgainWithNewIds) {
     EXPECT_LT(titleIds[0], titleIds[1]);
   }
   // The catalogue stays as Open left it.
-  EXPECT_EQ(f->cdsArticleFiles.RecordCount(), 3u);
+  EXPECT_EQ(f->articleFiles.RecordCount(), 3u);
 }
 
 TEST_F(ImportWindow, EmptyCatalogueInsertsNothingAndStillSaysImported) {
@@ -125,7 +125,7 @@ TEST_F(ImportWindow, EmptyCatalogueInsertsNothingAndStillSaysImported) {
   ImportForm f;
   ASSERT_NO_FATAL_FAILURE(Ready(f));
   ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
-  ASSERT_EQ(f->cdsArticleFiles.RecordCount(), 0u);
+  ASSERT_EQ(f->articleFiles.RecordCount(), 0u);
   const long long before = CountContent(Admin(), Scratch());
   f.Import();
   ExpectImported(f);
@@ -158,8 +158,8 @@ TEST_F(ImportWindow, CheckFieldsStopsAtTheFirstMissingSettingInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     f.dialogs->Shown.clear();
-    f->ctxState->setText(U(c.state));
-    f->ctxMask->setText(U(c.mask));
+    f->stateEdit->setText(U(c.state));
+    f->maskEdit->setText(U(c.mask));
     f.Choose(c.section, c.category, c.author);
     f.Import();
     ASSERT_EQ(f.dialogs->Shown.size(), 1u) << f.dialogs->Texts();
@@ -189,8 +189,8 @@ TEST_F(ImportWindow, FileNameThatIsNotUtf8IsOpenedAndImported) {
   ImportForm f;
   ASSERT_NO_FATAL_FAILURE(Ready(f));
   ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
-  ASSERT_EQ(f->cdsArticleFiles.RecordCount(), 1u);
-  ASSERT_EQ(f->cdsArticleFiles.Rows()[0].FILENAME, path);
+  ASSERT_EQ(f->articleFiles.RecordCount(), 1u);
+  ASSERT_EQ(f->articleFiles.Rows()[0].FILENAME, path);
   const long long before = CountContent(Admin(), Scratch());
   f.Import();
   ExpectImported(f);
@@ -207,8 +207,8 @@ TEST_F(ImportWindow, ArticleThatCannotBeReadIsInsertedAsAnEmptyDocument) {
   ImportForm f;
   ASSERT_NO_FATAL_FAILURE(Ready(f));
   ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
-  f->cdsArticleFiles.Append(folder.Path() + "gone.txt", U("Gone"), U("gone"));
-  f->cdsArticleFiles.Append(std::string(), U("No file"), U("no-file"));  // skipped
+  f->articleFiles.Append(folder.Path() + "gone.txt", U("Gone"), U("gone"));
+  f->articleFiles.Append(std::string(), U("No file"), U("no-file"));  // skipped
   const long long before = CountContent(Admin(), Scratch());
   f.Import();
   ExpectImported(f);
@@ -224,7 +224,7 @@ TEST_F(ImportWindow, InsertErrorMidRunKeepsEarlierRowsAndSaysNothingImported) {
   ASSERT_NO_FATAL_FAILURE(Ready(f));
   ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
   for (const char* name : {"First", "Second", "Third"})
-    f->cdsArticleFiles.Append(folder.Write(std::string(name) + ".txt", name), U(name), U(name).toLower());
+    f->articleFiles.Append(folder.Write(std::string(name) + ".txt", name), U(name), U(name).toLower());
   ASSERT_TRUE(execSql(Admin(), QStringLiteral("CREATE TRIGGER `%1`.`refuse_second` BEFORE INSERT ON `%1`.`jos_content` "
                                               "FOR EACH ROW BEGIN IF NEW.title = 'Second' THEN SIGNAL SQLSTATE '45000' "
                                               "SET MESSAGE_TEXT = 'second article refused'; END IF; END")
@@ -273,7 +273,7 @@ TEST_F(ImportWindow, SampleArticlesOfTheDemoImport) {
   ImportForm f;
   ASSERT_NO_FATAL_FAILURE(Ready(f));
   ASSERT_NO_FATAL_FAILURE(f.Open(PENNARO_EXAMPLES_DIR));
-  const std::size_t count = f->cdsArticleFiles.RecordCount();
+  const std::size_t count = f->articleFiles.RecordCount();
   ASSERT_GE(count, 5u);
   const long long before = CountContent(Admin(), Scratch());
   f.Import();
@@ -281,7 +281,7 @@ TEST_F(ImportWindow, SampleArticlesOfTheDemoImport) {
   const std::vector<ContentRow> all = ReadContent(Admin(), Scratch());
   ASSERT_EQ(static_cast<long long>(all.size()), before + static_cast<long long>(count));
   std::map<QString, ContentRow> rows = ByTitle(std::vector<ContentRow>(all.begin() + before, all.end()));
-  for (const TArticleFile& file : f->cdsArticleFiles.Rows()) {
+  for (const TArticleFile& file : f->articleFiles.Rows()) {
     SCOPED_TRACE(file.FILENAME);
     ASSERT_EQ(rows.count(file.NAME), 1u);
     const ContentRow& row = rows.at(file.NAME);

@@ -58,7 +58,7 @@ void ExpectNoOverlaps(const QWidget& group) {
   }
 }
 
-void ExpectCaptionsFit(const TForm1& form) {
+void ExpectCaptionsFit(const MainWindow& form) {
   for (const QLabel* label : form.findChildren<QLabel*>()) {
     SCOPED_TRACE(label->objectName().toStdString() + ": " + label->text().toStdString());
     if (label->wordWrap()) {
@@ -105,22 +105,22 @@ TEST(WindowLook, CaptionsFitAndPicture) {
   ExpectCaptionsFit(*f.form);
   // The font is narrow enough for the layout's own places: every instruction step at its top,
   // the longest connection caption clear of its box.
-  EXPECT_EQ(f->cxLabel11->y(), 24);
-  EXPECT_EQ(f->cxLabel12->y(), 56);
-  EXPECT_EQ(f->cxLabel13->y(), 88);
-  EXPECT_EQ(f->cxLabel14->y(), 120);
-  EXPECT_LE(f->cxLabel1->geometry().right() + 4, f->ctxDatabase->x());
+  EXPECT_EQ(f->instructionStep1->y(), 24);
+  EXPECT_EQ(f->instructionStep2->y(), 56);
+  EXPECT_EQ(f->instructionStep3->y(), 88);
+  EXPECT_EQ(f->instructionStep4->y(), 120);
+  EXPECT_LE(f->databaseLabel->geometry().right() + 4, f->databaseEdit->x());
   // The longest connection text and the hot link in its hot state still fit.
   for (const char* state : {"Error connecting", "Connected", "Not connected"}) {
-    f->clbConnectionState->setText(QString::fromLatin1(state));
-    f->clbConnectionState->adjustSize();
-    EXPECT_LT(f->clbConnectionState->geometry().right(), f->cxButton1->x()) << state;
+    f->connectionStateLabel->setText(QString::fromLatin1(state));
+    f->connectionStateLabel->adjustSize();
+    EXPECT_LT(f->connectionStateLabel->geometry().right(), f->connectButton->x()) << state;
   }
   QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-  QApplication::sendEvent(f->JvHotLink1, &enter);
-  EXPECT_GE(f->JvHotLink1->width(), f->JvHotLink1->fontMetrics().horizontalAdvance(f->JvHotLink1->text()));
+  QApplication::sendEvent(f->hotLink, &enter);
+  EXPECT_GE(f->hotLink->width(), f->hotLink->fontMetrics().horizontalAdvance(f->hotLink->text()));
   QEvent leave(QEvent::Leave);
-  QApplication::sendEvent(f->JvHotLink1, &leave);
+  QApplication::sendEvent(f->hotLink, &leave);
   Save(*f.form, "pennaro-window.png");
 }
 
@@ -132,19 +132,19 @@ TEST_F(WindowLookConnected, PictureInUse) {
   for (const char* name : {"UK-Annual report (2008).rtf", "my FILE.txt", "Dossier UK-D-2009.rtf"})
     WriteFile(tmp.filePath(QString::fromUtf8(name)).toStdString());
   FormUnderTest f;
-  f->ctxServer->setText(server().host + QLatin1Char(':') + QString::number(server().port));
-  f->ctxDatabase->setText(server().database);
-  f->ctxUser->setText(server().user);
-  f->ctxPassword->setText(server().password);
-  f->cxButton1->click();
+  f->serverEdit->setText(server().host + QLatin1Char(':') + QString::number(server().port));
+  f->databaseEdit->setText(server().database);
+  f->userEdit->setText(server().user);
+  f->passwordEdit->setText(server().password);
+  f->connectButton->click();
   ASSERT_TRUE(f.dialogs->Shown.empty()) << f.ShownTexts();
-  f->ctxSectionid->setCurrentIndex(0);
-  f->ctxCatid->setCurrentIndex(1);
-  f->ctxCreatedby->setCurrentIndex(0);
+  f->sectionBox->setCurrentIndex(0);
+  f->categoryBox->setCurrentIndex(1);
+  f->authorBox->setCurrentIndex(0);
   f.dialogs->DirectoryAnswers = {tmp.path()};
-  f->ctxDirectoryButton->click();
-  f->cxButton3->click();
-  ASSERT_EQ(f->cdsArticleFiles.RecordCount(), 3u);
+  f->browseDirectoryButton->click();
+  f->openButton->click();
+  ASSERT_EQ(f->articleFiles.RecordCount(), 3u);
   ExpectCaptionsFit(*f.form);
   Save(*f.form, "pennaro-window-in-use.png");
 }

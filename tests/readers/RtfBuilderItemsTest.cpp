@@ -307,12 +307,12 @@ TEST_F(BuilderTest, ExceptionsInHandlersEndTheLoadAndKeepTheItems) {
 }
 
 TEST_F(BuilderTest, AnExceptionOutOfTheReaderEndsTheLoadWithResult9AndKeepsTheItems) {
-  // The component's progress notification fails part way through a long file.
+  // The load's progress notification fails part way through a long file.
   std::string rtf = kHead;
   for (int i = 0; i < 20000; ++i) rtf += "Line \\par ";
   rtf += "}";
   int steps = 0;
-  view.OnProgress = [&](TDocView&, TDVRTFProgressStage stage, std::uint8_t) {
+  view.RTFReadProperties->OnProgress = [&](TDocView&, TDVRTFProgressStage stage, std::uint8_t) {
     if (stage == rtf_prg_Step && ++steps == 2) throw std::runtime_error("progress failed");
   };
   EXPECT_EQ(Load(rtf), rtf_rr_Exception);

@@ -321,6 +321,8 @@ TEST(RtfReaderProperties, DefaultsErrorsAndAssignment) {
   source.IgnoreBookmarks = source.ReadDocParameters = source.StoreImagesFileNames = true;
   source.AutoHideTableGridLines = source.UseSingleCellPadding = true;
   source.BasePathLinks = false;
+  source.OnProgress = [](TDocView&, TDVRTFProgressStage, std::uint8_t) {};
+  EXPECT_TRUE(TDVRTFReaderProperties(source).OnProgress);  // a copy made takes everything
   TDVRTFReaderProperties copy;
   copy = source;
   EXPECT_EQ(copy.UnicodeMode, TDVReaderUnicode::dvruMixed);
@@ -334,7 +336,7 @@ TEST(RtfReaderProperties, DefaultsErrorsAndAssignment) {
   EXPECT_FALSE(copy.ExtractMetafileBitmaps);
   EXPECT_EQ(copy.ConvertHighlight, TDVRTFHighlight::rtfhlIgnore);
   EXPECT_FALSE(copy.IgnoreBookmarks || copy.ReadDocParameters || copy.StoreImagesFileNames ||
-               copy.AutoHideTableGridLines || copy.UseSingleCellPadding);
+               copy.AutoHideTableGridLines || copy.UseSingleCellPadding || copy.OnProgress);
   EXPECT_TRUE(copy.BasePathLinks);
 }
 

@@ -79,7 +79,7 @@ class BuilderTest : public ::testing::Test {
   BuilderTest() : style(CreateInitialStyleSheet()), view(*style) {
     std::string pattern = (std::filesystem::temp_directory_path() / "pennaro-builder-XXXXXX").string();
     if (::mkdtemp(pattern.data())) dir = pattern;
-    *view.RTFReadProperties = MainWindowRTFReadProperties();
+    view.RTFReadProperties = std::make_shared<TDVRTFReaderProperties>(MainWindowRTFReadProperties());
   }
   ~BuilderTest() override {
     std::error_code ec;

@@ -78,8 +78,7 @@ void TDVRTFBuilder::StartNoteText(TDVRTFPosition position) {
   // Replaced in place; the document's numbering learns of it as of any insertion.
   doc.ReplaceItem(index, std::move(note));
 
-  tableAndNoteStack_.push_back({current_, tableRow_, tableColumn_, nullptr});
-  tableRow_ = tableColumn_ = -1;
+  tableAndNoteStack_.push_back({current_, nullptr});
   current_ = &footnote.Document();
 }
 
@@ -109,8 +108,6 @@ void TDVRTFBuilder::EndNoteText() {
   const TDVRTFSavedDocument saved = tableAndNoteStack_.back();
   tableAndNoteStack_.pop_back();
   current_ = saved.Document;
-  tableRow_ = saved.TableRow;
-  tableColumn_ = saved.TableColumn;
 }
 
 }  // namespace pennaro

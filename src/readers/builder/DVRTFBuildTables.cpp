@@ -52,19 +52,22 @@ void TDVRTFTableBuilder::CloseAllAtEnd() {
 }
 
 TDVRTFTableRecord* TDVRTFTableBuilder::Innermost() const {
-  for (auto it = b_.tableAndNoteStack_.rbegin(); it != b_.tableAndNoteStack_.rend(); ++it)
+  const auto& stack = b_.SavedDocuments();
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it)
     if (it->Table) return it->Table;
   return nullptr;
 }
 
 int TDVRTFTableBuilder::StackIndexOf(const TDVRTFTableRecord* record) const {
-  for (int i = static_cast<int>(b_.tableAndNoteStack_.size()) - 1; i >= 0; --i)
-    if (b_.tableAndNoteStack_[static_cast<std::size_t>(i)].Table == record) return i;
+  const auto& stack = b_.SavedDocuments();
+  for (int i = static_cast<int>(stack.size()) - 1; i >= 0; --i)
+    if (stack[static_cast<std::size_t>(i)].Table == record) return i;
   return -1;
 }
 
 bool TDVRTFTableBuilder::OnTop(const TDVRTFTableRecord& record) const {
-  return !b_.tableAndNoteStack_.empty() && b_.tableAndNoteStack_.back().Table == &record;
+  const auto& stack = b_.SavedDocuments();
+  return !stack.empty() && stack.back().Table == &record;
 }
 
 TDVTableCellData& TDVRTFTableBuilder::RowBufferCell(TDVRTFTableRecord& record, int column, bool empty) {
@@ -79,26 +82,20 @@ TDVTableCellData& TDVRTFTableBuilder::RowBufferCell(TDVRTFTableRecord& record, i
 }
 
 void TDVRTFTableBuilder::Open() {
-  TCustomDVData& home = *b_.current_;
+  TCustomDVData& home = b_.CurrentDocument();
   auto record = std::make_unique<TDVRTFTableRecord>();
   record->Home = &home;
   record->Table = home.NewItem<TDVTableItemInfo>(0, 0, home.GetDVStyle());
   TDVTableItemInfo& t = *record->Table;
-  if (b_.pendingPageBreak_ == &home) {
-    t.SetPageBreakBefore(true);
-    b_.pendingPageBreak_ = nullptr;
-  }
+  if (b_.TakePageBreak(home)) t.SetPageBreakBefore(true);
   t.Color = clNone;
   t.BorderStyle = TDVTableBorderStyle::dvtbRaisedColor;
   t.CellBorderStyle = TDVTableBorderStyle::dvtbLoweredColor;
   t.BorderColor = t.BorderLightColor = t.CellBorderColor = t.CellBorderLightColor = clWindowText;
-  record->InputStart = b_.reader_->InputOffset();
+  record->InputStart = b_.Reader().InputOffset();
 
-  b_.tableAndNoteStack_.push_back({&home, b_.tableRow_, b_.tableColumn_, record.get()});
-  b_.tableRow_ = 0;
-  b_.tableColumn_ = 0;
   record->RowBufferColumns = 1;
-  b_.current_ = &RowBufferCell(*record, 0, true);
+  b_.EnterTable(*record, RowBufferCell(*record, 0, true));
   records_.push_back(std::move(record));
 }
 
@@ -113,15 +110,15 @@ void TDVRTFTableBuilder::CellEnd() {
     std::vector<std::unique_ptr<TDVTableCellData>> carried;
     carried.swap(record->RowBuffer);
     const int columns = record->RowBufferColumns;
-    const int column = b_.tableColumn_;
+    const int column = record->Column;
     record->RowBufferColumns = 1;
     if (Close(false)) {
       Open();
       TDVRTFTableRecord& next = *Innermost();
       next.RowBuffer.swap(carried);
       next.RowBufferColumns = columns;
-      b_.tableColumn_ = column;
-      b_.current_ = &RowBufferCell(next, column, false);
+      next.Column = column;
+      b_.ReadInto(RowBufferCell(next, column, false));
       record = &next;
     } else {
       record->RowBuffer.swap(carried);
@@ -129,31 +126,29 @@ void TDVRTFTableBuilder::CellEnd() {
     }
   }
 
-  TDVTableCellData& cell = RowBufferCell(*record, b_.tableColumn_, false);
+  TDVTableCellData& cell = RowBufferCell(*record, record->Column, false);
   if (cell.ItemCount() == 0) {
-    b_.current_ = &cell;
-    b_.NewText({}, rtf_pos_ParaBreak);
-    b_.UpdateMarker();
+    b_.ReadInto(cell);
+    b_.InsertEmptyParagraph();
   }
-  ++b_.tableColumn_;
-  record->RowBufferColumns = std::max(record->RowBufferColumns, b_.tableColumn_ + 1);
-  b_.current_ = &RowBufferCell(*record, b_.tableColumn_, true);
+  ++record->Column;
+  record->RowBufferColumns = std::max(record->RowBufferColumns, record->Column + 1);
+  b_.ReadInto(RowBufferCell(*record, record->Column, true));
 }
 
 void TDVRTFTableBuilder::RowEnd() {
   TDVRTFTableRecord* record = Innermost();
   if (!record || !OnTop(*record)) return;
   static const TDVRTFRowProperties kNoRow;
-  const TDVRTFRowProperties* row = b_.reader_->RTFState().RowProps.get();
+  const TDVRTFRowProperties* row = b_.Reader().RTFState().RowProps.get();
   if (!row) row = &kNoRow;
 
-  DistributeRow(*record, *row, b_.tableRow_);
+  DistributeRow(*record, *row);
   record->RowCompleted = true;
-  b_.tableRow_ = record->Table->RowCount();
-  b_.tableColumn_ = 0;
+  record->Column = 0;
   record->RowBufferColumns = 1;
   record->LastRowMarked = row->LastRow;
-  b_.current_ = &RowBufferCell(*record, 0, true);
+  b_.ReadInto(RowBufferCell(*record, 0, true));
 }
 
 bool TDVRTFTableBuilder::Close(bool atEnd) {
@@ -162,68 +157,35 @@ bool TDVRTFTableBuilder::Close(bool atEnd) {
   if (!atEnd && (!record->RowCompleted || !OnTop(*record))) return false;
 
   FinishTable(*record, b_.PlainTextStyle(), b_.PlainParaStyle(TDVAlignment::dvaLeft));
-
-  TCustomDVData* cellDocument = b_.current_;
-  const int index = StackIndexOf(record);
-  const TDVRTFSavedDocument saved = b_.tableAndNoteStack_[static_cast<std::size_t>(index)];
-  // At the end of the input a note's text may still be open inside the table: it ends here.
-  b_.tableAndNoteStack_.resize(static_cast<std::size_t>(index));
-  if (b_.pendingPageBreak_ == cellDocument) b_.pendingPageBreak_ = saved.Document;
-  b_.current_ = saved.Document;
-  b_.tableRow_ = saved.TableRow;
-  b_.tableColumn_ = saved.TableColumn;
+  b_.LeaveTable(StackIndexOf(record));
 
   TDVTableItemInfo& t = *record->Table;
   // Columns past the last boundary were room for cells still to come.
   const int keep = std::max(static_cast<int>(record->Boundaries.size()) - 1, 1);
   if (t.RowCount() > 0 && keep < t.ColCount()) t.DeleteTableColumns(keep, t.ColCount() - keep, false);
-  t.ParaNo = b_.PlainParaStyle(b_.reader_->RowAlignmentSet() ? RowAlignmentOf(b_.reader_->RowAlignment())
-                                                              : TDVAlignment::dvaLeft);
+  const TDVRTFReader& reader = b_.Reader();
+  t.ParaNo = b_.PlainParaStyle(reader.RowAlignmentSet() ? RowAlignmentOf(reader.RowAlignment()) : TDVAlignment::dvaLeft);
   if (t.RowCount() >= 1 && t.ColCount() >= 1) {
     t.DeleteCoveredRows();
-    const bool held = b_.pendingPageBreak_ == saved.Document;
-    if (held) b_.pendingPageBreak_ = nullptr;
-    b_.InsertBuiltItem(std::move(record->Table), {}, rtf_pos_ParaBreak);
-    if (held) b_.pendingPageBreak_ = saved.Document;
+    b_.InsertTable(std::move(record->Table));
   }
   record->Table.reset();
 
   // Text never closed by a row end stays, as the paragraphs it was read as.
-  ReturnRowBuffer(*record, *b_.current_);
-  b_.lastMarkerIndex_ = -1;
-  b_.lastNoteReferenceIndex_ = -1;
-  b_.lastNoteReferenceDocument_ = nullptr;
+  b_.ReturnUnplacedItems(record->RowBuffer);
 
   records_.erase(std::find_if(records_.begin(), records_.end(),
                               [record](const auto& r) { return r.get() == record; }));
   return true;
 }
 
-void TDVRTFTableBuilder::ReturnRowBuffer(TDVRTFTableRecord& record, TCustomDVData& document) {
-  for (auto& cell : record.RowBuffer) {
-    const int count = cell->ItemCount();
-    if (count == 0) continue;
-    if (b_.pendingPageBreak_ == &document) {
-      cell->GetItem(0).SetPageBreakBefore(true);
-      b_.pendingPageBreak_ = nullptr;
-    }
-    cell->GetItem(0).SetContinuesPara(false);
-    if (&document == &b_.target_) {
-      cell->MoveItems(0, count, document, b_.insertionIndex_);
-      b_.insertionIndex_ += count;
-    } else {
-      cell->MoveItems(0, count, document, document.ItemCount());
-    }
-  }
-}
-
 void TDVRTFTableBuilder::FinishTable(TDVRTFTableRecord& rec, int textStyle, int paraStyle) {
   TDVTableItemInfo& t = *rec.Table;
-  const int ppi = b_.pixelsPerInch_;
+  const int ppi = b_.PixelsPerInch();
   if (rec.UniformCellBorderColors) t.CellBorderStyle = TDVTableBorderStyle::dvtbColor;
   if (t.BorderColor == t.BorderLightColor) t.BorderStyle = TDVTableBorderStyle::dvtbColor;
 
-  if (b_.settings_.UseSingleCellPadding) {
+  if (b_.Settings().UseSingleCellPadding) {
     t.SetCellPadding(
         ScaledAverage(rec.HPaddingSum + rec.VPaddingSum, rec.HPaddingCount + rec.VPaddingCount, ppi));
   } else {
@@ -262,7 +224,7 @@ void TDVRTFTableBuilder::FinishTable(TDVRTFTableRecord& rec, int textStyle, int 
   t.BorderWidth = BorderWidthAverage(rec.RowBorderSum, rec.RowBorderCount, ppi, t.BorderWidth);
   if (!rec.HSpacingSeen && !rec.VSpacingSeen && t.BorderWidth == t.CellBorderWidth)
     t.BorderWidth = t.BorderHSpacing = t.BorderVSpacing = 0;
-  if (b_.settings_.AutoHideTableGridLines) t.Options.Include(TDVTableOption::dvtoHideGridLines);
+  if (b_.Settings().AutoHideTableGridLines) t.Options.Include(TDVTableOption::dvtoHideGridLines);
 }
 
 }  // namespace pennaro

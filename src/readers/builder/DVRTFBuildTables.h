@@ -58,12 +58,10 @@ class TDVRTFTableBuilder {
   bool OnTop(const TDVRTFTableRecord& record) const;
   // The row-buffer cell of column c, made when missing; emptied when asked.
   TDVTableCellData& RowBufferCell(TDVRTFTableRecord& record, int column, bool empty);
-  // Items of the row buffer not taken by the grid go back to document at its insertion point.
-  void ReturnRowBuffer(TDVRTFTableRecord& record, TCustomDVData& document);
   void FinishTable(TDVRTFTableRecord& record, int textStyle, int paraStyle);
 
   // Row end distribution (DVRTFTableRows.cpp).
-  void DistributeRow(TDVRTFTableRecord& record, const TDVRTFRowProperties& row, int r);
+  void DistributeRow(TDVRTFTableRecord& record, const TDVRTFRowProperties& row);
   void RowSums(TDVRTFTableRecord& record, const TDVRTFRowProperties& row, int r);
   void FirstRow(TDVRTFTableRecord& record, const TDVRTFRowProperties& row);
   void LaterRow(TDVRTFTableRecord& record, const TDVRTFRowProperties& row, int r);

@@ -193,7 +193,7 @@ bool TDVRTFBuilder::JoinPreviousRun(int styleNo, bool unicode, int tag, std::str
   if (styleNo < 0 || styleNo == dvikDefaultTextStyle) return false;
   const int last = insertionIndex_ - 1;
   const TCustomDVItemInfo& previous = target_.GetItem(last);
-  if (!tableAndNoteStack_.empty() || reinsertingTableRow_ || pendingBookmark_ || pendingPageBreak_ == current_)
+  if (!tableAndNoteStack_.empty() || pendingBookmark_ || pendingPageBreak_ == current_)
     return false;
   if (previous.Tag() != tag || previous.UnicodeText() != unicode || previous.Hint() != hint) return false;
   const TFontInfo& font = style_.TextStyles[styleNo];

@@ -66,9 +66,9 @@ void TDVRTFBuilder::Connect(TDVRTFReader& r) {
     r.OnBookmarkStart = [this](TDVRTFReader&, const std::string& name) { BookmarkStart(name); };
   r.OnEndParsing = [this](TDVRTFReader&) { EndParsing(); };
   r.OnShapeText = [this](TDVRTFReader&, bool starting) { textBoxDepth_ += starting ? 1 : -1; };
-  if (component_.OnProgress)
+  if (settings_.OnProgress)
     r.OnProgress = [this](TDVRTFReader&, TDVRTFProgressStage stage, std::uint8_t percent) {
-      component_.OnProgress(component_, stage, percent);
+      settings_.OnProgress(component_, stage, percent);
     };
   r.OnTranslateKeyword = [](TDVRTFReader&, std::string_view, std::int32_t, bool, std::string&, bool&) {};
 }

@@ -20,12 +20,11 @@ namespace pennaro {
 // A table being built (rows, cells, the row buffer), defined with the table builder.
 struct TDVRTFTableRecord;
 class TDVRTFTableBuilder;
+class TDVTableCellData;
 
 // What the table-and-note stack saves when the builder enters a table cell or a note's text.
 struct TDVRTFSavedDocument {
   TCustomDVData* Document = nullptr;
-  int TableRow = -1;
-  int TableColumn = -1;
   TDVRTFTableRecord* Table = nullptr;  // the table being read there; none for a note
 };
 
@@ -37,8 +36,6 @@ struct TDVRTFHyperlinkField {
 };
 
 class TDVRTFBuilder {
-  friend class TDVRTFTableBuilder;  // the table work (DVRTFBuildTables.cpp) shares the load's state
-
  public:
   // joinRuns: the caller merges the loaded items afterwards (MergeLoadedItems), so runs it
   // would join may go into one item as they are read.
@@ -57,6 +54,33 @@ class TDVRTFBuilder {
   int PlainParaStyle(TDVAlignment alignment);
   // Text style of such empty text.
   int PlainTextStyle() const;
+
+  // What the table work (DVRTFBuildTables.cpp) needs of the load: it reads the cells of a table
+  // into row-buffer cells of its own and puts the finished table where the table began.
+  const TDVRTFReaderProperties& Settings() const { return settings_; }
+  const TDVRTFReader& Reader() const { return *reader_; }
+  int PixelsPerInch() const { return pixelsPerInch_; }
+  int Scaled(std::int64_t twips) const;
+  TCustomDVData& CurrentDocument() const { return *current_; }
+  // The documents a table or a note's text was entered from, innermost last.
+  const std::vector<TDVRTFSavedDocument>& SavedDocuments() const { return tableAndNoteStack_; }
+  // Saves the current document with table on the stack; text is read into cell from now on.
+  void EnterTable(TDVRTFTableRecord& table, TCustomDVData& cell);
+  // Text is read into cell (another row-buffer cell of the innermost table) from now on.
+  void ReadInto(TCustomDVData& cell) { current_ = &cell; }
+  // Leaves the table saved at stackIndex with everything entered inside it: its document is
+  // current again, and a page break waiting in the cell being read now waits there.
+  void LeaveTable(int stackIndex);
+  // True, and no longer waiting, when a page break waits for document.
+  bool TakePageBreak(const TCustomDVData& document);
+  // An empty paragraph in the current document: the text of an empty cell.
+  void InsertEmptyParagraph();
+  // The finished table as a paragraph of the current document; a page break waiting there is
+  // for what follows the table.
+  void InsertTable(TDVItemPtr<> table);
+  // The items of cells no row took go to the current document at its insertion point, as the
+  // paragraphs they were read as. Item indexes remembered for markers and notes no longer hold.
+  void ReturnUnplacedItems(std::vector<std::unique_ptr<TDVTableCellData>>& cells);
 
  private:
   void Connect(TDVRTFReader& reader);
@@ -159,7 +183,6 @@ class TDVRTFBuilder {
   // TextStyleForRun by matching and adding, without the run cache.
   int MatchTextStyle(bool unicode, bool isProtected, bool jump);
   TParaInfo ParagraphValues(bool& hasBorder) const;
-  int Scaled(std::int64_t twips) const;
 
   TCustomDVData& target_;
   TDocView& component_;
@@ -180,8 +203,6 @@ class TDVRTFBuilder {
   int lastNoteReferenceIndex_ = -1;
   TCustomDVData* lastNoteReferenceDocument_ = nullptr;
   std::vector<TDVRTFSavedDocument> tableAndNoteStack_;
-  int tableRow_ = -1;
-  int tableColumn_ = -1;
   int cachedPlainParaStyle_ = -1;
   TDVRTFRunStyleCache runStyles_;
   // What the field instruction of that version gave: every run of a field reads the same one,
@@ -206,8 +227,6 @@ class TDVRTFBuilder {
     CodePage fileCodePage = CP_ACP;
     TDVRTFRunCodePages pages;
   } runCodePages_;
-  // Set while the table work re-inserts the content of a table row: no list markers then.
-  bool reinsertingTableRow_ = false;
   int textBoxDepth_ = 0;  // text boxes being read (their paragraphs are marked as such)
   // The tables being read; none with IgnoreTables.
   std::shared_ptr<TDVRTFTableBuilder> tables_;

@@ -1,7 +1,9 @@
 #pragma once
-// The settings of the RTF document builder, owned by the document component as its
+// The settings of the RTF document builder, which the document component holds as its
 // RTFReadProperties, and the loads that use them: LoadRTF on the component and on a document,
 // ReadRTFFile on a target document.
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +24,9 @@ enum class TDVReaderStyleMode : std::uint8_t { dvrsUseSpecified, dvrsUseClosest,
 // Same order as the reader's TDVRTFHighlightConvert.
 enum class TDVRTFHighlight : std::uint8_t { rtfhlIgnore, rtfhlFixedColors, rtfhlColorTable };
 
+// Progress of a load, as the RTF reader reports it.
+using TDVProgressEvent = std::function<void(TDocView& Sender, TDVRTFProgressStage Stage, std::uint8_t PercentDone)>;
+
 class TDVRTFReaderProperties {
  public:
   TDVRTFReaderProperties();
@@ -29,7 +34,7 @@ class TDVRTFReaderProperties {
   // Copies every setting; the style index is not shared.
   TDVRTFReaderProperties(const TDVRTFReaderProperties& source);
   // Copies the settings a builder's assignment copies (not the bookmark, border, table-grid,
-  // cell-padding, document-parameter, file-name and base-path switches).
+  // cell-padding, document-parameter, file-name and base-path switches, nor OnProgress).
   TDVRTFReaderProperties& operator=(const TDVRTFReaderProperties& source);
 
   TDVReaderUnicode UnicodeMode = TDVReaderUnicode::dvruNoUnicode;
@@ -50,6 +55,7 @@ class TDVRTFReaderProperties {
   TDVRTFHighlight ConvertHighlight = TDVRTFHighlight::rtfhlColorTable;
   bool StoreImagesFileNames = false;
   bool BasePathLinks = true;
+  TDVProgressEvent OnProgress;
 
   int TextStyleNo() const { return textStyleNo_; }
   int ParaStyleNo() const { return paraStyleNo_; }

@@ -24,6 +24,7 @@ struct TDVRTFTableRecord {
   // record and only emptied, so a document saved on the table-and-note stack never dangles.
   std::vector<std::unique_ptr<TDVTableCellData>> RowBuffer;
   int RowBufferColumns = 1;  // cells in use
+  int Column = 0;            // the row-buffer cell the text being read goes to
 
   // Spacing sums (twips).
   std::int64_t TopSpacingSum = 0;

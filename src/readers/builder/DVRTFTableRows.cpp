@@ -62,7 +62,7 @@ void AppendItems(TDVTableCellData& from, TDVTableCellData& to) {
 }  // namespace
 
 std::int64_t TDVRTFTableBuilder::TableBytes(const TDVRTFTableRecord& record) const {
-  return std::max<std::int64_t>(0, b_.reader_->InputOffset() - record.InputStart);
+  return std::max<std::int64_t>(0, b_.Reader().InputOffset() - record.InputStart);
 }
 
 bool TDVRTFTableBuilder::MayInsertColumns(TDVRTFTableRecord& record, int count) {
@@ -165,13 +165,13 @@ void TDVRTFTableBuilder::CellAttributes(TDVRTFTableRecord& record, TDVTableCellD
     }
 }
 
-void TDVRTFTableBuilder::DistributeRow(TDVRTFTableRecord& record, const TDVRTFRowProperties& row, int r) {
+void TDVRTFTableBuilder::DistributeRow(TDVRTFTableRecord& record, const TDVRTFRowProperties& row) {
   TDVTableItemInfo& t = *record.Table;
   if (!MayAppendRow(record)) {
     FoldRow(record);
     return;
   }
-  r = t.RowCount();
+  const int r = t.RowCount();
   t.InsertRowsAt(r, 1);
   const int bufferColumns = record.RowBufferColumns;
   if (t.ColCount() < bufferColumns) {

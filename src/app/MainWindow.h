@@ -1,5 +1,5 @@
 #pragma once
-// TForm1, the one window: the connection group, the directory group, the Joomla settings, the
+// MainWindow, the one window: the connection group, the directory group, the Joomla settings, the
 // list of article files, and the components behind them. Handlers run inside the default error
 // handling (HandlerGuard.h) and reach the desktop only through TDialogs.
 #include "app/ArticleCatalogue.h"
@@ -30,12 +30,12 @@ namespace pennaro {
 class THotLinkLabel;
 class TLookupComboBox;
 
-class TForm1 : public QWidget {
+class MainWindow : public QWidget {
   Q_OBJECT
  public:
   // Without dialogs the window shows real message boxes.
-  explicit TForm1(std::unique_ptr<TDialogs> dialogs = nullptr, QWidget* parent = nullptr);
-  ~TForm1() override;
+  explicit MainWindow(std::unique_ptr<TDialogs> dialogs = nullptr, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   TDialogs& Dialogs() { return *dialogs_; }
 
@@ -44,59 +44,59 @@ class TForm1 : public QWidget {
   static const QString HotLinkAddress;
 
   // Controls, owned by the window through Qt's parent chain.
-  QGroupBox* cxGroupBox1;
-  QGroupBox* cxGroupBox2;
-  QGroupBox* cxGroupBox3;
-  QGroupBox* cxGroupBox4;
-  QGroupBox* cxGroupBox5;
-  QGroupBox* cxGroupBox6;
+  QGroupBox* connectionGroup;
+  QGroupBox* directoryGroup;
+  QGroupBox* settingsGroup;
+  QGroupBox* filesGroup;
+  QGroupBox* aboutGroup;
+  QGroupBox* instructionGroup;
 
-  QLabel* cxLabel1;
-  QLabel* cxLabel2;
-  QLabel* cxLabel3;
-  QLabel* cxLabel4;
-  QLineEdit* ctxServer;
-  QLineEdit* ctxDatabase;
-  QLineEdit* ctxUser;
-  QLineEdit* ctxPassword;
-  QPushButton* cxButton1;
-  QLabel* clbConnectionState;
+  QLabel* databaseLabel;
+  QLabel* serverLabel;
+  QLabel* passwordLabel;
+  QLabel* userLabel;
+  QLineEdit* serverEdit;
+  QLineEdit* databaseEdit;
+  QLineEdit* userEdit;
+  QLineEdit* passwordEdit;
+  QPushButton* connectButton;
+  QLabel* connectionStateLabel;
 
-  QLabel* cxLabel5;
-  QLineEdit* ctxDirectory;
-  QToolButton* ctxDirectoryButton;  // the ellipsis button of ctxDirectory
-  QPushButton* cxButton3;
+  QLabel* directoryLabel;
+  QLineEdit* directoryEdit;
+  QToolButton* browseDirectoryButton;  // the ellipsis button of directoryEdit
+  QPushButton* openButton;
 
-  QLabel* cxLabel6;
-  QLabel* cxLabel7;
-  QLabel* cxLabel8;
-  QLabel* cxLabel9;
-  QLabel* cxLabel10;
-  QLineEdit* ctxState;
-  TLookupComboBox* ctxSectionid;
-  QLineEdit* ctxMask;
-  TLookupComboBox* ctxCatid;
-  TLookupComboBox* ctxCreatedby;
+  QLabel* stateLabel;
+  QLabel* sectionLabel;
+  QLabel* maskLabel;
+  QLabel* categoryLabel;
+  QLabel* authorLabel;
+  QLineEdit* stateEdit;
+  TLookupComboBox* sectionBox;
+  QLineEdit* maskEdit;
+  TLookupComboBox* categoryBox;
+  TLookupComboBox* authorBox;
 
-  QPlainTextEdit* ctxFiles;
-  QPushButton* cxButton2;
+  QPlainTextEdit* filesMemo;
+  QPushButton* importButton;
 
-  QLabel* Label1;
-  THotLinkLabel* JvHotLink1;
+  QLabel* versionLabel;
+  THotLinkLabel* hotLink;
 
-  QLabel* cxLabel11;
-  QLabel* cxLabel12;
-  QLabel* cxLabel13;
-  QLabel* cxLabel14;
+  QLabel* instructionStep1;
+  QLabel* instructionStep2;
+  QLabel* instructionStep3;
+  QLabel* instructionStep4;
 
   // Components.
-  TDatabaseConnection MyConnection1;
-  TLookupTable MyTable1{MyConnection1, QStringLiteral("jos_categories")};
-  TLookupTable MyTable2{MyConnection1, QStringLiteral("jos_sections")};
-  TLookupTable MyTable3{MyConnection1, QStringLiteral("jos_users")};
-  TArticleCatalogue cdsArticleFiles;
-  std::unique_ptr<TDVStyle> DVStyle1;
-  std::unique_ptr<TDocView> DocView1;  // hidden: the conversion engine of the import run
+  TDatabaseConnection databaseConnection;
+  TLookupTable categoriesTable{databaseConnection, QStringLiteral("jos_categories")};
+  TLookupTable sectionsTable{databaseConnection, QStringLiteral("jos_sections")};
+  TLookupTable usersTable{databaseConnection, QStringLiteral("jos_users")};
+  TArticleCatalogue articleFiles;
+  std::unique_ptr<TDVStyle> documentStyles;
+  std::unique_ptr<TDocView> docView;  // hidden: the conversion engine of the import run
 
   bool ConnectDatabase(const QString& server, const QString& database, const QString& user,
                        const QString& password);
@@ -118,11 +118,11 @@ class TForm1 : public QWidget {
   TProgressHook ProgressHook;
 
  public slots:
-  void cxButton1Click();
-  void cxButton2Click();
-  void cxButton3Click();
-  void ctxDirectoryPropertiesButtonClick();
-  void JvHotLink1Click();
+  void onConnectClicked();
+  void onImportClicked();
+  void onOpenClicked();
+  void onBrowseDirectoryClicked();
+  void onHotLinkClicked();
 
  protected:
   void showEvent(QShowEvent* event) override;
