@@ -26,6 +26,26 @@ struct ItemsCase {
   std::string items;
 };
 
+// The HTML of a one-row table of two 2000-twip cells holding these lines.
+std::string Row2(const std::string& a, const std::string& b) {
+  auto cell = [](const std::string& content) {
+    return "<td width=133 valign=top><font size=2 color=\"#000000\" face=\"Arial\">\r\n" + content +
+           "</font>\r\n</td>\r\n";
+  };
+  return "<div><table border=0 cellpadding=0 bordercolor=\"#000000\" cellspacing=-1>\r\n<tr valign=top>\r\n" +
+         cell(a) + cell(b) + "</tr>\r\n</table>\r\n</div>\r\n";
+}
+std::string Div(const std::string& text) { return "<div>" + text + "</div>\r\n"; }
+const std::string kMark = "<sup><a href=\"#footnote0\">1</a></sup>";
+// The notes section with one footnote of this text.
+std::string Notes(const std::string& text) {
+  return "</font>\r\n<hr noshade color=\"#c0c0c0\" width=\"30%\" align=\"left\" size=\"2\" >\r\n"
+         "<a name=\"footnote0\"></a><font size=2 color=\"#000000\" face=\"Arial\">\r\n<div><sup>1</sup> " +
+         text + "</div>\r\n";
+}
+const std::string kNote = "{\\super\\chftn}{\\footnote\\pard\\plain\\f0\\fs20{\\super\\chftn} Note.\\par}";
+const std::string kCellNote = "{\\super\\chftn}{\\footnote\\pard\\plain\\intbl\\f0\\fs20{\\super\\chftn} Note.\\par}";
+
 class ArticleHtml : public BuilderTest, public ::testing::WithParamInterface<HtmlCase> {};
 TEST_P(ArticleHtml, Exact) { EXPECT_EQ(ArticleBody(GetParam().rtf), GetParam().body); }
 
@@ -155,6 +175,56 @@ INSTANTIATE_TEST_SUITE_P(
                   "|P0 0\"a\" pic 0\"b\""},
         ItemsCase{"an undecodable picture gives way to the result", kHead + "a{\\shp{\\*\\shpinst{\\sp{\\sn pib}"
                   "{\\sv {\\pict\\pngblip 0102}}}}{\\shprslt{\\pict\\pngblip " + kPng + "}}}b}", "|P0 0\"a\" pic 0\"b\""}),
+    CaseName());
+
+
+// A note's own paragraph breaks end only the note (pandoc ends every note with \par): the
+// sentence around its mark goes on.
+INSTANTIATE_TEST_SUITE_P(
+    NotesEndingInPar, ArticleHtml,
+    ::testing::Values(
+        HtmlCase{"the sentence goes on after the mark", kHead + "one" + kNote + " two\\par three}",
+                 Div("one" + kMark + " two") + Div("three") + Notes("Note.")},
+        HtmlCase{"no empty paragraph after the note", kHead + "one" + kNote + "\\par two}",
+                 Div("one" + kMark) + Div("two") + Notes("Note.")},
+        HtmlCase{"a note of two paragraphs", kHead + "one{\\super\\chftn}{\\footnote\\pard\\plain\\f0\\fs20"
+                 "{\\super\\chftn} A\\par B\\par} two}",
+                 Div("one" + kMark + " two") + Notes("A") + Div("B")},
+        HtmlCase{"pandoc's notes", kHead + "one{\\super\\chftn}{\\*\\footnote\\chftn\\~\\plain\\pard\\f0\\fs20 Note.\\par}"
+                 " two}", Div("one" + kMark + " two") + "</font>\r\n<hr noshade color=\"#c0c0c0\" width=\"30%\" "
+                 "align=\"left\" size=\"2\" >\r\n<a name=\"footnote0\"></a><font size=2 color=\"#000000\" "
+                 "face=\"Arial\">\r\n<div>1\xC2\xA0Note.</div>\r\n"}),
+    CaseName());
+
+// A note is its own sub-document: the \intbl its paragraphs carry (as a common word processor
+// writes them, also outside tables) opens no table, and the table around it stays.
+INSTANTIATE_TEST_SUITE_P(
+    NotesInTableParagraphs, ArticleHtml,
+    ::testing::Values(
+        HtmlCase{"outside a table", kHead + "one" + kCellNote + " two\\par three}",
+                 Div("one" + kMark + " two") + Div("three") + Notes("Note.")},
+        HtmlCase{"in a table cell", kHead + "\\trowd\\cellx2000\\cellx4000\\intbl A" + kCellNote +
+                 "\\cell B\\cell\\row\\pard after}", Row2(Div("A" + kMark), Div("B")) + Div("after") + Notes("Note.")},
+        HtmlCase{"a table the note defines stays in it", kHead + "one{\\super\\chftn}{\\footnote\\pard\\plain\\f0\\fs20"
+                 "{\\super\\chftn} Note.\\par\\trowd\\cellx2000\\cellx4000\\intbl X\\cell Y\\cell\\row} two}",
+                 Div("one" + kMark + " two") + Notes("Note.") + Row2(Div("X"), Div("Y"))}),
+    CaseName());
+
+// Cells between \trowd and \row are table cells, with or without \intbl, and a row's definition
+// stays in force after the group it was written in closes (as AbiWord writes it).
+INSTANTIATE_TEST_SUITE_P(
+    RowsAsOtherWritersWriteThem, ArticleHtml,
+    ::testing::Values(
+        HtmlCase{"cells without \\intbl", kHead + "\\trowd\\cellx2000\\cellx4000 A1\\cell B1\\cell\\row\\pard after}",
+                 Row2(Div("A1"), Div("B1")) + Div("after")},
+        HtmlCase{"cells without \\intbl in formatted runs", kHead + "\\trowd\\cellx2000\\cellx4000{\\b A}1\\cell B1\\cell\\row"
+                 "\\pard after}", Row2(Div("<b>A</b>1"), Div("B1")) + Div("after")},
+        HtmlCase{"a row definition in a group of its own", kHead + "{\\trowd\\cellx2000\\cellx4000}\\intbl A1\\cell B1\\cell"
+                 "\\row\\pard after}", Row2(Div("A1"), Div("B1")) + Div("after")},
+        HtmlCase{"both at once", kHead + "{\\trowd\\cellx2000\\cellx4000}A1\\cell B1\\cell\\row\\pard after}",
+                 Row2(Div("A1"), Div("B1")) + Div("after")},
+        HtmlCase{"a definition in a group after its row ended is the group's", kHead + "\\trowd\\cellx2000\\cellx4000"
+                 "\\intbl A1\\cell B1\\cell{\\row}\\pard after}", Row2(Div("A1"), Div("B1")) + Div("after")}),
     CaseName());
 
 }  // namespace

@@ -69,6 +69,19 @@ TDVRTFReadResult TDVRTFReader::OpenGroup() {
   return rtf_rr_Ok;
 }
 
+void TDVRTFReader::RestoreKeepingOpenRow(const TDVRTFSavedState& s) {
+  if (!rowOpen_) {
+    s.RestoreInto(state_);
+    return;
+  }
+  // A row defined in a group and ended after it (\trowd ... \cellx in a group of its own, then
+  // the cells) keeps its definition until its \row.
+  TDVRTFShared<TDVRTFRowProperties> row;
+  row.Swap(state_.RowProps);
+  s.RestoreInto(state_);
+  state_.RowProps.Swap(row);
+}
+
 TDVRTFReadResult TDVRTFReader::CloseGroup() {
   if (depth_ == 0) return rtf_rr_GroupUnderflow;
   const TDVRTFSavedState& s = Saved(depth_ - 1);
@@ -86,7 +99,7 @@ TDVRTFReadResult TDVRTFReader::CloseGroup() {
     // A group that changed only character formatting, as most do, gives back only that.
     const bool outerWritten = (savedIndex_[depth_ - 1] & kOuterWritten) != 0;
     if (nonCharWritten_)
-      s.RestoreInto(c);
+      RestoreKeepingOpenRow(s);
     else
       s.RestoreCharInto(c);
     PopSaved();
@@ -134,7 +147,10 @@ TDVRTFReadResult TDVRTFReader::CloseGroup() {
   TDVRTFShared<std::vector<TDVRTFMarkerProperties>> levelMarkers;
   const bool keepLevelMarkers = closedDest == dst_SectNumLevel && s.Destination != dst_SectNumLevel;
   if (keepLevelMarkers) levelMarkers.Swap(c.SectProps.LevelMarkers);
-  s.RestoreInto(c);
+  if (noteEnded)
+    s.RestoreInto(c);  // the note's rows are its own
+  else
+    RestoreKeepingOpenRow(s);
   if (keepInstruction) {
     c.FieldInstruction.swap(instruction);
     c.SkipFieldResult = skipFieldResult;
@@ -149,7 +165,11 @@ TDVRTFReadResult TDVRTFReader::CloseGroup() {
       FireTable(rtf_tbl_Close, processed);
       if (!processed) break;
     }
-    openTableLevels_ = state_.ParaProps.TableLevel();
+    rowOpen_ = rowOpenAroundNote_;
+    noteDefinesRows_ = false;
+    openTableLevels_ = TextTableLevel();
+    // The note's own paragraph breaks end only the note: the text around it goes on where it was.
+    position_ = notePosition_;
     if (OnNote) OnNote(*this, rtf_nk_TextEnd, position_);
   }
   if (closedDest == dst_OldNumbering && state_.Destination != dst_OldNumbering && pendingMarker_) {
@@ -368,12 +388,16 @@ TDVRTFReadResult TDVRTFReader::DestinationAction(std::int32_t action, std::int32
         const TDVRTFReadResult r = FlushWithTableUpdate();
         if (r != rtf_rr_Ok) return r;
       }
+      notePosition_ = position_;
       OnNote(*this, rtf_nk_TextStart, position_);
       st.Destination = dst_Text;
       st.ParaProps.InTable = false;
       st.ParaProps.NestingLevel = 0;
       st.InNote = true;
       openTableLevels_ = 0;
+      rowOpenAroundNote_ = rowOpen_;
+      rowOpen_ = false;
+      noteDefinesRows_ = false;
       return rtf_rr_Ok;
     case rtf_da_NumTextAfter:
     case rtf_da_NumTextBefore:

@@ -385,6 +385,17 @@ TDVRTFReadResult TDVRTFReader::StyleEntryProperty(TDVRTFPropAction a, std::int32
 TDVRTFReadResult TDVRTFReader::TableProperty(TDVRTFPropAction a, std::int32_t n) {
   TDVRTFReaderState& st = state_;
   TColor color = 0;
+  // A note's paragraphs carry the \intbl of the cell they were written in: a note is in a table
+  // only of rows it defines itself.
+  if (st.InNote && !noteDefinesRows_) {
+    switch (a) {
+      case rtf_pa_Row:
+      case rtf_pa_Cell:
+      case rtf_pa_InTable:
+      case rtf_pa_NestingLevel: return rtf_rr_Ok;
+      default: break;
+    }
+  }
   switch (a) {
     case rtf_pa_Row: {
       // Rows finished in groups that share one row definition share the finished row too.
@@ -415,6 +426,7 @@ TDVRTFReadResult TDVRTFReader::TableProperty(TDVRTFPropAction a, std::int32_t n)
       UpdateTableLevels(true);
       bool processed = true;
       FireTable(rtf_tbl_RowEnd, processed);
+      rowOpen_ = false;
       return rtf_rr_Ok;
     }
     case rtf_pa_Cell: {
@@ -442,7 +454,11 @@ TDVRTFReadResult TDVRTFReader::TableProperty(TDVRTFPropAction a, std::int32_t n)
   TDVRTFRowProperties& row = st.RowProps.Ensure();
   switch (a) {
     case rtf_pa_LastRow: row.LastRow = true; break;
-    case rtf_pa_RowDefaults: row.Reset(); break;
+    case rtf_pa_RowDefaults:
+      row.Reset();
+      rowOpen_ = true;
+      if (st.InNote) noteDefinesRows_ = true;
+      break;
     case rtf_pa_RowCellGap: row.CellGap = n; break;
     case rtf_pa_RowLeft: row.LeftPos = n; break;
     case rtf_pa_RowHeight: row.Height = Magnitude(n); break;

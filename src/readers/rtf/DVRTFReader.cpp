@@ -152,6 +152,10 @@ void TDVRTFReader::Clear() {
   sectNumLevel_ = 0;
   shppictInserted_ = false;
   fontNameOpen_ = false;
+  notePosition_ = rtf_pos_ParaBreak;
+  rowOpen_ = false;
+  rowOpenAroundNote_ = false;
+  noteDefinesRows_ = false;
   shapePropertyName_.clear();
   shapeTextRead_ = false;
   afterShapeText_ = false;

@@ -160,6 +160,8 @@ class TDVRTFReader {
   // Groups, destinations and the character path (DVRTFDestinations.cpp).
   TDVRTFReadResult OpenGroup();
   TDVRTFReadResult CloseGroup();
+  // Restores the state the closing group saved; an open row's definition stays.
+  void RestoreKeepingOpenRow(const TDVRTFSavedState& s);
   TDVRTFReadResult EndDestination(TDVRTFDestState dest);
   TDVRTFReadResult CharacterPath(std::uint8_t c);
   TDVRTFReadResult DestinationAction(std::int32_t action, std::int32_t value);
@@ -229,8 +231,13 @@ class TDVRTFReader {
     UpdateTableLevels(false);
     return Flush(0);
   }
-  void UpdateTableLevels(bool allowClose) {
+  // The table level of the text: its paragraph's, and at least 1 between a \trowd and its \row.
+  std::int32_t TextTableLevel() const {
     const std::int32_t level = state_.ParaProps.TableLevel();
+    return level == 0 && rowOpen_ ? 1 : level;
+  }
+  void UpdateTableLevels(bool allowClose) {
+    const std::int32_t level = TextTableLevel();
     if (level != openTableLevels_) ChangeTableLevels(level, allowClose);
   }
   void ChangeTableLevels(std::int32_t level, bool allowClose);
@@ -314,6 +321,13 @@ class TDVRTFReader {
   bool rowAlignmentSet_ = false;
   std::int32_t sectNumLevel_ = 0;
   bool shppictInserted_ = false;
+  TDVRTFPosition notePosition_ = rtf_pos_ParaBreak;  // where the text around the note being read was
+  // A row is defined (\trowd) and not ended (\row): its text and cells are the table's, with or
+  // without \intbl, and its definition outlives the group it was written in. A note has rows
+  // only when it defines them itself (the text around it keeps its own, rowOpenAroundNote_).
+  bool rowOpen_ = false;
+  bool rowOpenAroundNote_ = false;
+  bool noteDefinesRows_ = false;
   bool fontNameOpen_ = false;  // a font table entry's name is being read (from its \f to its ";")
   // Shapes: the name of the property being read, whether the shape's text or picture was
   // delivered (its result, the same content for older readers, is then skipped), and the group
