@@ -10,7 +10,7 @@
 #include <streambuf>
 #include <string>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVListStyle.h"
 #include "document/DVMarker.h"
 #include "document/DVStyle.h"

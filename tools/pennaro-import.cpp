@@ -13,6 +13,7 @@
 #include "app/ArticleCatalogue.h"
 #include "app/DatabaseConnection.h"
 #include "app/ImportRun.h"
+#include "app/JoomlaSite.h"
 #include "document/DVStyle.h"
 #include "document/DocView.h"
 
@@ -67,8 +68,10 @@ struct TLookupOption {
   const char* Table;
 };
 constexpr TLookupOption kLookups[] = {
-    {"--section", "jos_sections"}, {"--category", "jos_categories"}, {"--author", "jos_users"}};
+    {"--section", "sections"}, {"--category", "categories"}, {"--author", "users"}};
 constexpr const char* kTextOptions[] = {"--server", "--database", "--user"};
+// The table prefix of the site, needed when the database holds several.
+constexpr const char* kPrefixOption = "--prefix";
 
 // ---- the run's switches
 struct TSwitches {
@@ -119,7 +122,7 @@ bool IsKnownOption(const std::string& name) {
     if (name == l.Option) return true;
   for (const char* o : kPictureOptions)
     if (name == o) return true;
-  return false;
+  return name == kPrefixOption;
 }
 
 const TSwitchOption* FindSwitch(const std::string& name) {
@@ -181,7 +184,7 @@ qulonglong ParseId(const TLookupOption& lookup, const std::string& text) {
   for (char c : text) digits = digits && c >= '0' && c <= '9';
   const qulonglong id = digits ? std::stoull(text) : 0;
   if (!digits || id > 4294967295ULL)
-    throw EUsage(std::string(lookup.Option) + " must be the id of a row of " + lookup.Table + ", not '" + text + "'");
+    throw EUsage(std::string(lookup.Option) + " must be the id of a row of the site's " + lookup.Table + " table, not '" + text + "'");
   return id;
 }
 
@@ -246,11 +249,17 @@ int Run(const TArguments& args) {
   connection.Connect();
   if (!connection.Connected()) throw std::runtime_error("Error connecting");
 
+  std::optional<QString> prefix;
+  if (args.Values.count(kPrefixOption) != 0) prefix = Text(args.Values.at(kPrefixOption));
+  const TJoomlaSite site =
+      ChooseJoomlaSite(FindJoomlaSites(connection.Handle()), prefix, connection.Database());
+
   // The window's boxes offer only rows of their tables; nothing is inserted for an id that is not one.
+  const QString statements[] = {site.SectionsStatement(), site.CategoriesStatement(), site.UsersStatement()};
   for (std::size_t i = 0; i < std::size(kLookups); ++i)
-    if (!LookupIdExists(connection, QString::fromLatin1(kLookups[i].Table), ids[i]))
+    if (!LookupOffers(connection.Handle(), statements[i], ids[i]))
       throw std::runtime_error(std::string(kLookups[i].Option) + " " + std::to_string(ids[i]) + ": " +
-                               kLookups[i].Table + " has no row with this id");
+                               site.TableName(kLookups[i].Table).toStdString() + " has no row with this id");
 
   TArticleCatalogue catalogue;
   catalogue.CreateDataSet();
@@ -272,6 +281,7 @@ int Run(const TArguments& args) {
   options.DryRun = sw.DryRun;
   options.KeepGoing = sw.KeepGoing;
   options.Fragment = sw.Fragment;
+  options.Site = site;
   SetPictureOptions(args.Values, options);
 
   TTerminalProgress progress(!sw.Quiet && ::isatty(STDERR_FILENO) == 1);

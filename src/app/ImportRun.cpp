@@ -1,6 +1,7 @@
 #include "app/ImportRun.h"
 
 #include "app/ArticleCatalogue.h"
+#include "app/ArticleTarget.h"
 #include "app/DatabaseConnection.h"
 #include "app/FolderScan.h"
 #include "app/ImportConverter.h"
@@ -29,43 +30,6 @@ EImportError::EImportError(const QString& message) : std::runtime_error(message.
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The columns of the insert, in the statement's order; each has a placeholder of its name.
-constexpr const char* kColumns[] = {
-    "title",       "alias",      "title_alias",  "introtext",        "fulltext",    "state",
-    "sectionid",   "mask",       "catid",        "created",          "created_by",  "created_by_alias",
-    "modified",    "modified_by", "checked_out", "checked_out_time", "publish_up",  "publish_down",
-    "images",      "urls",       "attribs",      "version",          "parentid",    "ordering",
-    "metakey",     "metadesc",   "access",       "hits",             "metadata"};
-static_assert(std::size(kColumns) == 29);
-
-// An empty text that is not null: a null QString would be bound as SQL NULL.
-QString EmptyText() { return QString::fromLatin1(""); }
-
-QString Placeholder(const char* column) { return QLatin1Char(':') + QLatin1String(column); }
-
-// A lookup box's value, "converted to text and then to an integer" as the window always did.
-qlonglong LookupValue(const QVariant& value, const char* what) {
-  const QString text = value.toString();
-  bool ok = false;
-  const qlonglong id = text.toLongLong(&ok);
-  if (!ok) throw EImportError(QStringLiteral("'%1' is not a valid integer value (%2)").arg(text, QLatin1String(what)));
-  return id;
-}
-
-// The local time now, as QDateTime::currentDateTime() gives it, without its cost per row: Qt
-// re-reads the time zone (a stat of /etc/localtime) at every call; the run reads it once
-// (tzset in Execute) and localtime_r keeps it. Carried as the local offset from UTC, so the
-// date and time fields are the local ones and the instant is exact.
-QDateTime LocalNow() {
-  const qint64 ms = QDateTime::currentMSecsSinceEpoch();
-  const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-  std::tm local{};
-  if (ms < 0 || ::localtime_r(&seconds, &local) == nullptr) return QDateTime::currentDateTime();
-  return QDateTime(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
-                   QTime(local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ms % 1000)), Qt::OffsetFromUTC,
-                   static_cast<int>(local.tm_gmtoff));
-}
 
 class TStopwatch {
  public:
@@ -118,38 +82,14 @@ const std::string& TImportTempDirectory::Path() {
 
 std::optional<QString> MissingFieldMessage(const TImportFields& fields) {
   if (fields.State.isEmpty()) return QStringLiteral("Field state is required!");
-  if (fields.Sectionid.isNull()) return QStringLiteral("Field section is required!");
+  const QString state = fields.State.trimmed();
+  if (state != QLatin1String("0") && state != QLatin1String("1")) return QStringLiteral("Field state must be 0 or 1");
+  if (fields.SectionApplies && fields.Sectionid.isNull()) return QStringLiteral("Field section is required!");
   if (fields.Mask.isEmpty()) return QStringLiteral("Field mask is required!");
   if (fields.Catid.isNull()) return QStringLiteral("Field catid is required!");
   if (fields.Createdby.isNull()) return QStringLiteral("Field created by is required!");
   return std::nullopt;
 }
-
-QStringList InsertStatementLines() {
-  QStringList columns;
-  QStringList placeholders;
-  for (const char* column : kColumns) {
-    columns << QLatin1Char('`') + QLatin1String(column) + QLatin1Char('`');
-    placeholders << Placeholder(column);
-  }
-  return {QStringLiteral("INSERT INTO jos_content"),
-          QLatin1Char('(') + columns.join(QStringLiteral(", ")) + QLatin1Char(')'),
-          QStringLiteral("VALUES"),
-          QLatin1Char('(') + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')')};
-}
-
-QString InsertStatement() { return InsertStatementLines().join(QLatin1Char('\n')); }
-
-QString AttribsText() {
-  return QStringLiteral(
-      "show_title= link_titles= show_intro= show_section= link_section= show_category= link_category= "
-      "show_vote= show_author= show_create_date=  show_modify_date=  show_pdf_icon= show_print_icon=  "
-      "show_email_icon= language= keyref= readmore=");
-}
-
-QString MetadataText() { return QStringLiteral("robots= author="); }
-
-QString ZeroDateText() { return QStringLiteral("0000-00-00 00:00:00"); }
 
 // ---- the run
 
@@ -193,61 +133,11 @@ qint64 InsertPacketSize(const QString& statement, const std::vector<std::pair<QS
 
 namespace {
 
-TTitleColumns ReadTitleColumns(const QSqlDatabase& db) {
-  QSqlQuery q(db);
-  if (!q.exec(QStringLiteral("SELECT `COLUMN_NAME`, `CHARACTER_SET_NAME` FROM `information_schema`.`COLUMNS` "
-                             "WHERE `TABLE_SCHEMA` = DATABASE() AND `TABLE_NAME` = 'jos_content' "
-                             "AND `COLUMN_NAME` IN ('title', 'alias')")))
-    throw EDatabaseError(ErrorMessage(q.lastError()));
-  TTitleColumns columns;
-  while (q.next()) {
-    const bool all = q.value(1).toString().compare(QLatin1String("utf8mb4"), Qt::CaseInsensitive) == 0;
-    const QString column = q.value(0).toString().toLower();
-    if (column == QLatin1String("title")) columns.TitleTakesAll = all;
-    if (column == QLatin1String("alias")) columns.AliasTakesAll = all;
-  }
-  return columns;
-}
-
 qint64 ReadPacketLimit(const QSqlDatabase& db) {
   QSqlQuery q(db);
   if (!q.exec(QStringLiteral("SELECT @@SESSION.max_allowed_packet")) || !q.next())
     throw EDatabaseError(ErrorMessage(q.lastError()));
   return q.value(0).toLongLong();
-}
-
-using TBoundValues = std::vector<std::pair<QString, QVariant>>;
-
-// The values every row of a run shares; the lookup boxes' values are checked here, at the
-// first insert, as they always were.
-TBoundValues SharedInsertValues(const TImportFields& fields) {
-  return {
-      {QStringLiteral(":title_alias"), EmptyText()},
-      {QStringLiteral(":fulltext"), EmptyText()},
-      {QStringLiteral(":state"), 1},
-      {QStringLiteral(":sectionid"), LookupValue(fields.Sectionid, "section")},
-      {QStringLiteral(":mask"), 0},
-      {QStringLiteral(":catid"), LookupValue(fields.Catid, "category")},
-      {QStringLiteral(":created_by"), LookupValue(fields.Createdby, "created by")},
-      {QStringLiteral(":created_by_alias"), EmptyText()},
-      {QStringLiteral(":modified"), ZeroDateText()},
-      {QStringLiteral(":modified_by"), 0},
-      {QStringLiteral(":checked_out"), 0},
-      {QStringLiteral(":checked_out_time"), ZeroDateText()},
-      {QStringLiteral(":publish_up"), ZeroDateText()},
-      {QStringLiteral(":publish_down"), ZeroDateText()},
-      {QStringLiteral(":images"), EmptyText()},
-      {QStringLiteral(":urls"), EmptyText()},
-      {QStringLiteral(":attribs"), AttribsText()},
-      {QStringLiteral(":version"), 1},
-      {QStringLiteral(":parentid"), 0},
-      {QStringLiteral(":ordering"), 0},
-      {QStringLiteral(":metakey"), EmptyText()},
-      {QStringLiteral(":metadesc"), EmptyText()},
-      {QStringLiteral(":access"), 0},
-      {QStringLiteral(":hits"), 0},
-      {QStringLiteral(":metadata"), MetadataText()},
-  };
 }
 
 qint64 FileSize(const std::string& path) {
@@ -259,18 +149,15 @@ qint64 FileSize(const std::string& path) {
 }  // namespace
 
 struct TImportRun::TRunState {
-  TRunState(const TImportEvents& events, std::chrono::nanoseconds* database, const QSqlDatabase& db)
-      : Events(events), Database(database), Query(db) {}
+  TRunState(const TImportEvents& events, std::chrono::nanoseconds* database)
+      : Events(events), Database(database) {}
 
   const TImportEvents& Events;
   std::chrono::nanoseconds* Database;
   TImportResult Result;
-  QString Statement = InsertStatement();
-  QSqlQuery Query;
-  bool Prepared = false;
+  std::unique_ptr<TArticleTarget> Target;
+  bool Prepared = false;  // the target, at the first insert
   qint64 PacketLimit = 0;
-  std::optional<TBoundValues> Shared;  // from the first insert on
-  qint64 SharedPacketSize = 0;         // the statement and the shared values
   THTMLPictureNumbering Pictures;
 };
 
@@ -291,13 +178,17 @@ TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImp
                                   const TImportEvents& events, TImportTimings* timings) {
   TStopwatch whole(timings ? &timings->Total : nullptr);
   ::tzset();  // the time zone as it is now, for every row of the run (LocalNow)
-  TRunState run(events, timings ? &timings->Database : nullptr, connection_.Handle());
+  TRunState run(events, timings ? &timings->Database : nullptr);
   TConversionSettings settings;
   settings.Directory = tempDirectory_.Path();
   {
     TStopwatch watch(run.Database);
-    run.PacketLimit = ReadPacketLimit(connection_.Handle());
-    settings.Columns = ReadTitleColumns(connection_.Handle());
+    const QSqlDatabase db = connection_.Handle();
+    const TJoomlaSite site =
+        options_.Site ? *options_.Site : ChooseJoomlaSite(FindJoomlaSites(db), std::nullopt, connection_.Database());
+    run.Target = MakeArticleTarget(site, db);
+    run.PacketLimit = ReadPacketLimit(db);
+    settings.Columns = run.Target->TitleColumns();
   }
   const std::vector<TArticleFile>& rows = catalogue.Rows();
   for (const TArticleFile& row : rows)
@@ -343,9 +234,14 @@ TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImp
     }
   } catch (...) {
     converter.Abandon(&currentHTML);  // the article ahead is never imported
+    CommitAfterError(run);
     throw;
   }
   converter.Finish();
+  {
+    TStopwatch watch(run.Database);
+    run.Target->Commit();
+  }
   std::error_code ignored;
   fs::remove(converter.HTMLPath(), ignored);
   run.Result.PicturesWritten = static_cast<std::size_t>(run.Pictures.FilesWritten());
@@ -380,13 +276,12 @@ void TImportRun::CheckArticle(const TConvertedArticle& article, const TImportFie
   if (article.TitleMended) ++run.Result.TitlesMended;
   if (options_.DryRun) return;
 
-  if (!run.Shared) {
-    TBoundValues shared = SharedInsertValues(fields);
-    run.SharedPacketSize = InsertPacketSize(run.Statement, shared);
-    run.Shared = std::move(shared);
+  if (!run.Prepared) {
+    run.Target->Prepare(fields);
+    run.Prepared = true;
   }
   // Over the limit the server drops the connection with no word of why: say it before sending.
-  const qint64 packet = run.SharedPacketSize + article.PacketSize;
+  const qint64 packet = run.Target->SharedPacketSize() + article.PacketSize;
   if (packet > run.PacketLimit)
     throw EArticleFailed(
         QStringLiteral("The article file \"%1\" (%2 bytes) gives an insert of %3 bytes, more than the server takes "
@@ -404,30 +299,32 @@ void TImportRun::InsertArticle(const TConvertedArticle& article, TRunState& run)
     if (run.Events.OnDryRun) run.Events.OnDryRun(row, TDryRunArticle{article.Title, article.Alias, article.IntroText.size()});
     return;
   }
-  const auto insertFailed = [&](const QSqlError& error) {
-    run.Prepared = false;  // prepared again for the next article
-    return EArticleFailed(QStringLiteral("Cannot insert the article file \"%1\" (%2 inserted before it): %3")
-                              .arg(NativeName(row.FILENAME))
-                              .arg(run.Result.Imported)
-                              .arg(ErrorMessage(error)));
-  };
-  if (!run.Prepared) {
+  TInsertedArticle inserted;
+  try {
     TStopwatch watch(run.Database);
-    if (!run.Query.prepare(run.Statement)) throw insertFailed(run.Query.lastError());
-    run.Prepared = true;
-    for (const auto& [name, value] : *run.Shared) run.Query.bindValue(name, value);
-  }
-  // Only these change from row to row; the query keeps the shared values bound.
-  run.Query.bindValue(QStringLiteral(":title"), article.Title);
-  run.Query.bindValue(QStringLiteral(":alias"), article.Alias);
-  run.Query.bindValue(QStringLiteral(":introtext"), article.IntroText);
-  run.Query.bindValue(QStringLiteral(":created"), LocalNow());
-  {
-    TStopwatch watch(run.Database);
-    if (!run.Query.exec()) throw insertFailed(run.Query.lastError());
+    inserted = run.Target->Insert(article);
+  } catch (const EDatabaseError& e) {
+    throw EArticleFailed(QStringLiteral("Cannot insert the article file \"%1\" (%2 inserted before it): %3")
+                             .arg(NativeName(row.FILENAME))
+                             .arg(run.Result.Imported)
+                             .arg(QString::fromStdString(e.what())));
   }
   ++run.Result.Imported;
-  if (run.Events.OnImported) run.Events.OnImported(row, run.Query.lastInsertId());
+  if (inserted.Alias != article.Alias) {
+    ++run.Result.AliasesRenumbered;
+    if (run.Events.OnAliasRenumbered) run.Events.OnAliasRenumbered(row, article.Alias, inserted.Alias);
+  }
+  if (run.Events.OnImported) run.Events.OnImported(row, inserted.Id);
+}
+
+void TImportRun::CommitAfterError(TRunState& run) {
+  // The articles before the error stay, as they always did; a commit that fails now (a lost
+  // connection) leaves the site as the server's rollback does, every article whole or absent.
+  if (!run.Target) return;
+  try {
+    run.Target->Commit();
+  } catch (const std::exception&) {
+  }
 }
 
 // ---- the catalogue and the lookup tables

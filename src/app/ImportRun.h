@@ -1,7 +1,9 @@
 #pragma once
-// The import run without widgets: every catalogue row becomes one new row of jos_content, its
+// The import run without widgets: every catalogue row becomes one new article of the site, its
 // intro text the HTML of the loaded article. The window calls it behind its checks and the
 // hourglass; pennaro-import calls it from the command line.
+#include "app/JoomlaSite.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -55,25 +57,21 @@ inline constexpr const char* TempHTMLFileName = "jos_content.html";
 
 // The Joomla settings as the window holds them.
 struct TImportFields {
-  QString State;
-  QVariant Sectionid;  // a jos_sections id, or null
+  QString State;       // "0" or "1"
+  QVariant Sectionid;  // a sections id, or null
   QString Mask;
-  QVariant Catid;      // a jos_categories id, or null
-  QVariant Createdby;  // a jos_users id, or null
+  QVariant Catid;      // a categories id, or null
+  QVariant Createdby;  // a users id, or null
+  bool SectionApplies = true;  // false from Joomla 1.6 on: sites have no sections
+  // Joomla 1.6 and later only: the view level and the language of every article.
+  qulonglong Access = 1;
+  QString Language = QStringLiteral("*");
 };
 
-// The message of the first required setting that is missing, checked in the window's order:
-// state, section, mask, category, author. None when the run may start. Spaces count as text.
+// The message of the first setting that is missing or wrong, checked in the window's order:
+// state (required, then 0 or 1), section (where it applies), mask, category, author. None when
+// the run may start. Spaces count as text.
 std::optional<QString> MissingFieldMessage(const TImportFields& fields);
-
-// The insert as the query holds it: four lines, joined by line breaks.
-QStringList InsertStatementLines();
-QString InsertStatement();
-
-// The fixed texts of every row.
-QString AttribsText();   // 234 characters
-QString MetadataText();  // 15 characters
-QString ZeroDateText();  // "0000-00-00 00:00:00"
 
 // Time of a run spent in the database calls (prepare and execute) and in the whole run.
 struct TImportTimings {
@@ -94,6 +92,8 @@ struct TImportOptions {
   // pictures go beside the temporary HTML file and src is the bare file name.
   std::string PicturesDir;
   std::string PicturesURL;
+  // The site to write into, as Connect found it; none: the database's only one.
+  std::optional<TJoomlaSite> Site;
 };
 
 // What a dry run would have inserted for one article.
@@ -116,6 +116,8 @@ struct TImportEvents {
   // A file that could not be read: it goes in with what the reader made of it (an empty
   // document for a file that cannot be opened).
   std::function<void(const TArticleFile& file, const QString& reason)> OnUnreadable;
+  // The file's alias was taken in the category: it went in under the next free one.
+  std::function<void(const TArticleFile& file, const QString& alias, const QString& stored)> OnAliasRenumbered;
 };
 
 struct TImportResult {
@@ -124,6 +126,7 @@ struct TImportResult {
   std::size_t Failed = 0;        // KeepGoing only: articles skipped
   std::size_t Unreadable = 0;    // warnings: files that could not be read
   std::size_t TitlesMended = 0;  // titles or aliases with characters the table cannot store
+  std::size_t AliasesRenumbered = 0;  // aliases taken in the category, stored as the next free one
   bool Cancelled = false;
   std::size_t PicturesWritten = 0;
   std::string PicturesFolder;  // where they went, with its trailing "/"
@@ -134,8 +137,8 @@ class TImportRun {
   TImportRun(TDatabaseConnection& connection, TDocView& docView, TImportTempDirectory& tempDirectory,
              TImportOptions options = {});
 
-  // One insert per row with a file name, in catalogue order, no transaction; then the temporary
-  // HTML file is deleted. While an article goes in, the next one is converted on a thread of its
+  // One article per row with a file name, in catalogue order, written by the target of the site
+  // (ArticleTarget.h); then the temporary HTML file is deleted. While an article goes in, the next one is converted on a thread of its
   // own, at most one ahead; the doc view is that thread's until the run ends, and every event
   // comes on the calling thread, in article order. Without KeepGoing the first error ends the
   // run (EDatabaseError, EImportError, or the file system's): rows inserted before stay, the
@@ -159,6 +162,8 @@ class TImportRun {
   void InsertArticle(const TConvertedArticle& article, TRunState& run);
   // The picture folder as the saves' ImagesPrefix; empty for pictures beside the HTML file.
   std::string PicturesPrefix();
+  // An error ends the run: what went in before it is kept.
+  static void CommitAfterError(TRunState& run);
 
   TDatabaseConnection& connection_;
   TDocView& docView_;

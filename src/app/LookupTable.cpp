@@ -9,7 +9,15 @@ namespace pennaro {
 
 TLookupTable::TLookupTable(TDatabaseConnection& connection, QString tableName)
     : connection_(connection), tableName_(std::move(tableName)) {
+  QString quoted = tableName_;
+  quoted.replace(QLatin1Char('`'), QLatin1String("``"));
+  statement_ = QStringLiteral("SELECT * FROM `%1` ORDER BY `id`").arg(quoted);
   connection_.Attach(this);
+}
+
+void TLookupTable::SetStatement(QString statement) {
+  Close();
+  statement_ = std::move(statement);
 }
 
 TLookupTable::~TLookupTable() {
@@ -20,10 +28,8 @@ TLookupTable::~TLookupTable() {
 bool TLookupTable::Open() {
   if (active_) return false;
   if (!connection_.Connected()) throw EDatabaseError(QStringLiteral("Not connected"));
-  QString quoted = tableName_;
-  quoted.replace(QLatin1Char('`'), QLatin1String("``"));
   QSqlQuery query(connection_.Handle());
-  if (!query.exec(QStringLiteral("SELECT * FROM `%1` ORDER BY `id`").arg(quoted)))
+  if (!query.exec(statement_))
     throw EDatabaseError(ErrorMessage(query.lastError()));
   model_.setQuery(std::move(query));
   while (model_.canFetchMore()) model_.fetchMore();

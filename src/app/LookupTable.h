@@ -1,6 +1,7 @@
 #pragma once
-// One table of the Joomla database read whole in `id` order, the list behind a
-// lookup box. Opening an open table changes nothing; it closes with its connection.
+// One table of the Joomla database read whole in `id` order (or the rows a statement of the
+// site's selects), the list behind a lookup box. Opening an open table changes nothing; it
+// closes with its connection.
 #include "app/DatabaseConnection.h"
 
 #include <QSqlQueryModel>
@@ -16,6 +17,9 @@ class TLookupTable final : public TConnectionClient {
   ~TLookupTable();
 
   const QString& TableName() const { return tableName_; }
+  // Reads through this statement from now on (closed first); it must select `id`.
+  void SetStatement(QString statement);
+  const QString& Statement() const { return statement_; }
   bool Active() const { return active_; }
 
   // Reads the table unless it is open. Returns whether it read now; raises EDatabaseError.
@@ -30,6 +34,7 @@ class TLookupTable final : public TConnectionClient {
  private:
   TDatabaseConnection& connection_;
   QString tableName_;
+  QString statement_;
   QSqlQueryModel model_;
   bool active_ = false;
 };

@@ -10,6 +10,7 @@
 #include "app/WaitCursor.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -146,6 +147,11 @@ MainWindow::MainWindow(std::unique_ptr<TDialogs> dialogs, QWidget* parent)
   connect(openButton, &QPushButton::clicked, this, &MainWindow::onOpenClicked);
   connect(browseDirectoryButton, &QToolButton::clicked, this, &MainWindow::onBrowseDirectoryClicked);
   connect(hotLink, &THotLinkLabel::clicked, this, &MainWindow::onHotLinkClicked);
+  connect(siteBox, &QComboBox::activated, this, [this](int index) {
+    RunHandler([this, index] {
+      if (index >= 0 && static_cast<std::size_t>(index) < sites_.size()) UseSite(sites_[static_cast<std::size_t>(index)]);
+    });
+  });
 }
 
 MainWindow::~MainWindow() = default;
@@ -163,6 +169,12 @@ void MainWindow::BuildConnectionGroup() {
   passwordEdit->setEchoMode(QLineEdit::Password);
   connectButton = MakeButton(g, QStringLiteral("Connect"), 232, 120, true);
   connectionStateLabel = MakeLabel(g, QStringLiteral("Not connected"), 96, 123);
+  // In the free place below the labels, so that no control moves when it shows.
+  siteBox = new QComboBox(g);
+  siteBox->setObjectName(QStringLiteral("siteBox"));
+  siteBox->setGeometry(8, 122, 81, kEditHeight);
+  siteBox->setToolTip(QStringLiteral("Table prefix of the Joomla site to import into"));
+  siteBox->hide();
 }
 
 void MainWindow::BuildDirectoryGroup() {
@@ -273,6 +285,40 @@ void MainWindow::OpenLookup(TLookupTable& table, TLookupComboBox& box) {
   if (table.Open()) box.ListFilled();
 }
 
+void MainWindow::FindSites() {
+  sites_ = FindJoomlaSites(databaseConnection.Handle());
+  siteBox->clear();
+  siteBox->setVisible(sites_.size() > 1);
+  if (sites_.empty()) {
+    site_.reset();
+    ChooseJoomlaSite(sites_, std::nullopt, databaseConnection.Database());  // raises what to do
+  }
+  // Connect again keeps the site chosen, while the database still has it.
+  std::size_t chosen = 0;
+  for (std::size_t i = 0; i < sites_.size(); ++i) {
+    siteBox->addItem(sites_[i].Prefix);
+    if (site_ && sites_[i].Prefix == site_->Prefix) chosen = i;
+  }
+  siteBox->setCurrentIndex(static_cast<int>(chosen));
+  UseSite(sites_[chosen]);
+}
+
+void MainWindow::UseSite(const TJoomlaSite& site) {
+  const QString shown = databaseConnection.Database() + QLatin1Char('\n') + site.Description();
+  if (!site_ || site_->Prefix != site.Prefix || site_->Kind != site.Kind) {
+    categoriesTable.SetStatement(site.CategoriesStatement());
+    usersTable.SetStatement(site.UsersStatement());
+    sectionsTable.SetStatement(site.Classic() ? site.SectionsStatement() : QString());
+  }
+  site_ = site;
+  sectionBox->setEnabled(site.Classic());
+  OpenLookup(categoriesTable, *categoryBox);
+  if (site.Classic()) OpenLookup(sectionsTable, *sectionBox);  // else closed: the box stays empty
+  OpenLookup(usersTable, *authorBox);
+  if (shown != siteShown_) filesMemo->appendPlainText(QStringLiteral("Importing into the ") + site.Description());
+  siteShown_ = shown;
+}
+
 void MainWindow::RunHandler(const std::function<void()>& handler) {
   // While a run processes events (progress, repaints), no handler starts inside it.
   if (busy_) return;
@@ -289,9 +335,7 @@ void MainWindow::onConnectClicked() {
     const QString server = serverEdit->text();
     if (ConnectDatabase(server, database, user, password)) {
       SetConnectionState(QStringLiteral("Connected"));
-      OpenLookup(categoriesTable, *categoryBox);
-      OpenLookup(sectionsTable, *sectionBox);
-      OpenLookup(usersTable, *authorBox);
+      FindSites();
     } else {
       SetConnectionState(QStringLiteral("Error connecting"));
     }
@@ -301,7 +345,9 @@ void MainWindow::onConnectClicked() {
 QString MainWindow::GetTempDirectory() { return QFile::decodeName(QByteArray::fromStdString(tempDirectory_.Path())); }
 
 TImportFields MainWindow::ImportFields() const {
-  return {stateEdit->text(), sectionBox->Value(), maskEdit->text(), categoryBox->Value(), authorBox->Value()};
+  TImportFields fields{stateEdit->text(), sectionBox->Value(), maskEdit->text(), categoryBox->Value(), authorBox->Value()};
+  fields.SectionApplies = !site_ || site_->Classic();
+  return fields;
 }
 
 bool MainWindow::CheckFields() {
@@ -325,7 +371,13 @@ void MainWindow::onImportClicked() {
           return QStringLiteral("article %1 of %2\n%3").arg(done + 1).arg(total).arg(FileNameOnly(next.FILENAME));
         });
       };
-      result = TImportRun(databaseConnection, *docView, tempDirectory_).Execute(articleFiles, ImportFields(), events);
+      events.OnAliasRenumbered = [this](const TArticleFile& file, const QString& alias, const QString& stored) {
+        filesMemo->appendPlainText(QStringLiteral("%1: the alias \"%2\" is taken in the category; stored as \"%3\"")
+                                       .arg(FileNameOnly(file.FILENAME), alias, stored));
+      };
+      TImportOptions options;
+      options.Site = site_;
+      result = TImportRun(databaseConnection, *docView, tempDirectory_, options).Execute(articleFiles, ImportFields(), events);
     }
     if (result.PicturesWritten > 0)
       filesMemo->appendPlainText(QStringLiteral("%1 picture files of the articles are in %2")

@@ -16,8 +16,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -61,6 +64,7 @@ class MainWindow : public QWidget {
   QLineEdit* passwordEdit;
   QPushButton* connectButton;
   QLabel* connectionStateLabel;
+  QComboBox* siteBox;  // the table prefix, shown only when the database holds several sites
 
   QLabel* directoryLabel;
   QLineEdit* directoryEdit;
@@ -97,6 +101,9 @@ class MainWindow : public QWidget {
   TArticleCatalogue articleFiles;
   std::unique_ptr<TDVStyle> documentStyles;
   std::unique_ptr<TDocView> docView;  // hidden: the conversion engine of the import run
+
+  // The site the import writes into, found at Connect (chosen in siteBox when there are several).
+  const std::optional<TJoomlaSite>& Site() const { return site_; }
 
   bool ConnectDatabase(const QString& server, const QString& database, const QString& user,
                        const QString& password);
@@ -137,12 +144,19 @@ class MainWindow : public QWidget {
   void SetTabOrder();
   void SetConnectionState(const QString& text);
   void OpenLookup(TLookupTable& table, TLookupComboBox& box);
+  // Finds the sites of the connected database and uses the first (siteBox lists several).
+  void FindSites();
+  // The lookup boxes and the memo follow the site.
+  void UseSite(const TJoomlaSite& site);
   TImportFields ImportFields() const;
   // Runs a handler inside the default error handling, unless another one is still running.
   void RunHandler(const std::function<void()>& handler);
 
   std::unique_ptr<TDialogs> dialogs_;
   TImportTempDirectory tempDirectory_;
+  std::vector<TJoomlaSite> sites_;
+  std::optional<TJoomlaSite> site_;
+  QString siteShown_;  // the database and site the memo last named
   bool placed_ = false;
   bool busy_ = false;  // a handler is running
 };

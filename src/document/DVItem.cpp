@@ -4,7 +4,7 @@
 #include <ostream>
 #include <utility>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVItemArena.h"
 
 namespace pennaro {

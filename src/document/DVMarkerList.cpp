@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVStyle.h"
 #include "document/DocViewError.h"
 

@@ -51,8 +51,8 @@ bool EqualsIgnoring(const TParaInfo& a, const TParaInfo& b, TDVParaInfoPropertie
   }
   // Not one of the properties a caller may skip: a text box paragraph is never body text.
   if (a.Options.Contains(TDVParaOption::dvpaoTextBox) != b.Options.Contains(TDVParaOption::dvpaoTextBox)) return false;
-  if (a.StyleTemplateId != b.StyleTemplateId || a.ModifiedProperties1 != b.ModifiedProperties1 ||
-      a.ModifiedProperties2 != b.ModifiedProperties2) {
+  if (a.StyleTemplateId != b.StyleTemplateId || a.HeadingLevel != b.HeadingLevel ||
+      a.ModifiedProperties1 != b.ModifiedProperties1 || a.ModifiedProperties2 != b.ModifiedProperties2) {
     return false;
   }
   return !kCompareStyleNames || a.StyleName == b.StyleName;

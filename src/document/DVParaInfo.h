@@ -89,6 +89,8 @@ class TCustomDVParaInfo : public TCustomDVInfo {
   TDVBackgroundRect Background;
   TDVParaOptions Options;
   std::uint8_t BiDiMode = 0;
+  // 1-9 for a heading of that level (from its style's name or outline level), 0 for body text.
+  std::uint8_t HeadingLevel = 0;
 
  protected:
   TCustomDVParaInfo() : TCustomDVInfo("Paragraph Style") {}
@@ -106,7 +108,7 @@ class TParaInfo : public TCustomDVParaInfo {
 };
 
 // Compares two paragraph styles property by property, skipping those in ignored.
-// StyleTemplateId and both ModifiedProperties sets always count.
+// StyleTemplateId, HeadingLevel and both ModifiedProperties sets always count.
 bool EqualsIgnoring(const TParaInfo& a, const TParaInfo& b, TDVParaInfoProperties ignored);
 
 }  // namespace pennaro

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVStyle.h"
 
 namespace pennaro {

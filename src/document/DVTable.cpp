@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVStyle.h"
 #include "document/DocViewError.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVParaInfo.h"
 #include "platform/Colors.h"
 #include "platform/Graphics.h"

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVStyle.h"
 #include "platform/CodePages.h"
 #include "platform/Graphics.h"

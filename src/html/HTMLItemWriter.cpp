@@ -1,6 +1,6 @@
 #include "html/HTMLItemWriter.h"
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVItem.h"
 #include "document/DVStyle.h"
 #include "html/HTMLNonTextItems.h"

@@ -1,6 +1,6 @@
 #include "html/HTMLLinkTargets.h"
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DocView.h"
 #include "html/HTMLSaveContext.h"
 #include "platform/PercentEncoding.h"

@@ -1,6 +1,6 @@
 #include "html/HTMLNonTextItems.h"
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVItem.h"
 #include "document/DVSequences.h"
 #include "document/DVStyle.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVItem.h"
 #include "document/DVSequences.h"
 #include "document/DVStyle.h"

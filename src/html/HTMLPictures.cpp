@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVItem.h"
 #include "document/DVStyle.h"
 #include "html/HTMLOutput.h"

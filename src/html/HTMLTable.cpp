@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVTable.h"
 #include "html/HTMLOutput.h"
 #include "html/HTMLPictures.h"

@@ -6,7 +6,7 @@
 #include <charconv>
 #include <utility>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVItem.h"
 #include "document/DVMarker.h"
 #include "document/DVStyle.h"

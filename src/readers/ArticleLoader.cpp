@@ -2,6 +2,7 @@
 
 #include "document/DocView.h"
 #include "readers/builder/DVRTFProps.h"
+#include "readers/docx/DocxLoader.h"
 #include "readers/text/TextLoader.h"
 
 namespace pennaro {
@@ -23,7 +24,8 @@ void KeepHyperlinkTarget(TDocView& view, const std::string& target, const std::s
   if (!target.empty()) tag = view.HyperlinkTargets.Add(target, codePage);
 }
 
-bool LoadRTFArticle(TDocView& docView, const std::string& fileName) {
+// The builder's settings of an import run; a .docx goes through the same builder.
+void PrepareRTFLoad(TDocView& docView) {
   if (!docView.RTFReadProperties) docView.RTFReadProperties = std::make_shared<TDVRTFReaderProperties>();
   TDVRTFReaderProperties& settings = *docView.RTFReadProperties;
   settings = MainWindowRTFReadProperties();
@@ -33,12 +35,20 @@ bool LoadRTFArticle(TDocView& docView, const std::string& fileName) {
   // A local base path on a web site is a broken link that shows where the file lay.
   settings.BasePathLinks = false;
   docView.OnReadHyperlink = KeepHyperlinkTarget;
-  return LoadRTF(docView, fileName);
+}
+
+bool IsDocxName(const std::string& fileName) {
+  if (fileName.size() < 5) return false;
+  std::string last = fileName.substr(fileName.size() - 5);
+  for (char& c : last)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return last == ".docx";
 }
 
 }  // namespace
 
 TArticleReader ArticleReaderFor(const std::string& fileName) {
+  if (IsDocxName(fileName)) return TArticleReader::Docx;
   const std::string last = UpperLastThree(fileName);
   if (last == "RTF") return TArticleReader::RTF;
   if (last == "TXT") return TArticleReader::Text;
@@ -51,13 +61,30 @@ bool LoadArticle(TDocView& docView, const std::string& fileName) {
 }
 
 bool LoadArticle(TDocView& docView, const std::string& fileName, bool& outOfMemory) {
-  outOfMemory = false;
+  TArticleLoadReport report;
+  const bool loaded = LoadArticle(docView, fileName, report);
+  outOfMemory = report.OutOfMemory;
+  return loaded;
+}
+
+bool LoadArticle(TDocView& docView, const std::string& fileName, TArticleLoadReport& report) {
+  report = TArticleLoadReport();
   switch (ArticleReaderFor(fileName)) {
     case TArticleReader::RTF:
-      return LoadRTFArticle(docView, fileName);
+      PrepareRTFLoad(docView);
+      if (LoadRTF(docView, fileName)) return true;
+      report.Partial = true;
+      return false;
+    case TArticleReader::Docx: {
+      PrepareRTFLoad(docView);
+      const TDocxLoadReport docx = LoadDocx(docView.Data(), fileName);
+      report.Partial = docx.Outcome == TDocxOutcome::Partial;
+      report.Problem = docx.Problem;
+      return docx.Outcome == TDocxOutcome::Read;
+    }
     case TArticleReader::Text: {
       const TTextLoadResult result = LoadTextFile(docView.Data(), fileName, 0, 0, false);
-      outOfMemory = result == TTextLoadResult::OutOfMemory;
+      report.OutOfMemory = result == TTextLoadResult::OutOfMemory;
       return result == TTextLoadResult::Ok;
     }
     case TArticleReader::None:

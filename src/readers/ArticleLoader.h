@@ -1,16 +1,17 @@
 #pragma once
 // Which reader fills the document for an article file, and the load itself: the one place that
-// picks it, by the last three letters of the file name in any letter case.
+// picks it, by the end of the file name in any letter case.
 #include <string>
 
 namespace pennaro {
 
 class TDocView;
 
-enum class TArticleReader { RTF, Text, None };
+enum class TArticleReader { RTF, Text, Docx, None };
 
 // "RTF" or "TXT" as the upper-cased (ASCII only) last three characters of fileName, or the
-// whole name when shorter; no full stop needed ("reportrtf" is RTF). Anything else: None.
+// whole name when shorter; no full stop needed ("reportrtf" is RTF). A name ending in ".docx"
+// (ASCII letters in any case) is Docx. Anything else: None.
 TArticleReader ArticleReaderFor(const std::string& fileName);
 
 // Loads fileName into docView's document with its reader; a file of another kind leaves the
@@ -20,5 +21,15 @@ bool LoadArticle(TDocView& docView, const std::string& fileName);
 // The same, telling a load that failed for want of memory (outOfMemory) from a file that cannot
 // be read.
 bool LoadArticle(TDocView& docView, const std::string& fileName, bool& outOfMemory);
+
+// What a load that failed leaves: whether it was for want of memory, whether the document holds
+// what was read before the fault (partial), and the reason when the reader gives one (after the
+// file name: "is not a sound ZIP package (...)").
+struct TArticleLoadReport {
+  bool OutOfMemory = false;
+  bool Partial = false;
+  std::string Problem;
+};
+bool LoadArticle(TDocView& docView, const std::string& fileName, TArticleLoadReport& report);
 
 }  // namespace pennaro

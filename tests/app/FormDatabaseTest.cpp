@@ -203,13 +203,13 @@ TEST_F(FormDatabase, DatabaseWithoutTheJoomlaTables) {
   Connect(f, server().emptyDatabase);
   ASSERT_EQ(f.dialogs->Shown.size(), 1u);
   EXPECT_EQ(f.dialogs->Shown[0].Kind, TDialogKind::Exception);
-  EXPECT_TRUE(f.dialogs->Shown[0].Text.contains(U("jos_categories"))) << f.ShownTexts();
+  EXPECT_TRUE(f.dialogs->Shown[0].Text.contains(U("\"joomla_empty\" holds no Joomla site"))) << f.ShownTexts();
   EXPECT_EQ(f->connectionStateLabel->text(), U("Connected"));
   EXPECT_TRUE(f->databaseConnection.Connected());
   ExpectBoxesEmpty(f);
 }
 
-TEST_F(FormDatabase, TablesBeforeTheFailingOneAreOpen) {
+TEST_F(FormDatabase, HalfASiteIsNoSite) {
   ScopedConnection admin;
   ASSERT_TRUE(admin.open(server(), server().database)) << admin.lastError().toStdString();
   const QString name = ScopedConnection::uniqueName(QStringLiteral("pennaro_gui_partial"));
@@ -219,7 +219,7 @@ TEST_F(FormDatabase, TablesBeforeTheFailingOneAreOpen) {
     QString name;
     ~Drop() { execSql(db, QStringLiteral("DROP DATABASE `%1`").arg(name)); }
   } drop{admin.db(), name};
-  // Categories and sections, but no users: the third table fails.
+  // Categories and sections, but no users and no articles: not a site to import into.
   for (const char* table : {"jos_categories", "jos_sections"}) {
     const QString t = QString::fromLatin1(table);
     ASSERT_TRUE(execSql(admin.db(), QStringLiteral("CREATE TABLE `%1`.`%2` LIKE `%3`.`%2`").arg(name, t, server().database)));
@@ -228,13 +228,11 @@ TEST_F(FormDatabase, TablesBeforeTheFailingOneAreOpen) {
   FormUnderTest f;
   Connect(f, name);
   ASSERT_EQ(f.dialogs->Shown.size(), 1u);
-  EXPECT_TRUE(f.dialogs->Shown[0].Text.contains(U("jos_users"))) << f.ShownTexts();
+  EXPECT_TRUE(f.dialogs->Shown[0].Text.contains(U("holds no Joomla site"))) << f.ShownTexts();
   EXPECT_EQ(f->connectionStateLabel->text(), U("Connected"));
-  EXPECT_EQ(f->categoryBox->count(), 5);
-  EXPECT_EQ(f->sectionBox->count(), 3);
-  EXPECT_EQ(f->categoryBox->currentIndex(), -1);
-  EXPECT_EQ(f->sectionBox->currentIndex(), -1);
-  EXPECT_EQ(f->authorBox->count(), 0);
+  ExpectBoxesEmpty(f);
+  EXPECT_FALSE(f->categoriesTable.Active());
+  EXPECT_FALSE(f->sectionsTable.Active());
   EXPECT_FALSE(f->usersTable.Active());
 }
 

@@ -7,6 +7,7 @@
 #include "app/ArticleCatalogue.h"
 #include "app/DatabaseConnection.h"
 #include "app/ImportRun.h"
+#include "app/Joomla15Target.h"
 #include "document/DVStyle.h"
 #include "document/DocView.h"
 

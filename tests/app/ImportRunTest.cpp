@@ -8,6 +8,7 @@
 #include "readers/ArticleLoader.h"
 #include "app/DatabaseConnection.h"
 #include "app/ImportRun.h"
+#include "app/Joomla15Target.h"
 #include "document/DVStyle.h"
 #include "document/DocView.h"
 
@@ -40,6 +41,8 @@ TEST(ArticleReader, ChosenByTheLastThreeLettersInAnyCase) {
       {"/a/b.text", TArticleReader::None},    {"/a/c.jpg", TArticleReader::None},
       {"/a/d.doc", TArticleReader::None},     {"/a/rtf.html", TArticleReader::None},
       {"tx", TArticleReader::None},           {"", TArticleReader::None},
+      {"/a/news.docx", TArticleReader::Docx}, {"/a/NEWS.DocX", TArticleReader::Docx},
+      {".docx", TArticleReader::Docx},        {"/a/newsdocx", TArticleReader::None},
       {"/a/caf\xc3\xa9.rtf", TArticleReader::RTF},
       {"/a/b.t\xc3\x98t", TArticleReader::None},  // only ASCII letters change case
   };

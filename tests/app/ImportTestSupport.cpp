@@ -255,10 +255,10 @@ void ImportWindowFixture::ExpectImported(const ImportForm& f) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-void ImportWindowFixture::ExpectFixedColumns(const ContentRow& row) {
+void ImportWindowFixture::ExpectFixedColumns(const ContentRow& row, int state) {
   EXPECT_EQ(row.Text("title_alias"), QString());
   EXPECT_EQ(row.Text("fulltext"), QString());
-  EXPECT_EQ(row.Number("state"), 1);
+  EXPECT_EQ(row.Number("state"), state);
   EXPECT_EQ(row.Number("sectionid"), 2);
   EXPECT_EQ(row.Number("mask"), 0);
   EXPECT_EQ(row.Number("catid"), 3);

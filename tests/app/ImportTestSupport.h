@@ -166,8 +166,9 @@ class ImportWindowFixture : public ScratchDatabaseTest {
   void Ready(ImportForm& f);
   // The one box a successful run shows: "Articles imported" under the hourglass.
   static void ExpectImported(const ImportForm& f);
-  // The columns every row from the window with the choices of Ready has alike.
-  static void ExpectFixedColumns(const ContentRow& row);
+  // The columns every row from the window with the choices of Ready has alike (State box 1,
+  // unless given).
+  static void ExpectFixedColumns(const ContentRow& row, int state = 1);
   // Rows by title; a title met twice fails.
   static std::map<QString, ContentRow> ByTitle(const std::vector<ContentRow>& rows);
 };

@@ -48,7 +48,7 @@ TEST_F(ImportWindow, EveryFileBecomesOneRowWithEveryColumnAsTheWindowSets) {
 
   ImportForm f;
   ASSERT_NO_FATAL_FAILURE(Ready(f));
-  f->stateEdit->setText(U("0"));  // the boxes' texts never reach the rows
+  f->stateEdit->setText(U("0"));  // the State box reaches the rows, the Mask box never
   f->maskEdit->setText(U("7"));
   ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
   ASSERT_EQ(f->articleFiles.RecordCount(), std::size(files));
@@ -75,7 +75,7 @@ TEST_F(ImportWindow, EveryFileBecomesOneRowWithEveryColumnAsTheWindowSets) {
     }
     EXPECT_GE(row.Text("created"), start);
     EXPECT_LE(row.Text("created"), end);
-    ExpectFixedColumns(row);
+    ExpectFixedColumns(row, 0);
   }
   // Characters outside the text style's code page arrive as entities, not as question marks.
   EXPECT_FALSE(rows.at(U("Greek")).Introtext.contains('?'));
@@ -146,7 +146,10 @@ TEST_F(ImportWindow, CheckFieldsStopsAtTheFirstMissingSettingInOrder) {
   const Case cases[] = {
       {"", -1, "", -1, -1, "Field state is required!"},
       {"", 0, "0", 0, 0, "Field state is required!"},
-      {" ", -1, "", -1, -1, "Field section is required!"},  // spaces count as text
+      {" ", -1, "", -1, -1, "Field state must be 0 or 1"},  // spaces count as text
+      {"2", 0, "0", 0, 0, "Field state must be 0 or 1"},
+      {"yes", 0, "0", 0, 0, "Field state must be 0 or 1"},
+      {" 0 ", -1, "", -1, -1, "Field section is required!"},
       {"1", 0, "", -1, -1, "Field mask is required!"},
       {"1", 0, " ", -1, -1, "Field catid is required!"},
       {"1", 2, "0", 4, -1, "Field created by is required!"},

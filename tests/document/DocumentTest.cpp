@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVMarker.h"
 #include "document/DVStyle.h"
 #include "document/DVTable.h"

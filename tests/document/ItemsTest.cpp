@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVItem.h"
 #include "document/DVMarker.h"
 #include "document/DVStyle.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVListStyle.h"
 #include "document/DVMarker.h"
 #include "document/DVMarkerList.h"

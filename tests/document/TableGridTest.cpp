@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVSequences.h"
 #include "document/DVStyle.h"
 #include "document/DVTable.h"

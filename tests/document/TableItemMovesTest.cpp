@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVSequences.h"
 #include "document/DVStyle.h"
 #include "document/DVTable.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVSequences.h"
 #include "document/DVStyle.h"
 #include "document/DVTable.h"

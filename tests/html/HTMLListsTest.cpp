@@ -9,7 +9,7 @@
 #include <functional>
 #include <sstream>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVListStyle.h"
 #include "document/DVMarker.h"
 #include "document/DVStyle.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "HTMLTestSupport.h"
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVStyle.h"
 #include "document/DocView.h"
 #include "html/HTMLWriter.h"

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVItem.h"
 #include "document/DVMarker.h"
 #include "document/DVStyle.h"

@@ -124,6 +124,40 @@ INSTANTIATE_TEST_SUITE_P(Table, ParaStyles,
                                            ParaCase{"indents", "\\li720\\ri360\\fi-360", 2}),
                          CaseName());
 
+// The heading level a paragraph style carries: the paragraph's own \outlinelevel, else its style
+// sheet entry's outline level, else the entry's name ("heading N" in any case, "Title").
+struct HeadingCase {
+  const char* name;
+  std::string paragraph;  // between \pard and the text
+  int level;
+};
+
+class HeadingLevels : public BuilderTest, public ::testing::WithParamInterface<HeadingCase> {};
+
+TEST_P(HeadingLevels, CarriedIntoTheParagraphStyle) {
+  const std::string sheet =
+      "{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0 Custom;}{\\s2 HEADING 3;}{\\s3 Title;}"
+      "{\\s4 heading 10;}{\\*\\cs5 heading 2;}{\\s6\\outlinelevel9 heading 4;}}";
+  ASSERT_EQ(Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}" + sheet + "\\pard" + GetParam().paragraph +
+                 " x\\par\\pard y\\par}"),
+            rtf_rr_Ok);
+  const TCustomDVData& data = view.Data();
+  ASSERT_EQ(data.ItemCount(), 2);
+  EXPECT_EQ(style->ParaStyles[data.GetItem(0).ParaNo].HeadingLevel, GetParam().level);
+  EXPECT_EQ(style->ParaStyles[data.GetItem(1).ParaNo].HeadingLevel, 0);  // \pard: body text again
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HeadingLevels,
+                         ::testing::Values(HeadingCase{"body", "", 0}, HeadingCase{"entry outline level", "\\s1", 1},
+                                           HeadingCase{"name any case", "\\s2", 3}, HeadingCase{"title", "\\s3", 1},
+                                           HeadingCase{"no such level", "\\s4", 0},
+                                           HeadingCase{"character style", "\\s5", 0},
+                                           HeadingCase{"outline level 9 is body", "\\s6", 0},
+                                           HeadingCase{"unknown entry", "\\s9", 0},
+                                           HeadingCase{"own outline level", "\\outlinelevel4", 5},
+                                           HeadingCase{"own level beats the entry", "\\s2\\outlinelevel0", 1}),
+                         CaseName());
+
 TEST_F(BuilderTest, ParagraphValuesGoIntoTheNewStyle) {
   ASSERT_EQ(Load(kArial + "\\pard\\qj\\sb240\\sa120\\li720\\ri360\\fi-360\\sl360\\slmult1\\keepn\\cbpat2"
                           "\\tx720\\tqr\\tldot\\tx2880\\tqc\\tx4320 x}"),

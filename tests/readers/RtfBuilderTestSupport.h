@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVItem.h"
 #include "document/DVStyle.h"
 #include "document/DocView.h"

@@ -108,7 +108,7 @@ std::map<std::string, Expected> ExpectedTable() {
   AddProps(m, rtf_sc_Other, "deflang 0");
   // Paragraph formatting.
   AddProps(m, rtf_sc_Para,
-           "pard 0,ql 0 f,qr 1 f,qc 2 f,qj 3 f,li 0,ri 0,fi 0,sb 0,sa 0,sl 240,slmult 1,keep 1 f,keepn 1 f,"
+           "pard 0,ql 0 f,qr 1 f,qc 2 f,qj 3 f,li 0,ri 0,fi 0,sb 0,sa 0,sl 240,slmult 1,keep 1 f,keepn 1 f,outlinelevel 0,"
            "cbpat 0,cfpat 0,shading 0,tx 0,tqr 1 f,tqc 2 f,tqdec 3 f,tldot 1 f,tlmdot 2 f,tlhyph 3 f,tlul 4 f,"
            "tlth 4 f,tleq 5 f,jclisttab 0,ls 1,ilvl 1,absnoovrlp 0,brdrl 0 f,brdrt 1 f,brdrr 2 f,brdrb 3 f,"
            "trbrdrl 0 f,trbrdrt 1 f,trbrdrr 2 f,trbrdrb 3 f,clbrdrl 0 f,clbrdrt 1 f,clbrdrr 2 f,clbrdrb 3 f,"
@@ -154,10 +154,10 @@ std::map<std::string, Expected> ExpectedTable() {
   return m;
 }
 
-TEST(RtfKeywordTable, Holds383RecordsSortedWithOnlyPnuldTwice) {
+TEST(RtfKeywordTable, Holds384RecordsSortedWithOnlyPnuldTwice) {
   const auto sorted = RTFKeywordsSorted();
-  ASSERT_EQ(sorted.size(), 383u);
-  ASSERT_EQ(RTFKeywordsInSourceOrder().size(), 383u);
+  ASSERT_EQ(sorted.size(), 384u);
+  ASSERT_EQ(RTFKeywordsInSourceOrder().size(), 384u);
   std::vector<std::string> duplicates;
   for (std::size_t i = 1; i < sorted.size(); ++i) {
     ASSERT_LE(sorted[i - 1].keyword, sorted[i].keyword) << "at " << i;
@@ -168,7 +168,7 @@ TEST(RtfKeywordTable, Holds383RecordsSortedWithOnlyPnuldTwice) {
 
 TEST(RtfKeywordTable, EveryKeywordHasTheListedFields) {
   const auto expected = ExpectedTable();
-  ASSERT_EQ(expected.size(), 382u);  // 383 records, one keyword listed twice
+  ASSERT_EQ(expected.size(), 383u);  // 384 records, one keyword listed twice
 
   std::set<std::string> inTable;
   for (const TDVRTFsymbol& sym : RTFKeywordsSorted()) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVItem.h"
 #include "document/DVStyle.h"
 #include "document/DocView.h"

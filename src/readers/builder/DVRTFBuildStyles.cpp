@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 namespace pennaro {
 
@@ -186,9 +187,44 @@ CodePage TDVRTFBuilder::AnsiStyleCodePage() const {
   return CodePageOfCharset(RunCharset(), style_.DefCodePage);
 }
 
+namespace {
+
+// 1-9 for "heading 1" ... "heading 9" in any case, 1 for "Title", 0 for any other name.
+std::uint8_t HeadingLevelOfName(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
+  auto is = [&](std::string_view text, std::string_view word) {
+    if (text.size() != word.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (lower(text[i]) != word[i]) return false;
+    return true;
+  };
+  if (is(name, "title")) return 1;
+  if (name.size() == 9 && is(name.substr(0, 8), "heading ") && name[8] >= '1' && name[8] <= '9')
+    return static_cast<std::uint8_t>(name[8] - '0');
+  return 0;
+}
+
+// An outline level 0-8 is a heading of level 1-9; 9 and above is body text.
+std::uint8_t HeadingLevelOfOutline(std::int32_t outlineLevel) {
+  return outlineLevel >= 0 && outlineLevel <= 8 ? static_cast<std::uint8_t>(outlineLevel + 1) : 0;
+}
+
+}  // namespace
+
+std::uint8_t TDVRTFBuilder::ParagraphHeadingLevel() const {
+  const TDVRTFParaProperties& pp = reader_->RTFState().ParaProps;
+  if (pp.OutlineLevel >= 0) return HeadingLevelOfOutline(pp.OutlineLevel);
+  const TDVRTFStyleSheetEntry* entry = reader_->StyleSheet().FindByNum(pp.StyleNum);
+  if (!entry || entry->StyleKind != 1) return 0;
+  if (entry->OutlineLevel >= 0) return HeadingLevelOfOutline(entry->OutlineLevel);
+  return HeadingLevelOfName(entry->StyleName);
+}
+
 TParaInfo TDVRTFBuilder::ParagraphValues(bool& hasBorder) const {
   const TDVRTFParaProperties& pp = reader_->RTFState().ParaProps;
   TParaInfo p;
+  p.HeadingLevel = ParagraphHeadingLevel();
   p.Alignment = static_cast<TDVAlignment>(pp.Alignment <= 3 ? pp.Alignment : 0);
   p.LeftIndent = Scaled(pp.LeftIndent);
   p.RightIndent = Scaled(pp.RightIndent);
@@ -254,6 +290,7 @@ int TDVRTFBuilder::ParaStyleForParagraph() {
   const TParaInfo& v = query.Values;
   added.Standard = false;
   added.Alignment = v.Alignment;
+  added.HeadingLevel = v.HeadingLevel;
   added.FirstIndent = v.FirstIndent;
   added.LeftIndent = v.LeftIndent;
   added.RightIndent = v.RightIndent;

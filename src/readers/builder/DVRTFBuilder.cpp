@@ -74,6 +74,14 @@ void TDVRTFBuilder::Connect(TDVRTFReader& r) {
 }
 
 TDVRTFReadResult TDVRTFBuilder::Read(const std::string& fileName) {
+  return Read([&fileName](TDVRTFReader& reader) { return reader.ParseFile(fileName); });
+}
+
+TDVRTFReadResult TDVRTFBuilder::Read(std::istream& stream) {
+  return Read([&stream](TDVRTFReader& reader) { return reader.ParseStream(stream); });
+}
+
+TDVRTFReadResult TDVRTFBuilder::Read(const std::function<TDVRTFReadResult(TDVRTFReader&)>& parse) {
   TDVRTFReader reader;
   reader.PixelsPerInch = pixelsPerInch_;
   reader.ConvertHighlight = HighlightOf(settings_.ConvertHighlight);
@@ -88,7 +96,7 @@ TDVRTFReadResult TDVRTFBuilder::Read(const std::string& fileName) {
 
   TDVRTFReadResult result = rtf_rr_Exception;
   try {
-    result = reader.ParseFile(fileName);
+    result = parse(reader);
   } catch (...) {
     result = rtf_rr_Exception;
   }

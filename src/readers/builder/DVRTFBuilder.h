@@ -2,12 +2,14 @@
 // The RTF document builder: the state of one load and the handlers that turn the reader's events
 // into styles and items of a document. One builder lives for one ReadRTFFile; its methods are
 // spread over files by concern (text, styles, insertion, links, pictures, notes, ...).
+#include <functional>
+#include <istream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DocView.h"
 #include "readers/builder/DVRTFBuildLists.h"
 #include "readers/builder/DVRTFProps.h"
@@ -46,6 +48,8 @@ class TDVRTFBuilder {
 
   // Sets the reader up, connects the handlers and parses fileName.
   TDVRTFReadResult Read(const std::string& fileName);
+  // The same from a stream of RTF (another reader's translation of its file).
+  TDVRTFReadResult Read(std::istream& stream);
 
   // Style choices, public for the table and list work.
   int TextStyleForRun(bool unicode, bool isProtected);
@@ -84,6 +88,7 @@ class TDVRTFBuilder {
 
  private:
   void Connect(TDVRTFReader& reader);
+  TDVRTFReadResult Read(const std::function<TDVRTFReadResult(TDVRTFReader&)>& parse);
 
   // Text runs (DVRTFBuildText.cpp).
   void NewText(const std::string& text, TDVRTFPosition position);
@@ -183,6 +188,9 @@ class TDVRTFBuilder {
   // TextStyleForRun by matching and adding, without the run cache.
   int MatchTextStyle(bool unicode, bool isProtected, bool jump);
   TParaInfo ParagraphValues(bool& hasBorder) const;
+  // The heading level of the paragraph being read: its own outline level, else that of its
+  // style sheet entry, else the entry's name ("heading N", "Title"); 0 for body text.
+  std::uint8_t ParagraphHeadingLevel() const;
 
   TCustomDVData& target_;
   TDocView& component_;

@@ -1,6 +1,6 @@
 #pragma once
 // Merging the adjacent text items of a load that continue one paragraph in one style.
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 
 namespace pennaro {
 

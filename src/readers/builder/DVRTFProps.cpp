@@ -103,13 +103,22 @@ TDVRTFReadResult ReadRTFFile(const std::string& fileName, TCustomDVData& target,
   }
 }
 
-TDVRTFReadResult LoadRTF(TCustomDVData& document, const std::string& fileName) {
+namespace {
+
+// Reads with read (a builder's Read) into document and merges the new items.
+template <typename ReadWith>
+TDVRTFReadResult LoadAndMerge(TCustomDVData& document, const std::string& basePath, ReadWith read) {
   TDocView* component = DocViewOf(document);
   if (!component || !component->RTFReadProperties) return rtf_rr_InternalState;
   const int first = document.ItemCount() - 1;  // the item before the first new one
-  // The base path lives in the load only, so it is gone afterwards on every path.
-  const TDVRTFReadResult result =
-      ReadRTFFile(fileName, document, *component, *component->RTFReadProperties, DirectoryOf(fileName), true);
+  TDVRTFReadResult result = rtf_rr_Exception;
+  try {
+    const TDVRTFReaderProperties& settings = *component->RTFReadProperties;
+    TDVRTFBuilder builder(document, *component, settings, basePath, settings.StyleIndex(), true);
+    result = read(builder);
+  } catch (...) {
+    result = rtf_rr_Exception;
+  }
   try {
     MergeLoadedItems(document, first, document.ItemCount() - 1);
     document.Sequences().Items();  // label texts set, whatever changed place during the load
@@ -117,6 +126,18 @@ TDVRTFReadResult LoadRTF(TCustomDVData& document, const std::string& fileName) {
     return rtf_rr_Exception;
   }
   return result;
+}
+
+}  // namespace
+
+TDVRTFReadResult LoadRTF(TCustomDVData& document, const std::string& fileName) {
+  // The base path lives in the load only, so it is gone afterwards on every path.
+  return LoadAndMerge(document, DirectoryOf(fileName),
+                      [&fileName](TDVRTFBuilder& builder) { return builder.Read(fileName); });
+}
+
+TDVRTFReadResult LoadRTF(TCustomDVData& document, std::istream& stream, const std::string& basePath) {
+  return LoadAndMerge(document, basePath, [&stream](TDVRTFBuilder& builder) { return builder.Read(stream); });
 }
 
 bool LoadRTF(TDocView& docView, const std::string& fileName) {

@@ -4,6 +4,7 @@
 // ReadRTFFile on a target document.
 #include <cstdint>
 #include <functional>
+#include <istream>
 #include <memory>
 #include <string>
 
@@ -86,6 +87,8 @@ bool LoadRTF(TDocView& docView, const std::string& fileName);
 // settings: the base path is the file's directory during the read; afterwards the new items
 // (and the one before them) are merged. rtf_rr_InternalState without a component or settings.
 TDVRTFReadResult LoadRTF(TCustomDVData& document, const std::string& fileName);
+// The same for RTF from a stream, with basePath for relative links.
+TDVRTFReadResult LoadRTF(TCustomDVData& document, std::istream& stream, const std::string& basePath);
 
 // Reads fileName into target with settings; the base path is the directory relative links and
 // linked pictures are resolved against (with its trailing separator, may be empty). Any

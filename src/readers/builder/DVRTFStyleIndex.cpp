@@ -39,6 +39,7 @@ void TextKey(const TFontInfo& f, std::string& key) {
 void ParaKey(const TParaInfo& p, std::string& key) {
   key.clear();
   Put(key, p.Alignment);
+  Put(key, p.HeadingLevel);
   Put(key, p.LeftIndent);
   Put(key, p.RightIndent);
   Put(key, p.FirstIndent);
@@ -85,7 +86,7 @@ bool TextStyleMatches(const TFontInfo& s, const TFontInfo& run, bool jumpEither)
 
 bool ParaStyleMatches(const TParaInfo& s, const TDVRTFParaQuery& q, bool tabsCompared) {
   const TParaInfo& p = q.Values;
-  if (s.Alignment != p.Alignment || s.LeftIndent != p.LeftIndent || s.RightIndent != p.RightIndent ||
+  if (s.Alignment != p.Alignment || s.HeadingLevel != p.HeadingLevel || s.LeftIndent != p.LeftIndent || s.RightIndent != p.RightIndent ||
       s.FirstIndent != p.FirstIndent || s.SpaceBefore != p.SpaceBefore || s.SpaceAfter != p.SpaceAfter ||
       s.Background.Color != p.Background.Color)
     return false;

@@ -95,6 +95,7 @@ constexpr std::array<TDVRTFsymbol, rtf_KeywordCount> kKeywords = {{
   Pr("sb", rtf_pa_SpaceBefore, 0, P), Pr("sa", rtf_pa_SpaceAfter, 0, P),
   Pr("sl", rtf_pa_LineSpacing, 240, P), Pr("slmult", rtf_pa_LineSpacingMult, 1, P),
   Pf("keep", rtf_pa_KeepTogether, 1, P), Pf("keepn", rtf_pa_KeepWithNext, 1, P),
+  Pr("outlinelevel", rtf_pa_OutlineLevel, 0, P),
   Pr("cbpat", rtf_pa_ShadeColor, 0, P), Pr("cfpat", rtf_pa_PatternColor, 0, P),
   Pr("shading", rtf_pa_Shading, 0, P),
   Pr("tx", rtf_pa_TabPos, 0, P),

@@ -241,6 +241,8 @@ enum TDVRTFPropAction : std::uint8_t {
   rtf_pa_LevelNoRestart,
   rtf_pa_ListOverrideCount,
   rtf_pa_ListOverrideStartAt,
+  // paragraph formatting read after the others
+  rtf_pa_OutlineLevel,
 
   rtf_pa_Count  // number of property actions
 };
@@ -260,7 +262,7 @@ struct TDVRTFsymbol {
   TDVRTFKeywordScope scope;
 };
 
-inline constexpr std::size_t rtf_KeywordCount = 383;
+inline constexpr std::size_t rtf_KeywordCount = 384;
 
 // The table as written in source (grouped by subject).
 std::span<const TDVRTFsymbol> RTFKeywordsInSourceOrder();

@@ -74,6 +74,7 @@ TDVRTFReadResult TDVRTFReader::PropertyAction(std::int32_t action, std::int32_t 
     case dst_ColorTable:
       return group == ag_ColorTable ? ColorTableProperty(a, value) : rtf_rr_Ok;
     case dst_StyleEntry:
+      if (a == rtf_pa_OutlineLevel) styleSheet_.Last().OutlineLevel = value;
       return group == ag_StyleEntry ? StyleEntryProperty(a, value) : rtf_rr_Ok;
     case dst_Picture:
       return group == ag_Picture ? PictureProperty(a, value) : rtf_rr_Ok;
@@ -101,6 +102,13 @@ TDVRTFReadResult TDVRTFReader::PropertyAction(std::int32_t action, std::int32_t 
     case ag_General: return GeneralProperty(a, value, hasParam);
     case ag_Table: return TableProperty(a, value);
     case ag_SectLevel: return DestinationAction(rtf_da_SectNumLevel, value);
+    case ag_StyleEntry:
+      // In the text, \sN names the paragraph's entry of the style sheet (its heading level).
+      if (a == rtf_pa_StyleParagraph) {
+        nonCharWritten_ = true;
+        state_.ParaProps.StyleNum = value;
+      }
+      return rtf_rr_Ok;
     default: return rtf_rr_Ok;  // acts only inside its own destinations
   }
 }
@@ -245,6 +253,7 @@ TDVRTFReadResult TDVRTFReader::GeneralProperty(TDVRTFPropAction a, std::int32_t 
     case rtf_pa_LineSpacingMult: pp.LineSpacingMult = static_cast<std::uint8_t>(n); break;
     case rtf_pa_KeepTogether: pp.KeepTogether = true; break;
     case rtf_pa_KeepWithNext: pp.KeepWithNext = true; break;
+    case rtf_pa_OutlineLevel: pp.OutlineLevel = n; break;
     case rtf_pa_ShadeColor:
       if (ColorRef(n, color)) pp.ShadeColor = color;
       break;

@@ -310,6 +310,8 @@ struct TDVRTFParaScalars {
   bool KeepWithNext = false;
   bool KeepTablesOpen = false;
   bool TabsFinal = false;  // the tab list has been prepared for delivery
+  std::int32_t StyleNum = 0;     // \sN: the style sheet entry of the paragraph
+  std::int32_t OutlineLevel = -1;  // \outlinelevelN (0 the top level), -1 none
   bool operator==(const TDVRTFParaScalars&) const = default;
 };
 

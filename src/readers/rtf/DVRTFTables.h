@@ -57,6 +57,7 @@ struct TDVRTFStyleSheetEntry {
   bool StyleHidden = false;
   std::int32_t StyleNum = 0;
   std::uint8_t StyleKind = 1;  // 0 character, 1 paragraph, 2 section
+  std::int32_t OutlineLevel = -1;  // \outlinelevelN of the style (0 the top level), -1 none
   const TDVRTFStyleSheetEntry* BasedOn = nullptr;
   const TDVRTFStyleSheetEntry* NextStyle = this;
   std::string StyleName;

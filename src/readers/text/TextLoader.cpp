@@ -14,7 +14,7 @@
 #include <new>
 #include <type_traits>
 
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 #include "document/DVItem.h"
 #include "document/DVStyle.h"
 #include "platform/CodePages.h"

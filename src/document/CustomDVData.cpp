@@ -1,4 +1,4 @@
-#include "document/CDVData.h"
+#include "document/CustomDVData.h"
 
 #include <algorithm>
 #include <climits>
@@ -113,11 +113,7 @@ void TCustomDVData::AppendItem(std::string_view text, TDVItemPtr<> item) {
     TDVCPInfo& cp = *pendingCP_;
     item->SetCheckpoint(std::move(pendingCP_));
     cp.ItemInfo = item.get();
-    cp.Prev = lastCP_;
-    cp.Next = nullptr;
-    if (lastCP_) lastCP_->Next = &cp;
-    else firstCP_ = &cp;
-    lastCP_ = &cp;
+    checkpoints_.Append(cp);
   }
 
   item->PrepareForInsertion(*this);
@@ -247,10 +243,7 @@ void TCustomDVData::DeleteMarkedItems(const std::vector<bool>& remove) {
     TCustomDVItemInfo& item = *items_[i].item;
     SequenceItemsChanged(item);
     if (TDVCPInfo* cp = item.Checkpoint()) {
-      if (cp->Prev) cp->Prev->Next = cp->Next;
-      else firstCP_ = cp->Next;
-      if (cp->Next) cp->Next->Prev = cp->Prev;
-      else lastCP_ = cp->Prev;
+      checkpoints_.Remove(*cp, *cp);
       --cpCount_;
     }
     items_[i].item.reset();
@@ -288,15 +281,13 @@ void TCustomDVData::AdoptSubDocuments(TCustomDVItemInfo& item) {
 
 void TCustomDVData::LinkCheckpoint(TDVCPInfo& cp, int itemNo) {
   cp.ItemInfo = items_[itemNo].item.get();
-  TDVCPInfo* prev = nullptr;
-  for (int i = itemNo - 1; i >= 0 && !prev; --i) prev = items_[i].item->Checkpoint();
-  TDVCPInfo* next = prev ? prev->Next : firstCP_;
-  cp.Prev = prev;
-  cp.Next = next;
-  if (prev) prev->Next = &cp;
-  else firstCP_ = &cp;
-  if (next) next->Prev = &cp;
-  else lastCP_ = &cp;
+  checkpoints_.InsertAfter(CheckpointBefore(itemNo), cp, cp);
+}
+
+TDVCPInfo* TCustomDVData::CheckpointBefore(int itemNo) const {
+  for (int i = itemNo - 1; i >= 0; --i)
+    if (TDVCPInfo* cp = items_[i].item->Checkpoint()) return cp;
+  return nullptr;
 }
 
 int TCustomDVData::ResolveTextStyleNo(const TCustomDVItemInfo& item) const {
@@ -390,12 +381,7 @@ std::pair<TDVCPInfo*, TDVCPInfo*> TCustomDVData::DetachCheckpoints(int first, in
   }
   if (!head) return {nullptr, nullptr};
   // The chain runs in item order, so the checkpoints of a range are one piece of it.
-  if (head->Prev) head->Prev->Next = tail->Next;
-  else firstCP_ = tail->Next;
-  if (tail->Next) tail->Next->Prev = head->Prev;
-  else lastCP_ = head->Prev;
-  head->Prev = nullptr;
-  tail->Next = nullptr;
+  checkpoints_.Remove(*head, *tail);
   return {head, tail};
 }
 
@@ -444,19 +430,10 @@ void TCustomDVData::MoveItems(int first, int count, TCustomDVData& target, int t
   target.RenumberFrom(targetIndex);
 
   if (head) {
-    TDVCPInfo* prev = nullptr;
-    if (targetIndex == target.ItemCount() - count) {
-      prev = target.lastCP_;
-    } else {
-      for (int i = targetIndex - 1; i >= 0 && !prev; --i) prev = target.items_[i].item->Checkpoint();
-    }
-    TDVCPInfo* next = prev ? prev->Next : target.firstCP_;
-    head->Prev = prev;
-    tail->Next = next;
-    if (prev) prev->Next = head;
-    else target.firstCP_ = head;
-    if (next) next->Prev = tail;
-    else target.lastCP_ = tail;
+    // Appended: the target's last checkpoint comes before them, without a search.
+    TDVCPInfo* prev = targetIndex == target.ItemCount() - count ? target.checkpoints_.Last()
+                                                                 : target.CheckpointBefore(targetIndex);
+    target.checkpoints_.InsertAfter(prev, *head, *tail);
     for (TDVCPInfo* cp = head; cp; cp = cp == tail ? nullptr : cp->Next) ++target.cpCount_;
   }
 
@@ -481,8 +458,7 @@ void TCustomDVData::TakeItemsFrom(TCustomDVData& source) {
   std::swap(arena_, source.arena_);
   std::swap(items_, source.items_);
   std::swap(pendingCP_, source.pendingCP_);
-  std::swap(firstCP_, source.firstCP_);
-  std::swap(lastCP_, source.lastCP_);
+  std::swap(checkpoints_, source.checkpoints_);
   std::swap(cpCount_, source.cpCount_);
 
   for (Entry& entry : items_) {
@@ -502,7 +478,7 @@ void TCustomDVData::ClearItems() {
   items_.clear();
   arena_->Rewind();
   pendingCP_.reset();
-  firstCP_ = lastCP_ = nullptr;
+  checkpoints_ = {};
   cpCount_ = 0;
   ItemsCleared();
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/DVCheckpointChain.h"
 #include "document/DVItem.h"
 #include "document/DVItemArena.h"
 #include "platform/CodePages.h"
@@ -120,8 +121,8 @@ class TCustomDVData {
   // already; returns its number (its place in the chain once attached).
   int AddNamedCheckpoint(std::string name, bool raiseEvent, int tag);
 
-  TDVCPInfo* FirstCheckpoint() const { return firstCP_; }
-  TDVCPInfo* LastCheckpoint() const { return lastCP_; }
+  TDVCPInfo* FirstCheckpoint() const { return checkpoints_.First(); }
+  TDVCPInfo* LastCheckpoint() const { return checkpoints_.Last(); }
   // A checkpoint added after the last item; the HTML writer puts it after the body.
   TDVCPInfo* PendingCheckpoint() const { return pendingCP_.get(); }
   int CheckpointCount() const { return cpCount_; }
@@ -225,6 +226,8 @@ class TCustomDVData {
   bool StyleIsUnicode(int resolvedStyleNo) const;
   void AdoptCheckpointDescriptor(TCustomDVItemInfo& item);
   void LinkCheckpoint(TDVCPInfo& cp, int itemNo);
+  // The checkpoint of the nearest item before itemNo that has one.
+  TDVCPInfo* CheckpointBefore(int itemNo) const;
   void CheckOwnItem(const TCustomDVItemInfo* item) const {
     if (!item || (item->arenaOffset_ != 0 && item->Arena() != arena_.get())) RefuseItem(item);
   }
@@ -269,8 +272,7 @@ class TCustomDVData {
   TCustomDVItemInfo* parentItem_ = nullptr;
   std::unique_ptr<TDVItemArena> arena_;  // before items_: it outlives them
   std::vector<Entry> items_;
-  TDVCPInfo* firstCP_ = nullptr;
-  TDVCPInfo* lastCP_ = nullptr;
+  TDVCheckpointChain checkpoints_;
   std::unique_ptr<TDVCPInfo> pendingCP_;
   int cpCount_ = 0;
   bool newParagraphsAllowed_ = true;

@@ -1,0 +1,272 @@
+// The .docx reader: small packages made in the test, loaded as the import run loads an article,
+// and the items or the HTML body they give.
+#include <gtest/gtest.h>
+
+#include "DocxTestSupport.h"
+#include "RtfBuilderTestSupport.h"
+#include "readers/docx/DocxLoader.h"
+
+namespace pennaro::test {
+namespace {
+
+class DocxTest : public BuilderTest {
+ protected:
+  std::string Write(const DocxDocument& doc, const std::string& name = "article.docx") {
+    const std::string path = dir + "/" + name;
+    EXPECT_TRUE(WriteZip(path, doc.Parts()));
+    return path;
+  }
+  // The body of the article's HTML, as the import run writes it.
+  std::string Body(const DocxDocument& doc) {
+    const std::string html = HTML(Write(doc));
+    const std::string open = "face=\"Arial\">\r\n";
+    const std::size_t start = html.find(open);
+    const std::size_t end = html.rfind("</font>\r\n</body>");
+    if (start == std::string::npos || end == std::string::npos || end < start) return html;
+    std::string body = html.substr(start + open.size(), end - start - open.size());
+    std::string out;
+    for (const char c : body)
+      if (c != '\r') out += c;
+    return out;
+  }
+  std::string HTML(const std::string& path) {
+    view.Clear();
+    loaded = LoadArticle(view, path, report);
+    std::ostringstream out;
+    EXPECT_TRUE(SaveHTMLToStream(view, out, dir + "/", "", "", TDVSaveOptions{TDVSaveOption::dvsoUTF8}));
+    return out.str();
+  }
+  bool loaded = false;
+  TArticleLoadReport report;
+};
+
+struct BodyCase {
+  const char* name;
+  DocxDocument doc;
+  const char* html;
+};
+
+
+std::string R(const std::string& inner, const std::string& props = {}) {
+  return "<w:r>" + (props.empty() ? "" : "<w:rPr>" + props + "</w:rPr>") + inner + "</w:r>";
+}
+std::string T(const std::string& text) { return "<w:t xml:space=\"preserve\">" + text + "</w:t>"; }
+std::string P(const std::string& inner, const std::string& props = {}) {
+  return "<w:p>" + (props.empty() ? "" : "<w:pPr>" + props + "</w:pPr>") + inner + "</w:p>";
+}
+std::string Cell(const std::string& inner, const std::string& props = {}) {
+  return "<w:tc>" + (props.empty() ? "" : "<w:tcPr>" + props + "</w:tcPr>") + inner + "</w:tc>";
+}
+std::string Table(const std::string& rows, const std::string& grid, const std::string& props = {}) {
+  return "<w:tbl><w:tblPr>" + props + "</w:tblPr><w:tblGrid>" + grid + "</w:tblGrid>" + rows + "</w:tbl>";
+}
+const std::string kGrid2 = "<w:gridCol w:w=\"1440\"/><w:gridCol w:w=\"2880\"/>";
+const std::string kStyles =
+    "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Arial\"/><w:sz w:val=\"24\"/></w:rPr></w:rPrDefault>"
+    "</w:docDefaults>"
+    "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Loud\"><w:name w:val=\"Loud\"/><w:basedOn w:val=\"Normal\"/>"
+    "<w:pPr><w:jc w:val=\"center\"/></w:pPr><w:rPr><w:b/></w:rPr></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Louder\"><w:name w:val=\"Louder\"/><w:basedOn w:val=\"Loud\"/>"
+    "<w:rPr><w:i/><w:color w:val=\"0000FF\"/></w:rPr></w:style>"
+    "<w:style w:type=\"character\" w:styleId=\"Em\"><w:name w:val=\"Em\"/><w:rPr><w:u w:val=\"single\"/></w:rPr></w:style>"
+    "<w:style w:type=\"table\" w:styleId=\"Grid\"><w:name w:val=\"Grid\"/><w:tblPr><w:tblBorders>"
+    "<w:top w:val=\"single\"/><w:left w:val=\"single\"/><w:bottom w:val=\"single\"/><w:right w:val=\"single\"/>"
+    "</w:tblBorders></w:tblPr></w:style>";
+const std::string kNumbering =
+    "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+    "<w:lvlText w:val=\"%1.\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/><w:numFmt w:val=\"lowerLetter\"/>"
+    "<w:lvlText w:val=\"%2)\"/></w:lvl></w:abstractNum>"
+    "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"*\"/>"
+    "</w:lvl></w:abstractNum>"
+    "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+    "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/></w:num>"
+    "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"7\"/>"
+    "</w:lvlOverride></w:num>";
+std::string Item(int num, int level, const std::string& text) {
+  return P(R(T(text)), "<w:numPr><w:ilvl w:val=\"" + std::to_string(level) + "\"/><w:numId w:val=\"" +
+                             std::to_string(num) + "\"/></w:numPr>");
+}
+const std::string kLinkRel =
+    "<Relationship Id=\"rIdL\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\""
+    " Target=\"https://example.com/a?b=1&amp;c=2\" TargetMode=\"External\"/>";
+const std::string kScriptRel =
+    "<Relationship Id=\"rIdJ\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\""
+    " Target=\"javascript:alert(1)\" TargetMode=\"External\"/>";
+std::string Field(const std::string& instruction, const std::string& result) {
+  return R("<w:fldChar w:fldCharType=\"begin\"/>") + R("<w:instrText xml:space=\"preserve\">" + instruction + "</w:instrText>") +
+         R("<w:fldChar w:fldCharType=\"separate\"/>") + R(T(result)) + R("<w:fldChar w:fldCharType=\"end\"/>");
+}
+const std::string kNotes =
+    "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
+    "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t xml:space=\"preserve\"> Note one.</w:t></w:r></w:p></w:footnote>";
+const std::string kEndnotes = "<w:endnote w:id=\"2\"><w:p><w:r><w:t>End text.</w:t></w:r></w:p></w:endnote>";
+
+// Each feature of the text as a small document and the HTML body the import run writes for it.
+TEST_F(DocxTest, FeaturesReachTheHTML) {
+  const BodyCase cases[] = {
+      {"runs", DocxDocument(P(R(T("plain"))) + P(R(T("bold"), "<w:b/>")) +
+                            P(R(T("it"), "<w:i/><w:u w:val=\"single\"/><w:strike/>")) +
+                            P(R(T("up"), "<w:vertAlign w:val=\"superscript\"/><w:color w:val=\"FF0000\"/><w:sz w:val=\"40\"/>")) +
+                            P(R(T("down"), "<w:vertAlign w:val=\"subscript\"/><w:caps/><w:rFonts w:ascii=\"Courier New\"/>")) +
+                            P(R(T("mark"), "<w:highlight w:val=\"yellow\"/>")) + P(R(T("gone"), "<w:vanish/>") + R(T("kept")))), R"html(<div><font face="Times New Roman">plain</font></div>
+<div><font face="Times New Roman"><b>bold</b></font></div>
+<div><font face="Times New Roman"><i><u><s>it</s></u></i></font></div>
+<div><font size=6 color="#ff0000" face="Times New Roman"><sup>up</sup></font></div>
+<div><font face="Courier New"><sub>down</sub></font></div>
+<div><font face="Times New Roman">mark</font><font face="Times New Roman">kept</font></div>
+)html"},
+      {"styles", DocxDocument(P(R(T("normal"))) + P(R(T("loud")), "<w:pStyle w:val=\"Loud\"/>") +
+                              P(R(T("louder")) + R(T(" not bold"), "<w:b w:val=\"0\"/>"), "<w:pStyle w:val=\"Louder\"/>") +
+                              P(R(T("em"), "<w:rStyle w:val=\"Em\"/>"))).Styles(kStyles), R"html(<div><font size=3>normal</font></div>
+<div align=center><font size=3><b>loud</b></font></div>
+<div align=center><font size=3 color="#0000ff"><b><i>louder</i></b></font><font size=3 color="#0000ff"><i> not bold</i></font></div>
+<div><font size=3><u>em</u></font></div>
+)html"},
+      {"alignment", DocxDocument(P(R(T("c")), "<w:jc w:val=\"center\"/>") + P(R(T("r")), "<w:jc w:val=\"right\"/>") +
+                                 P(R(T("j")), "<w:jc w:val=\"both\"/>")), R"html(<div align=center><font face="Times New Roman">c</font></div>
+<div align=right><font face="Times New Roman">r</font></div>
+<div align=justify><font face="Times New Roman">j</font></div>
+)html"},
+      {"breaks and tabs", DocxDocument(P(R(T("a") + "<w:br/>" + T("b") + "<w:tab/>" + T("c") + "<w:br w:type=\"page\"/>" + T("d") + "<w:cr/>" + T("e")))), R"html(<div><font face="Times New Roman">a</font><br>
+<font face="Times New Roman">b</font><font face="Times New Roman"> &nbsp; &nbsp; &nbsp; &nbsp;</font><font face="Times New Roman">c</font></div>
+<div><font face="Times New Roman">d</font><br>
+<font face="Times New Roman">e</font></div>
+)html"},
+      {"symbols and escapes", DocxDocument(P(R(T("x{\\}&lt;&amp; \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80") + "<w:sym w:font=\"Symbol\" w:char=\"F061\"/>" + "<w:sym w:font=\"Arial\" w:char=\"03A9\"/>"))), R"html(<div><font face="Times New Roman">x{\}&lt;&amp; </font><font face="Times New Roman">é€&#128512;α</font>Ω</div>
+)html"},
+      {"hyperlinks", DocxDocument("<w:p><w:hyperlink r:id=\"rIdL\" w:tooltip=\"Tip\">" + R(T("out")) + "</w:hyperlink>" + R(T(" and ")) +
+                                  "<w:hyperlink w:anchor=\"there\">" + R(T("in")) + "</w:hyperlink>" +
+                                  "<w:hyperlink r:id=\"rIdJ\">" + R(T("script")) + "</w:hyperlink></w:p>" +
+                                  "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"there\"/>" + R(T("target")) + "<w:bookmarkEnd w:id=\"0\"/></w:p>")
+                                  .Relationships(kLinkRel + kScriptRel), R"html(<div><a href="https://example.com/a?b=1&amp;c=2" title="Tip"><font face="Times New Roman">out</font></a><font face="Times New Roman"> and </font><a href="#DocViewCheckpoint0"><font face="Times New Roman">in</font></a><font face="Times New Roman">script</font></div>
+<div>
+<a name=DocViewCheckpoint0></a>
+<font face="Times New Roman">target</font></div>
+)html"},
+      {"fields", DocxDocument(P(Field(" HYPERLINK \"http://example.org/\" ", "field link") + R(T(" page ")) + Field(" PAGE ", "7")) +
+                              P("<w:fldSimple w:instr=\" HYPERLINK &quot;http://simple.example/&quot; \">" + R(T("simple")) + "</w:fldSimple>" +
+                                "<w:fldSimple w:instr=\" DATE \">" + R(T("today")) + "</w:fldSimple>")), R"html(<div><a href="http://example.org/"><font face="Times New Roman">field link</font></a><font face="Times New Roman"> page 7</font></div>
+<div><a href="http://simple.example/"><font face="Times New Roman">simple</font></a><font face="Times New Roman">today</font></div>
+)html"},
+      {"table", DocxDocument(Table("<w:tr><w:trPr><w:tblHeader/></w:trPr>" + Cell(P(R(T("h1")))) + Cell(P(R(T("h2")))) + "</w:tr>" +
+                                   "<w:tr>" + Cell(P(R(T("wide"))), "<w:gridSpan w:val=\"2\"/>") + "</w:tr>" +
+                                   "<w:tr>" + Cell(P(R(T("tall"))), "<w:vMerge w:val=\"restart\"/>") + Cell(P(R(T("x"))) + P(R(T("y")))) + "</w:tr>" +
+                                   "<w:tr>" + Cell(P(""), "<w:vMerge/>") + Cell(P(R(T("z")))) + "</w:tr>",
+                                   kGrid2, "<w:tblStyle w:val=\"Grid\"/>") + P(R(T("after")))).Styles(kStyles), R"html(<div><table border=0 cellpadding=0 bordercolor="#000000" cellspacing=-1>
+<tr valign=top>
+<td width=96 valign=top><font size=2 color="#000000" face="Arial">
+<div><font size=3>h1</font></div>
+</font>
+</td>
+<td width=192 valign=top><font size=2 color="#000000" face="Arial">
+<div><font size=3>h2</font></div>
+</font>
+</td>
+</tr>
+<tr valign=top>
+<td colspan=2 width=288 valign=top><font size=2 color="#000000" face="Arial">
+<div><font size=3>wide</font></div>
+</font>
+</td>
+</tr>
+<tr valign=top>
+<td rowspan=2 width=96 valign=top><font size=2 color="#000000" face="Arial">
+<div><font size=3>tall</font></div>
+</font>
+</td>
+<td width=192 valign=top><font size=2 color="#000000" face="Arial">
+<div><font size=3>x</font></div>
+<div><font size=3>y</font></div>
+</font>
+</td>
+</tr>
+<tr valign=top>
+<td width=192 valign=top><font size=2 color="#000000" face="Arial">
+<div><font size=3>z</font></div>
+</font>
+</td>
+</tr>
+</table>
+</div>
+<div><font size=3>after</font></div>
+)html"},
+      {"nested table", DocxDocument(Table("<w:tr>" + Cell(P(R(T("outer"))) + Table("<w:tr>" + Cell(P(R(T("inner1")))) + Cell(P(R(T("inner2")))) + "</w:tr>", kGrid2) + P("")) +
+                                          Cell(P(R(T("right")))) + "</w:tr>", kGrid2)), R"html(<div><table border=0 cellpadding=0 bordercolor="#000000" cellspacing=-1>
+<tr valign=top>
+<td width=96 valign=top><font size=2 color="#000000" face="Arial">
+<div><font face="Times New Roman">outer</font></div>
+<div><table border=0 cellpadding=0 bordercolor="#000000" cellspacing=-1>
+<tr valign=top>
+<td width=96 valign=top><font size=2 color="#000000" face="Arial">
+<div><font face="Times New Roman">inner1</font></div>
+</font>
+</td>
+<td width=192 valign=top><font size=2 color="#000000" face="Arial">
+<div><font face="Times New Roman">inner2</font></div>
+</font>
+</td>
+</tr>
+</table>
+</div>
+</font>
+</td>
+<td width=192 valign=top><font size=2 color="#000000" face="Arial">
+<div><font face="Times New Roman">right</font></div>
+</font>
+</td>
+</tr>
+</table>
+</div>
+)html"},
+      {"lists", DocxDocument(Item(1, 0, "one") + Item(1, 0, "two") + Item(1, 1, "two a") + Item(1, 0, "three") + P(R(T("between"))) +
+                             Item(2, 0, "dot") + Item(3, 0, "seven") + Item(3, 0, "eight")).Numbering(kNumbering), R"html(<ol>
+<li value=1><font face="Times New Roman">one</font></li>
+<li value=2><font face="Times New Roman">two</font></li>
+<ol type="a">
+<li value=1><font face="Times New Roman">two a</font></li>
+</ol>
+<li value=3><font face="Times New Roman">three</font></li>
+</ol>
+<div><font face="Times New Roman">between</font></div>
+<ul>
+<li><font face="Times New Roman">dot</font></li>
+</ul>
+<ol>
+<li value=7><font face="Times New Roman">seven</font></li>
+<li value=8><font face="Times New Roman">eight</font></li>
+</ol>
+)html"},
+      {"notes", DocxDocument(P(R(T("See")) + R("<w:footnoteReference w:id=\"1\"/>", "<w:vertAlign w:val=\"superscript\"/>") + R(T(" and")) +
+                               R("<w:endnoteReference w:id=\"2\"/>") + R("<w:footnoteReference w:id=\"99\"/>") + R(T(".")))).Footnotes(kNotes).Endnotes(kEndnotes), R"html(<div><font face="Times New Roman">See</font><font face="Times New Roman"><sup><a href="#footnote0">1</a></sup></font><font face="Times New Roman"> and</font><font face="Times New Roman"><sup><a href="#endnote1">i</a></sup></font><font face="Times New Roman">.</font></div>
+</font>
+<hr noshade color="#c0c0c0" width="30%" align="left" size="2" >
+<a name="footnote0"></a><font size=2 color="#000000" face="Arial">
+<div><font face="Times New Roman"> Note one.</font></div>
+</font>
+<hr noshade color="#c0c0c0" width="30%" align="left" size="2" >
+<a name="endnote1"></a><font size=2 color="#000000" face="Arial">
+<div><font face="Times New Roman">End text.</font></div>
+)html"},
+      {"changes and controls", DocxDocument("<w:p><w:ins w:id=\"1\" w:author=\"a\">" + R(T("inserted ")) + "</w:ins><w:del w:id=\"2\" w:author=\"a\">" +
+                                            R("<w:delText>deleted</w:delText>") + "</w:del>" + R(T("plain")) + "</w:p>" +
+                                            "<w:sdt><w:sdtPr><w:alias w:val=\"x\"/><w:text/></w:sdtPr><w:sdtContent>" + P(R(T("controlled"))) + "</w:sdtContent></w:sdt>"), R"html(<div><font face="Times New Roman">inserted plain</font></div>
+<div><font face="Times New Roman">controlled</font></div>
+)html"},
+      {"text box", DocxDocument(P(R(T("before ")) + R("<mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:anchor><wp:extent cx=\"100\" cy=\"100\"/><a:graphic><a:graphicData><wps:wsp><wps:txbx><w:txbxContent>" +
+                                P(R(T("boxed"))) + "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice><mc:Fallback><w:pict><v:shape><v:textbox><w:txbxContent>" +
+                                P(R(T("fallback"))) + "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent>") + R(T("after")))), R"html(<div><font face="Times New Roman">before </font></div>
+<div><font face="Times New Roman">boxed</font></div>
+<div><font face="Times New Roman">after</font></div>
+)html"},
+      {"unknown choice", DocxDocument(P(R("<mc:AlternateContent><mc:Choice Requires=\"future\">" + T("new") + "</mc:Choice><mc:Fallback>" + T("old") + "</mc:Fallback></mc:AlternateContent>"))), R"html(<div><font face="Times New Roman">old</font></div>
+)html"},
+  };
+  for (const BodyCase& c : cases) {
+    EXPECT_EQ(Body(c.doc), c.html) << c.name;
+    EXPECT_TRUE(loaded) << c.name << ": " << report.Problem;
+  }
+}
+
+}  // namespace
+}  // namespace pennaro::test
