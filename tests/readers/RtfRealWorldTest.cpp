@@ -190,6 +190,10 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"a note of two paragraphs", kHead + "one{\\super\\chftn}{\\footnote\\pard\\plain\\f0\\fs20"
                  "{\\super\\chftn} A\\par B\\par} two}",
                  Div("one" + kMark + " two") + Notes("A") + Div("B")},
+        HtmlCase{"text right before a mark stays before it", kHead + "one\\chftn{\\footnote\\pard\\plain\\f0\\fs20"
+                 "\\chftn  Note.\\par}two}", Div("one<a href=\"#footnote0\">1</a>two") + "</font>\r\n<hr noshade "
+                 "color=\"#c0c0c0\" width=\"30%\" align=\"left\" size=\"2\" >\r\n<a name=\"footnote0\"></a>"
+                 "<font size=2 color=\"#000000\" face=\"Arial\">\r\n<div>1 Note.</div>\r\n"},
         HtmlCase{"pandoc's notes", kHead + "one{\\super\\chftn}{\\*\\footnote\\chftn\\~\\plain\\pard\\f0\\fs20 Note.\\par}"
                  " two}", Div("one" + kMark + " two") + "</font>\r\n<hr noshade color=\"#c0c0c0\" width=\"30%\" "
                  "align=\"left\" size=\"2\" >\r\n<a name=\"footnote0\"></a><font size=2 color=\"#000000\" "

@@ -353,6 +353,11 @@ TDVRTFReadResult TDVRTFReader::GeneralProperty(TDVRTFPropAction a, std::int32_t 
     // ---- notes
     case rtf_pa_NoteRefMark:
       if (OnNote) {
+        // The text before the mark goes before it (a \chftn needs no formatting keyword before it).
+        if (st.Destination == dst_Text) {
+          const TDVRTFReadResult r = FlushWithTableUpdate();
+          if (r != rtf_rr_Ok) return r;
+        }
         PrepareParagraph();
         OnNote(*this, rtf_nk_RefMark, position_);
         position_ = rtf_pos_SamePara;
