@@ -4,7 +4,8 @@
 //
 //   PENNARO_PASSWORD=... pennaro-import --server HOST[:PORT] --database DB --user USER
 //       --section ID --category ID --author ID [--dry-run] [--keep-going] [--fragment]
-//       [--quiet] [--pictures-dir DIR --pictures-url URL] DIRECTORY
+//       [--quiet] [--pictures-dir DIR --pictures-url URL] [--html web|classic]
+//       [--heading-offset N] [--formatting ...] [--page-breaks ...] [--readmore ...] DIRECTORY
 //
 // The password is read from the environment only: on the command line it would show in every
 // process list. Prints "FILE<TAB>ID" per article, then "Articles imported"; exit 0. An error
@@ -16,6 +17,7 @@
 #include "app/JoomlaSite.h"
 #include "document/DVStyle.h"
 #include "document/DocView.h"
+#include "html/WebHTMLOptions.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -55,6 +57,12 @@ constexpr std::string_view kUsage =
     "                (both or neither) write the pictures into DIR, made when missing, and\n"
     "                name them URL/N.jpg in the articles; without them the pictures stay in\n"
     "                the run's temporary folder and the articles name them N.jpg\n"
+    "  --html web|classic\n"
+    "                web: clean HTML5 that takes the site's look; classic: the presentational\n"
+    "                HTML of font tags (the default for a Joomla 1.5 site)\n"
+    "  --heading-offset N (0-5, default 1), --formatting structure|colours|all (colours),\n"
+    "  --page-breaks joomla|none (joomla), --readmore first-page-break|paragraphs:N|none (none)\n"
+    "                how web HTML is written; after a read-more split the rest is the full text\n"
     "  --help        this text\n"
     "Exit status: 0 done, 1 stopped by an error, 2 some articles failed (--keep-going).\n";
 
@@ -122,7 +130,22 @@ bool IsKnownOption(const std::string& name) {
     if (name == l.Option) return true;
   for (const char* o : kPictureOptions)
     if (name == o) return true;
-  return name == kPrefixOption;
+  return name == kPrefixOption || name == "--html" || IsWebHTMLOption(name);
+}
+
+// --html and the web HTML options into options.
+void SetHTMLOptions(const std::map<std::string, std::string>& values, TImportOptions& options) {
+  if (const auto html = values.find("--html"); html != values.end()) {
+    if (html->second != "web" && html->second != "classic")
+      throw EUsage("--html takes web or classic, not '" + html->second + "'");
+    options.WebHTML = html->second == "web";
+  }
+  for (const auto& [name, value] : values) {
+    if (!IsWebHTMLOption(name)) continue;
+    if (options.WebHTML == false) throw EUsage(name + " is an option of web HTML, not of --html classic");
+    const std::string problem = ApplyWebHTMLOption(options.Web, name, value);
+    if (!problem.empty()) throw EUsage(problem);
+  }
 }
 
 const TSwitchOption* FindSwitch(const std::string& name) {
@@ -172,6 +195,8 @@ TArguments ParseArguments(int argc, char** argv) {
   for (const TLookupOption& l : kLookups)
     if (args.Values.count(l.Option) == 0) throw EUsage(std::string("missing ") + l.Option);
   CheckPictureOptions(args.Values);
+  TImportOptions checked;
+  SetHTMLOptions(args.Values, checked);  // refuses a bad value before anything connects
   if (positional.empty()) throw EUsage("missing DIRECTORY");
   if (positional.size() > 1) throw EUsage("one DIRECTORY only, got also " + positional[1]);
   args.Directory = positional[0];
@@ -283,6 +308,7 @@ int Run(const TArguments& args) {
   options.Fragment = sw.Fragment;
   options.Site = site;
   SetPictureOptions(args.Values, options);
+  SetHTMLOptions(args.Values, options);
 
   TTerminalProgress progress(!sw.Quiet && ::isatty(STDERR_FILENO) == 1);
   const auto report = [&progress](const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include "app/DatabaseConnection.h"
 #include "app/Joomla15Target.h"
+#include "app/Joomla3Target.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -11,9 +12,10 @@
 
 namespace pennaro {
 
-std::unique_ptr<TArticleTarget> MakeArticleTarget(const TJoomlaSite& site, const QSqlDatabase& db) {
+std::unique_ptr<TArticleTarget> MakeArticleTarget(const TJoomlaSite& site, const QSqlDatabase& db,
+                                                  std::size_t batchSize) {
   if (site.Classic()) return std::make_unique<TJoomla15Target>(site, db);
-  throw EImportError(QStringLiteral("Importing into a %1 is not supported yet").arg(site.Description()));
+  return std::make_unique<TJoomla3Target>(site, db, batchSize == 0 ? TJoomla3Target::DefaultBatchSize : batchSize);
 }
 
 TTitleColumns ReadTitleColumns(const QSqlDatabase& db, const QString& tableName) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstddef>
 #include <memory>
 
 namespace pennaro {
@@ -27,8 +28,9 @@ class TArticleTarget {
   // Whether the title and alias columns take characters outside the Basic Multilingual Plane.
   virtual TTitleColumns TitleColumns() = 0;
   // Checks the settings against the site and fixes what every article shares; once, before the
-  // first insert. A setting the site refuses raises EImportError.
-  virtual void Prepare(const TImportFields& fields) = 0;
+  // first insert, with the number of articles the run will hand over at most. A setting the site
+  // refuses raises EImportError.
+  virtual void Prepare(const TImportFields& fields, std::size_t articles) = 0;
   // After Prepare: the bytes of an insert beside the article's own values, for the packet check.
   virtual qint64 SharedPacketSize() const = 0;
   // One article whole or nothing of it; a refusal raises EDatabaseError with the server's text.
@@ -39,7 +41,9 @@ class TArticleTarget {
   virtual void Commit() = 0;
 };
 
-std::unique_ptr<TArticleTarget> MakeArticleTarget(const TJoomlaSite& site, const QSqlDatabase& db);
+// batchSize: articles per transaction where the site's tables have them (0: the default).
+std::unique_ptr<TArticleTarget> MakeArticleTarget(const TJoomlaSite& site, const QSqlDatabase& db,
+                                                  std::size_t batchSize = 0);
 
 // Whether the title and alias columns of a content table are utf8mb4.
 TTitleColumns ReadTitleColumns(const QSqlDatabase& db, const QString& tableName);

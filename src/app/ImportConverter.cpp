@@ -198,17 +198,37 @@ TConvertedArticle TImportConverter::ConvertArticle(const TArticleFile& row) {
     article.IntroText.reserve(lastHTMLSize_ + lastHTMLSize_ / 4);  // articles of a run are alike in size
     TIntroTextBuffer buffer(article.IntroText);
     std::ostream html(&buffer);
-    const bool saved = SaveHTMLToStream(docView_, html, settings_.Directory, std::string(), settings_.PicturesPrefix,
-                                        saveOptions,
-                                        THTMLPictureTarget{settings_.PicturesURL, &numbering_, &article.Pictures});
+    const THTMLPictureTarget pictures{settings_.PicturesURL, &numbering_, &article.Pictures};
+    bool saved;
+    if (settings_.WebHTML) {
+      TWebHTMLOptions web = settings_.Web;
+      web.Fragment = true;
+      web.IdPrefix = WebIdPrefix(row.ALIAS.toStdString());
+      saved = SaveWebHTMLToStream(docView_, html, settings_.Directory, std::string(), settings_.PicturesPrefix, web,
+                                  pictures);
+    } else {
+      saved = SaveHTMLToStream(docView_, html, settings_.Directory, std::string(), settings_.PicturesPrefix,
+                               saveOptions, pictures);
+    }
     if (!saved || !htmlFile_->Write(article.IntroText.constData(), static_cast<std::size_t>(article.IntroText.size())))
       throw EArticleFailed(QStringLiteral("Cannot write the HTML of the article file \"%1\" to \"%2\"")
                                .arg(NativeName(row.FILENAME), NativeName(htmlPath_)));
+    if (settings_.WebHTML) {
+      // As Joomla's editor stores a read-more: the part after it is the full text.
+      const auto [intro, full] = SplitReadMore(std::string_view(article.IntroText.constData(),
+                                                                static_cast<std::size_t>(article.IntroText.size())));
+      if (!full.empty() || intro.size() != static_cast<std::size_t>(article.IntroText.size())) {
+        article.FullText = QByteArray(full.data(), static_cast<qsizetype>(full.size()));
+        article.IntroText.truncate(static_cast<qsizetype>(intro.size()));
+      }
+    }
     lastHTMLSize_ = article.IntroText.size();
     article.Title = settings_.Columns.TitleTakesAll ? row.NAME : WithinBasicPlane(row.NAME, article.TitleMended);
     article.Alias = settings_.Columns.AliasTakesAll ? row.ALIAS : WithinBasicPlane(row.ALIAS, article.TitleMended);
     article.PacketSize = ValuePacketSize(article.Title) + ValuePacketSize(article.Alias) +
-                         ValuePacketSize(article.IntroText) + ValuePacketSize(QDateTime());
+                         ValuePacketSize(article.IntroText) +
+                         (article.FullText.isEmpty() ? 0 : ValuePacketSize(article.FullText)) +
+                         ValuePacketSize(QDateTime());
   } catch (...) {
     article.Error = std::current_exception();
   }

@@ -5,6 +5,7 @@
 // event and every database call stays with the caller.
 #include "app/ImportRun.h"
 #include "html/HTMLPictures.h"
+#include "html/WebHTMLWriter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -43,6 +44,8 @@ struct TConversionSettings {
   std::string PicturesPrefix;  // the picture folder as the saves' ImagesPrefix; empty: beside the HTML file
   std::string PicturesURL;
   bool Fragment = false;
+  bool WebHTML = false;  // with Web's options; always a fragment
+  TWebHTMLOptions Web;
   TTitleColumns Columns;
 };
 
@@ -52,6 +55,7 @@ struct TConvertedArticle {
   // Its reader could not read it whole (or the file not be opened), and why: the run warns.
   std::optional<QString> UnreadableReason;
   QByteArray IntroText;
+  QByteArray FullText;  // web HTML after its read-more split; empty without one
   QString Title;
   QString Alias;
   bool TitleMended = false;  // the title or alias lost characters outside the Basic Multilingual Plane

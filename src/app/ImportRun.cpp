@@ -167,6 +167,8 @@ TImportRun::TImportRun(TDatabaseConnection& connection, TDocView& docView, TImpo
 
 std::string TImportRun::TempHTMLPath() { return tempDirectory_.Path() + TempHTMLFileName; }
 
+bool DefaultsToWebHTML(TSiteKind kind) { return kind != TSiteKind::Joomla15; }
+
 TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImportFields& fields,
                                   const TArticleImported& onImported, TImportTimings* timings) {
   TImportEvents events;
@@ -186,7 +188,8 @@ TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImp
     const QSqlDatabase db = connection_.Handle();
     const TJoomlaSite site =
         options_.Site ? *options_.Site : ChooseJoomlaSite(FindJoomlaSites(db), std::nullopt, connection_.Database());
-    run.Target = MakeArticleTarget(site, db);
+    settings.WebHTML = options_.WebHTML.value_or(DefaultsToWebHTML(site.Kind));
+    run.Target = MakeArticleTarget(site, db, options_.BatchSize);
     run.PacketLimit = ReadPacketLimit(db);
     settings.Columns = run.Target->TitleColumns();
   }
@@ -196,6 +199,7 @@ TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImp
   settings.PicturesPrefix = PicturesPrefix();
   settings.PicturesURL = options_.PicturesURL;
   settings.Fragment = options_.Fragment;
+  settings.Web = options_.Web;
   const std::string picturesFolder = settings.PicturesPrefix.empty() ? settings.Directory : settings.PicturesPrefix;
   TImportConverter converter(docView_, std::move(settings), run.Pictures);
 
@@ -277,7 +281,7 @@ void TImportRun::CheckArticle(const TConvertedArticle& article, const TImportFie
   if (options_.DryRun) return;
 
   if (!run.Prepared) {
-    run.Target->Prepare(fields);
+    run.Target->Prepare(fields, run.Result.Total);
     run.Prepared = true;
   }
   // Over the limit the server drops the connection with no word of why: say it before sending.

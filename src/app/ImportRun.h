@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "html/WebHTMLWriter.h"
+
 namespace pennaro {
 
 class TArticleCatalogue;
@@ -94,7 +96,19 @@ struct TImportOptions {
   std::string PicturesURL;
   // The site to write into, as Connect found it; none: the database's only one.
   std::optional<TJoomlaSite> Site;
+  // Joomla 3.10 and later: articles per transaction (0: the target's default; 1: a commit each).
+  std::size_t BatchSize = 0;
+  // Web HTML (clean HTML5) rather than the classic writer's; none: the site's default
+  // (DefaultsToWebHTML). Web HTML is always the article's content only (Fragment does not
+  // matter), its note ids take the alias as prefix, and with a read-more split in Web the part
+  // after it goes into fulltext.
+  std::optional<bool> WebHTML;
+  TWebHTMLOptions Web;
 };
+
+// Whether a site gets web HTML when the run is not told: classic for a Joomla 1.5 site (its
+// editors and templates expect it), web for 1.6 to 3.x and later.
+bool DefaultsToWebHTML(TSiteKind kind);
 
 // What a dry run would have inserted for one article.
 struct TDryRunArticle {

@@ -62,7 +62,7 @@ TJoomla15Target::TJoomla15Target(TJoomlaSite site, const QSqlDatabase& db)
 
 TTitleColumns TJoomla15Target::TitleColumns() { return ReadTitleColumns(db_, site_.TableName("content")); }
 
-void TJoomla15Target::Prepare(const TImportFields& fields) {
+void TJoomla15Target::Prepare(const TImportFields& fields, std::size_t) {
   // The lookup boxes' values are checked here, at the first insert, as they always were.
   shared_ = {
       {QStringLiteral(":title_alias"), EmptyText()},
@@ -108,6 +108,9 @@ TInsertedArticle TJoomla15Target::Insert(const TConvertedArticle& article) {
   query_.bindValue(QStringLiteral(":title"), article.Title);
   query_.bindValue(QStringLiteral(":alias"), article.Alias);
   query_.bindValue(QStringLiteral(":introtext"), article.IntroText);
+  // Web HTML after a read-more split; empty otherwise, as the shared value is.
+  if (!article.FullText.isEmpty()) query_.bindValue(QStringLiteral(":fulltext"), article.FullText);
+  else query_.bindValue(QStringLiteral(":fulltext"), EmptyText());
   query_.bindValue(QStringLiteral(":created"), LocalNow());
   if (!query_.exec()) throw failed();
   return {query_.lastInsertId(), article.Alias};

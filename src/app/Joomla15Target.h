@@ -26,7 +26,7 @@ class TJoomla15Target final : public TArticleTarget {
 
   const TJoomlaSite& Site() const override { return site_; }
   TTitleColumns TitleColumns() override;
-  void Prepare(const TImportFields& fields) override;
+  void Prepare(const TImportFields& fields, std::size_t articles) override;
   qint64 SharedPacketSize() const override { return sharedPacketSize_; }
   TInsertedArticle Insert(const TConvertedArticle& article) override;
   bool AliasExists(const QVariant& catid, const QString& alias) override;

@@ -10,6 +10,7 @@
 #include "app/WaitCursor.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -138,7 +139,7 @@ MainWindow::MainWindow(std::unique_ptr<TDialogs> dialogs, QWidget* parent)
       {databaseEdit, "databaseEdit"}, {userEdit, "userEdit"}, {passwordEdit, "passwordEdit"},
       {connectButton, "connectButton"}, {connectionStateLabel, "connectionStateLabel"}, {directoryEdit, "directoryEdit"},
       {openButton, "openButton"}, {stateEdit, "stateEdit"}, {sectionBox, "sectionBox"}, {maskEdit, "maskEdit"},
-      {categoryBox, "categoryBox"}, {authorBox, "authorBox"}, {filesMemo, "filesMemo"}, {importButton, "importButton"},
+      {categoryBox, "categoryBox"}, {authorBox, "authorBox"}, {webHtmlBox, "webHtmlBox"}, {filesMemo, "filesMemo"}, {importButton, "importButton"},
       {versionLabel, "versionLabel"}, {hotLink, "hotLink"}};
   for (const auto& [object, name] : names) object->setObjectName(QString::fromLatin1(name));
 
@@ -214,6 +215,15 @@ void MainWindow::BuildSettingsGroup() {
   sectionBox->SetListSource(sectionsTable, QStringLiteral("id"), QStringLiteral("title"));
   categoryBox->SetListSource(categoriesTable, QStringLiteral("id"), QStringLiteral("title"));
   authorBox->SetListSource(usersTable, QStringLiteral("id"), QStringLiteral("name"));
+
+  // The group's rows are all taken: the box stands in its top edge, as a caption does, so that
+  // no control moves.
+  webHtmlBox = new QCheckBox(QStringLiteral("Web HTML"), g);
+  webHtmlBox->setChecked(DefaultsToWebHTML(TSiteKind::Joomla15));
+  webHtmlBox->setAutoFillBackground(true);
+  webHtmlBox->adjustSize();
+  const int boxHeight = std::min(webHtmlBox->height(), 15);
+  webHtmlBox->setGeometry(g->width() - webHtmlBox->width() - 8, 0, webHtmlBox->width(), boxHeight);
 }
 
 void MainWindow::BuildFilesGroup() {
@@ -250,7 +260,7 @@ void MainWindow::SetTabOrder() {
   // The connection group reaches Connect before the user box.
   QWidget* const chain[] = {serverEdit, databaseEdit, passwordEdit, connectButton, userEdit,
                             directoryEdit, openButton, stateEdit, maskEdit, sectionBox,
-                            categoryBox, authorBox, filesMemo, importButton};
+                            categoryBox, authorBox, webHtmlBox, filesMemo, importButton};
   for (std::size_t i = 0; i + 1 < std::size(chain); ++i) setTabOrder(chain[i], chain[i + 1]);
 }
 
@@ -309,6 +319,7 @@ void MainWindow::UseSite(const TJoomlaSite& site) {
     categoriesTable.SetStatement(site.CategoriesStatement());
     usersTable.SetStatement(site.UsersStatement());
     sectionsTable.SetStatement(site.Classic() ? site.SectionsStatement() : QString());
+    webHtmlBox->setChecked(DefaultsToWebHTML(site.Kind));  // another site: its default again
   }
   site_ = site;
   sectionBox->setEnabled(site.Classic());
@@ -377,6 +388,7 @@ void MainWindow::onImportClicked() {
       };
       TImportOptions options;
       options.Site = site_;
+      options.WebHTML = webHtmlBox->isChecked();
       result = TImportRun(databaseConnection, *docView, tempDirectory_, options).Execute(articleFiles, ImportFields(), events);
     }
     if (result.PicturesWritten > 0)

@@ -20,6 +20,7 @@
 #include <vector>
 #include <string>
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -81,6 +82,9 @@ class MainWindow : public QWidget {
   QLineEdit* maskEdit;
   TLookupComboBox* categoryBox;
   TLookupComboBox* authorBox;
+  // In the top edge of the settings group, right of its caption: web HTML rather than classic.
+  // Set to the connected site's default at every connect.
+  QCheckBox* webHtmlBox;
 
   QPlainTextEdit* filesMemo;
   QPushButton* importButton;

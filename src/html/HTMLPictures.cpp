@@ -20,6 +20,7 @@
 #include "html/HTMLWriter.h"
 #include "platform/Graphics.h"
 #include "platform/JPEGEncoder.h"
+#include "platform/MetafileDrawing.h"
 
 namespace pennaro {
 
@@ -151,9 +152,13 @@ std::string EncodedJPEG(const TGraphic& picture, TColor backgroundColor) {
     case TGraphicKind::Metafile:
     case TGraphicKind::Icon: break;
   }
-  // Drawn on a rectangle of the background colour; nothing of the vector content is rendered.
+  // Drawn on a rectangle of the background colour: a metafile's drawing when it has one, the
+  // rectangle alone for icons and metafiles that draw nothing.
   const auto [width, height] = DrawnRectangleSize(picture.Width(), picture.Height());
-  return EncodeJPEG(TBitmap(width, height, BackgroundPixel(backgroundColor)));
+  TBitmap canvas(width, height, BackgroundPixel(backgroundColor));
+  if (picture.Kind() == TGraphicKind::Metafile && !DrawMetafile(static_cast<const TMetafile&>(picture), canvas))
+    canvas.SetSize(width, height, BackgroundPixel(backgroundColor));
+  return EncodeJPEG(canvas);
 }
 
 bool HasPixels(const TGraphic& picture) {

@@ -35,8 +35,8 @@ void SavePictureItemToHTML(THTMLSaveContext& context, const TCustomDVData& docum
 // Writes the picture as the next numbered ".jpg" file and returns the location for src
 // attributes (empty, and no file, for a picture without pixels). JPEG images are copied byte for
 // byte; bitmaps are encoded; PNG images are blended over the background colour and encoded;
-// metafiles and icons become a rectangle of their size in the background colour (white for
-// clNone). Throws when the file cannot be created or written or the picture not encoded.
+// metafiles are drawn over a rectangle of their size in the background colour (white for
+// clNone), which is all an icon, or a metafile that draws nothing, becomes. Throws when the file cannot be created or written or the picture not encoded.
 std::string SavePictureFile(THTMLSaveContext& context, const TGraphic& picture, TColor backgroundColor);
 
 // Text for a double-quoted attribute: &, <, > and " as entities.

@@ -354,7 +354,8 @@ class WebWriter {
     const bool main = &doc == &main_;
     for (int i = p.First; i < p.End; ++i) {
       const TCustomDVItemInfo& item = doc.GetItem(i);
-      if (i > p.First && item.LineBreakBefore()) out_.WriteStr("<br>\n");
+      // Written once the elements the next content needs are open: "<strong>a</strong><br>b".
+      pendingBreak_ = i > p.First && item.LineBreakBefore();
       if (main && item.Checkpoint() && item.Checkpoint() != paragraphIdWritten_) {
         const std::string id = BookmarkId(item.Checkpoint());
         if (!id.empty()) out_.WriteStr("<span id=\"" + id + "\"></span>");
@@ -385,8 +386,15 @@ class WebWriter {
       else if (const auto* label = dynamic_cast<const TDVLabelItemInfo*>(&item))
         WriteLabelText(ctx_, doc, item, label->Text);
     }
+    FlushBreak();
     inline_.CloseAll();
     paragraphIdWritten_ = nullptr;
+  }
+
+  void FlushBreak() {
+    if (!pendingBreak_) return;
+    out_.WriteStr("<br>\n");
+    pendingBreak_ = false;
   }
 
   // The open elements for an item: its link, then its text style's formatting (none for -1).
@@ -396,10 +404,11 @@ class WebWriter {
     if (IsJumpItem(style_, item, textStyleNo)) link = LinkStartTag(doc, item, textStyleNo);
     if (textStyleNo < 0) {
       inline_.Set(link, kNone);
-      return;
+    } else {
+      const TWebStyleTags& tags = tags_.Of(textStyleNo);
+      inline_.Set(link, link.empty() ? tags.Plain : tags.InLink);
     }
-    const TWebStyleTags& tags = tags_.Of(textStyleNo);
-    inline_.Set(link, link.empty() ? tags.Plain : tags.InLink);
+    FlushBreak();
   }
 
   void WriteText(const TCustomDVItemInfo& item, std::string_view text, const THTMLTextStyleFacts& facts) {
@@ -448,6 +457,7 @@ class WebWriter {
   // numbers are plain.
   void WriteNoteMark(const TCustomDVNoteItemInfo& note) {
     inline_.CloseAll();
+    FlushBreak();
     DocumentSequences(main_);  // brings the label up to date
     out_.WriteStr("<sup><a href=\"#" + NoteId(note, false) + "\" id=\"" + NoteId(note, true) + "\">");
     WriteLabelText(ctx_, note.Document(), note, note.Text);
@@ -569,6 +579,7 @@ class WebWriter {
   std::unordered_map<const TDVCPInfo*, int> checkpointNumbers_;
   std::unordered_map<const TDVSeqItemInfo*, int> noteNumbers_;  // per class, from 1
   const TDVCPInfo* paragraphIdWritten_ = nullptr;
+  bool pendingBreak_ = false;
   int topParagraphs_ = 0;
   bool readMoreWritten_ = false;
   std::string scratch_;

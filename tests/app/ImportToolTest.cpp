@@ -257,6 +257,46 @@ TEST_F(ImportTool, FragmentStoresOnlyTheBodyPart) {
   EXPECT_FALSE(rows.back().Introtext.contains("body"));
 }
 
+TEST_F(ImportTool, WebHTMLWithAReadMoreSplitFillsIntroAndFullText) {
+  ScratchFolder folder;
+  folder.Write("My Article.rtf",
+               "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s1 heading 1;}}"
+               "{\\pard\\s1 Head\\par}\\pard caf\\'e9{\\super\\chftn{\\footnote\\pard\\plain n}}\\par\\pard rest\\par}");
+  const ToolResult r = RunImportTool(ImportToolArguments("1", "1", "62")
+                                         << U("--html") << U("web") << U("--readmore") << U("paragraphs:2")
+                                         << QString::fromStdString(folder.Path()),
+                                     server().password);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const std::vector<ContentRow> rows = ReadContent(admin_.db(), scratch_->name());
+  ASSERT_FALSE(rows.empty());
+  // The alias is the note ids' prefix; the marker itself is not stored.
+  EXPECT_EQ(rows.back().Introtext,
+            "<h2>Head</h2>\n<p>caf\xC3\xA9<sup><a href=\"#fn-my-article-1\" id=\"fnref-my-article-1\">1</a></sup></p>\n");
+  EXPECT_EQ(rows.back().Text("fulltext"),
+            U("<p>rest</p>\n<section class=\"footnotes\">\n<ol>\n<li id=\"fn-my-article-1\">n "
+              "<a href=\"#fnref-my-article-1\">&#8617;</a></li>\n</ol>\n</section>\n"));
+}
+
+TEST_F(ImportTool, HTMLOptionsAreCheckedBeforeConnecting) {
+  ScratchFolder folder;
+  folder.Write("a.txt", "a");
+  const QString dir = QString::fromStdString(folder.Path());
+  const std::pair<QStringList, const char*> cases[] = {
+      {QStringList{U("--html"), U("html5")}, "--html takes web or classic"},
+      {QStringList{U("--html"), U("classic"), U("--formatting"), U("all")}, "not of --html classic"},
+      {QStringList{U("--html"), U("web"), U("--heading-offset"), U("9")}, "--heading-offset takes a number"},
+      {QStringList{U("--readmore"), U("paragraphs:x")}, "--readmore takes"},
+  };
+  for (const auto& [options, message] : cases) {
+    SCOPED_TRACE(message);
+    // A wrong password too: the refusal must come first.
+    const ToolResult r = RunImportTool(ImportToolArguments("1", "1", "62") << options << dir, server().password + U("x"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(message)) << r.err.toStdString();
+  }
+  EXPECT_EQ(Count(), 0);
+}
+
 TEST_F(ImportTool, ProgressOnATerminalOnlyAndNeverOnStdout) {
   ScratchFolder folder;
   for (int i = 0; i < 3; ++i) folder.Write("article " + std::to_string(i) + ".txt", "text");

@@ -6,6 +6,7 @@
 
 #include "app/LookupComboBox.h"
 
+#include <QCheckBox>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -118,6 +119,28 @@ TEST_F(ImportWindow, ImportingTwiceInsertsEveryArticleAgainWithNewIds) {
   }
   // The catalogue stays as Open left it.
   EXPECT_EQ(f->articleFiles.RecordCount(), 3u);
+}
+
+TEST_F(ImportWindow, WebHTMLBoxFollowsTheSiteAndChoosesTheWriter) {
+  ScratchFolder folder;
+  folder.Write("one.txt", "first <line>");
+  ImportForm f;
+  ASSERT_NO_FATAL_FAILURE(Ready(f));
+  // A Joomla 1.5 site gets classic HTML unless the box is checked.
+  EXPECT_FALSE(f->webHtmlBox->isChecked());
+  ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
+  const long long before = CountContent(Admin(), Scratch());
+  f->webHtmlBox->setChecked(true);
+  f.Import();
+  ExpectImported(f);
+  f->webHtmlBox->setChecked(false);
+  f.dialogs->Shown.clear();
+  f.Import();
+  ExpectImported(f);
+  const std::vector<ContentRow> all = ReadContent(Admin(), Scratch());
+  ASSERT_EQ(static_cast<long long>(all.size()), before + 2);
+  EXPECT_EQ(all[static_cast<std::size_t>(before)].Introtext, "<p>first &lt;line&gt;</p>\n");
+  EXPECT_EQ(all[static_cast<std::size_t>(before) + 1].Introtext, ExpectedTextHTML(folder.Path() + "one.txt"));
 }
 
 TEST_F(ImportWindow, EmptyCatalogueInsertsNothingAndStillSaysImported) {

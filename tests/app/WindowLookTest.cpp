@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QEnterEvent>
 #include <QFontInfo>
@@ -75,10 +76,16 @@ void ExpectCaptionsFit(const MainWindow& form) {
     EXPECT_LE(group->fontMetrics().horizontalAdvance(group->title()) + 16, group->width());
     EXPECT_TRUE(form.rect().contains(group->geometry()));
     ExpectNoOverlaps(*group);
-    // Everything inside sits below the caption.
+    // Everything inside sits below the caption, but for the Web HTML box, which stands in the
+    // top edge to the right of it.
     if (!group->title().isEmpty()) {
-      for (const QWidget* child : group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      for (const QWidget* child : group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child == form.webHtmlBox) {
+          EXPECT_GT(child->x(), 6 + group->fontMetrics().horizontalAdvance(group->title()) + 4);
+          continue;
+        }
         EXPECT_GE(child->y(), group->fontMetrics().height()) << child->objectName().toStdString();
+      }
     }
   }
   for (const QPushButton* button : form.findChildren<QPushButton*>()) {

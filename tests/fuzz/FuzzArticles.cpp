@@ -46,6 +46,8 @@ int ArticleToHTML(const std::string& name, const std::uint8_t* data, std::size_t
 
 int FuzzRtfArticle(const std::uint8_t* data, std::size_t size) { return ArticleToHTML("article.rtf", data, size); }
 
+int FuzzDocxArticle(const std::uint8_t* data, std::size_t size) { return ArticleToHTML("article.docx", data, size); }
+
 int FuzzTextArticle(const std::uint8_t* data, std::size_t size) {
   const int outcome = ArticleToHTML("article.txt", data, size);
   // Any readable file is a text article, and text has nothing the writer could refuse.

@@ -12,6 +12,7 @@ namespace pennaro::fuzz {
 // writer wrote it.
 int FuzzRtfArticle(const std::uint8_t* data, std::size_t size);
 int FuzzTextArticle(const std::uint8_t* data, std::size_t size);
+int FuzzDocxArticle(const std::uint8_t* data, std::size_t size);
 
 // The RTF reader alone with every trace handler connected; 0 when the reader's result was 0,
 // else 1.

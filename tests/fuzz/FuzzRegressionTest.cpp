@@ -60,6 +60,19 @@ TEST_P(FuzzFindingTest, ReplaysWithTheRecordedOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(Saved, FuzzFindingTest, ::testing::ValuesIn(kFindings));
 
+// The generated .docx seeds (tests/data/docx/make-seeds.py) load whole and are written.
+TEST(FuzzSeeds, DocxSeedsLoadAndSave) {
+  const std::filesystem::path seeds = std::filesystem::path(PENNARO_TEST_DATA_DIR) / "docx";
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
+    if (entry.path().extension() != ".seed") continue;
+    const std::vector<std::uint8_t> bytes = ReadAll(entry.path());
+    EXPECT_EQ(FuzzDocxArticle(bytes.data(), bytes.size()), 3) << entry.path();
+    ++count;
+  }
+  EXPECT_GT(count, 0) << "no seeds in " << seeds;
+}
+
 TEST(FuzzFindings, EverySavedInputHasItsRow) {
   std::set<std::string> listed;
   for (const Finding& f : kFindings) listed.insert(f.file);

@@ -209,7 +209,93 @@ void Tabs(std::ostream& out, std::int64_t n) { Repeat(out, "\t", n); }
 void FormFeeds(std::ostream& out, std::int64_t n) { Repeat(out, "\f", n); }
 void CarriageReturns(std::ostream& out, std::int64_t n) { Repeat(out, "\r", n); }
 
+// A .docx package of stored (not deflated) parts around a document body, so that its size is
+// that of its XML.
+std::uint32_t Crc32(std::string_view data) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const char c : data) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void StoredZip(std::ostream& out, const std::vector<std::pair<std::string, std::string>>& parts) {
+  const auto u16 = [&out](std::uint32_t v) { out.put(static_cast<char>(v & 0xFF)).put(static_cast<char>((v >> 8) & 0xFF)); };
+  const auto u32 = [&u16](std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+  std::string central;
+  std::uint32_t offset = 0, count = 0;
+  std::vector<std::uint32_t> offsets, crcs;
+  for (const auto& [name, data] : parts) {
+    offsets.push_back(offset);
+    crcs.push_back(Crc32(data));
+    u32(0x04034b50), u16(20), u16(0), u16(0), u16(0), u16(0x21), u32(crcs.back());
+    u32(static_cast<std::uint32_t>(data.size())), u32(static_cast<std::uint32_t>(data.size()));
+    u16(static_cast<std::uint32_t>(name.size())), u16(0);
+    out << name << data;
+    offset += static_cast<std::uint32_t>(30 + name.size() + data.size());
+  }
+  const std::uint32_t centralStart = offset;
+  for (const auto& [name, data] : parts) {
+    u32(0x02014b50), u16(20), u16(20), u16(0), u16(0), u16(0), u16(0x21), u32(crcs[count]);
+    u32(static_cast<std::uint32_t>(data.size())), u32(static_cast<std::uint32_t>(data.size()));
+    u16(static_cast<std::uint32_t>(name.size())), u16(0), u16(0), u16(0), u16(0), u32(0), u32(offsets[count]);
+    out << name;
+    offset += static_cast<std::uint32_t>(46 + name.size());
+    ++count;
+  }
+  u32(0x06054b50), u16(0), u16(0), u16(count), u16(count), u32(offset - centralStart), u32(centralStart), u16(0);
+}
+
+void Docx(std::ostream& out, const std::string& body) {
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  StoredZip(out, {{"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                  "<Relationship Id=\"r\" Type=\"" + rel + "officeDocument\" Target=\"word/document.xml\"/>"
+                                  "</Relationships>"},
+                  {"word/document.xml", "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                                        "<w:body>" + body + "</w:body></w:document>"}});
+}
+
+std::string Repeated(std::string_view piece, std::int64_t n) {
+  std::string s;
+  s.reserve(piece.size() * static_cast<std::size_t>(n));
+  for (std::int64_t i = 0; i < n; ++i) s += piece;
+  return s;
+}
+
+void DocxParagraphs(std::ostream& out, std::int64_t n) { Docx(out, Repeated("<w:p><w:r><w:t>a</w:t></w:r></w:p>", n)); }
+void DocxEmptyParagraphs(std::ostream& out, std::int64_t n) { Docx(out, Repeated("<w:p/>", n)); }
+void DocxFormattedRuns(std::ostream& out, std::int64_t n) {
+  Docx(out, "<w:p>" + Repeated("<w:r><w:rPr><w:b/></w:rPr><w:t>a</w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>b</w:t></w:r>", n / 2) + "</w:p>");
+}
+void DocxCellsInOneRow(std::ostream& out, std::int64_t n) {
+  Docx(out, "<w:tbl><w:tr>" + Repeated("<w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p></w:tc>", n) + "</w:tr></w:tbl>");
+}
+void DocxRowsOfMergedCells(std::ostream& out, std::int64_t n) {
+  Docx(out, "<w:tbl>" + Repeated("<w:tr><w:tc><w:tcPr><w:vMerge/></w:tcPr><w:p/></w:tc><w:tc><w:tcPr><w:gridSpan w:val=\"3\"/>"
+                                 "</w:tcPr><w:p><w:r><w:t>a</w:t></w:r></w:p></w:tc></w:tr>", n) + "</w:tbl>");
+}
+// Tables in cells past the nesting bound: the article keeps the part before it.
+void DocxNestedTables(std::ostream& out, std::int64_t n) {
+  Docx(out, Repeated("<w:tbl><w:tr><w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p>", n) + Repeated("<w:p/></w:tc></w:tr></w:tbl>", n));
+}
+void DocxFieldsNeverEnded(std::ostream& out, std::int64_t n) {
+  Docx(out, "<w:p>" + Repeated("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>HYPERLINK \"x\"</w:instrText></w:r>"
+                               "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>a</w:t></w:r>", n) + "</w:p>");
+}
+void DocxHugeAttribute(std::ostream& out, std::int64_t n) {
+  Docx(out, "<w:p><w:pPr><w:pStyle w:val=\"" + std::string(static_cast<std::size_t>(n), 'S') + "\"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>");
+}
+
 const PathologicalCase kCases[] = {
+    {"docx-paragraphs-1m", "docx", kM, DocxParagraphs},
+    {"docx-empty-paragraphs-4m", "docx", 4 * kM, DocxEmptyParagraphs},
+    {"docx-formatted-runs-1m", "docx", kM, DocxFormattedRuns},
+    {"docx-cells-in-one-row-100k", "docx", 100 * kK, DocxCellsInOneRow},
+    {"docx-rows-of-merged-cells-100k", "docx", 100 * kK, DocxRowsOfMergedCells},
+    {"docx-tables-nested-1k", "docx", kK, DocxNestedTables},
+    {"docx-link-fields-never-ended-100k", "docx", 100 * kK, DocxFieldsNeverEnded},
+    {"docx-attribute-of-50mb", "docx", 50 * kMB, DocxHugeAttribute},
     {"nested-groups-100k", "rtf", 100 * kK, NestedGroups},
     {"nested-groups-1m", "rtf", kM, NestedGroups},
     {"paragraphs-1m", "rtf", kM, Paragraphs},

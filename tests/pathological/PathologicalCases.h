@@ -11,7 +11,7 @@ namespace pennaro::pathological {
 
 struct PathologicalCase {
   const char* name;
-  const char* extension;  // "rtf" or "txt": picks the reader
+  const char* extension;  // "rtf", "txt" or "docx": picks the reader
   std::int64_t n;         // the size the suite runs; the benchmarks also run 4n
   // Writes the input of size n.
   void (*write)(std::ostream& out, std::int64_t n);

@@ -4,36 +4,24 @@
 
 #include <random>
 
+#include "MetafileData.h"
 #include "PictureData.h"
 
 namespace pennaro {
 namespace {
 
 using testing::Bytes;
+using testing::Emf;
+using testing::EmfRec;
+using testing::Placeable;
+using testing::Wmf;
+using testing::WmfRec;
 using testing::ColorTable;
 using testing::InfoHeader;
 using testing::PictureFixture;
 
 using testing::PixelsOf;
 using testing::Rows;
-
-// --- Windows metafile records (sizes in 16-bit words) ---
-
-std::string WmfRec(std::uint16_t function, std::string payload = {}) {
-  if (payload.size() % 2) payload.push_back('\0');
-  return Bytes().u32(3 + payload.size() / 2).u16(function).raw(payload).str();
-}
-
-std::string Wmf(const std::vector<std::string>& records, bool withEnd = true) {
-  std::string body;
-  for (const auto& r : records) body += r;
-  if (withEnd) body += WmfRec(0x0000);
-  return Bytes().u16(1).u16(9).u16(0x0300).u32((18 + body.size()) / 2).u16(0).u32(64).u16(0).raw(body).str();
-}
-
-std::string Placeable(std::int16_t right, std::int16_t bottom, std::uint16_t inch, const std::string& wmf) {
-  return Bytes().u32(0x9AC6CDD7).u16(0).u16(0).u16(0).u16(right).u16(bottom).u16(inch).u32(0).u16(0).raw(wmf).str();
-}
 
 // One 2 x 1 bitmap, 24 bits: red then yellow, two bytes of padding.
 std::string SmallDib() { return InfoHeader(2, 1, 24).str() + Bytes().u32(0x00FF0000).u32(0x0000FFFF).str(); }
@@ -44,24 +32,6 @@ std::string StretchDib(const std::string& dib, std::uint16_t usage = 0) {
 }
 std::string SetDibToDev(const std::string& dib, std::uint16_t usage = 0) {
   return WmfRec(0x0D33, Bytes().u16(usage).zeros(16).raw(dib).str());
-}
-
-// --- Enhanced metafile records ---
-
-std::string EmfRec(std::uint32_t type, std::string payload = {}) {
-  while (payload.size() % 4) payload.push_back('\0');
-  return Bytes().u32(type).u32(8 + payload.size()).raw(payload).str();
-}
-
-std::string Emf(const std::vector<std::string>& records, std::int32_t frameW = 2540, std::int32_t frameH = 1270) {
-  std::string body;
-  for (const auto& r : records) body += r;
-  body += EmfRec(14, Bytes().u32(0).u32(16).u32(20).str());
-  Bytes h;
-  h.u32(1).u32(88).zeros(16).i32(0).i32(0).i32(frameW).i32(frameH).u32(0x464D4520).u32(0x10000)
-      .u32(88 + body.size()).u32(records.size() + 2).u16(1).u16(0).u32(0).u32(0).u32(0)
-      .u32(1024).u32(768).u32(320).u32(240);
-  return h.str() + body;
 }
 
 // EMR_STRETCHDIBITS (81) or EMR_SETDIBITSTODEVICE (80) carrying info and bits.

@@ -2,6 +2,8 @@
 // and the items or the HTML body they give.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "DocxTestSupport.h"
 #include "RtfBuilderTestSupport.h"
 #include "readers/docx/DocxLoader.h"
@@ -265,6 +267,125 @@ TEST_F(DocxTest, FeaturesReachTheHTML) {
   for (const BodyCase& c : cases) {
     EXPECT_EQ(Body(c.doc), c.html) << c.name;
     EXPECT_TRUE(loaded) << c.name << ": " << report.Problem;
+  }
+}
+
+
+std::string DataFile(const std::string& name) { return ReadBytes(std::string(PENNARO_TEST_DATA_DIR) + "/pictures/" + name); }
+
+std::string ImageRel(const std::string& id, const std::string& target) {
+  return "<Relationship Id=\"" + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" Target=\"" +
+         target + "\"/>";
+}
+std::string Drawing(const std::string& id, bool anchored = false) {
+  const std::string kind = anchored ? "wp:anchor" : "wp:inline";
+  return R("<w:drawing><" + kind + "><wp:extent cx=\"952500\" cy=\"476250\"/><a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"" + id +
+           "\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></" + kind + "></w:drawing>");
+}
+
+// Pictures by their bytes whatever the part's name, inline and anchored drawings and VML images;
+// a picture the package does not hold, or one named outside it, leaves no item.
+TEST_F(DocxTest, PicturesByTheirBytes) {
+  const DocxDocument doc =
+      DocxDocument(P(Drawing("p1") + Drawing("p2", true) + Drawing("p3") + Drawing("p4") + Drawing("p5") + Drawing("missing") + Drawing("up") +
+                     R("<w:pict><v:shape style=\"width:30pt;height:15pt\"><v:imagedata r:id=\"p1\"/></v:shape></w:pict>")))
+          .Relationships(ImageRel("p1", "media/a.bin") + ImageRel("p2", "media/b.jpeg") + ImageRel("p3", "media/c.bmp") +
+                         ImageRel("p4", "media/d.emf") + ImageRel("p5", "media/e.wmf") + ImageRel("missing", "media/none.png") +
+                         ImageRel("up", "../../media/a.bin"))
+          .Part("word/media/a.bin", DataFile("tiny.png"))
+          .Part("word/media/b.jpeg", DataFile("tiny.jpg"))
+          .Part("word/media/c.bmp", DataFile("rgb24.bmp"))
+          .Part("word/media/d.emf", DataFile("vector.emf"))
+          .Part("word/media/e.wmf", DataFile("vector.wmf"))
+          .Part("media/a.bin", DataFile("tiny.png"));
+  view.Clear();
+  EXPECT_TRUE(LoadArticle(view, Write(doc), report)) << report.Problem;
+  EXPECT_EQ(Items(), "|P0 pic pic pic pic pic pic");
+  const std::string html = Body(doc);
+  EXPECT_NE(html.find("width=100 height=50"), std::string::npos) << html;  // the extent, 952500 EMU = 100 px
+  EXPECT_NE(html.find("width=40 height=20"), std::string::npos) << html;   // the VML size, 30 pt = 40 px
+}
+
+struct DamagedCase {
+  const char* name;
+  std::function<void(const std::string& path)> write;
+  TDocxOutcome outcome;
+  const char* problem;  // a part of the reason
+  const char* text;     // text the article keeps
+};
+
+std::string Document(const std::string& body) { return DocxDocument(body).Parts()[2].second; }
+
+DocxParts WithDocument(const std::string& xml) {
+  DocxParts parts = DocxDocument().Parts();
+  parts[2].second = xml;
+  return parts;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// Untrusted packages end in a clear reason and what could be read, never in a crash, a hang or
+// a load of the whole bomb.
+TEST_F(DocxTest, DamagedAndHostilePackages) {
+  const std::string text = P(R(T("kept text")));
+  const std::string deep = [] {
+    std::string open, close;
+    for (int i = 0; i < 1000; ++i) open += "<w:sdt><w:sdtContent>", close += "</w:sdtContent></w:sdt>";
+    return open + close;
+  }();
+  std::string bomb = "<?xml version=\"1.0\"?><w:document" + std::string(kDocxNamespaces) + "><w:body>";
+  bomb.reserve(6u << 20);
+  while (bomb.size() < (6u << 20)) bomb += "<w:p/>";
+  bomb += "</w:body></w:document>";
+  const DamagedCase cases[] = {
+      {"not a zip", [](const std::string& p) { WriteBytes(p, "plain text, not a package"); }, TDocxOutcome::Unreadable, "ZIP", ""},
+      {"truncated", [&](const std::string& p) {
+         ASSERT_TRUE(WriteZip(p, DocxDocument(text).Parts()));
+         const std::string bytes = ReadBytes(p);
+         WriteBytes(p, bytes.substr(0, bytes.size() / 2));
+       }, TDocxOutcome::Unreadable, "ZIP", ""},
+      {"duplicate part", [&](const std::string& p) {
+         DocxParts parts = DocxDocument(text).Parts();
+         parts.emplace_back("word/document.xmZ", Document(P(R(T("other")))));
+         ASSERT_TRUE(WriteZip(p, parts));
+         std::string bytes = ReadBytes(p);
+         for (std::size_t at = 0; (at = bytes.find("word/document.xmZ", at)) != std::string::npos;) bytes[at + 16] = 'l';
+         WriteBytes(p, bytes);
+       }, TDocxOutcome::Unreadable, "two parts of one name", ""},
+      {"no document", [](const std::string& p) { ASSERT_TRUE(WriteZip(p, {{"notes.txt", "x"}})); }, TDocxOutcome::Unreadable, "not a Word document", ""},
+      {"bomb", [&](const std::string& p) { ASSERT_TRUE(WriteZip(p, WithDocument(bomb))); }, TDocxOutcome::Unreadable, "far more than its size", ""},
+      {"entity declaration", [&](const std::string& p) {
+         ASSERT_TRUE(WriteZip(p, WithDocument("<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY x \"xxxxxxxx\">]><w:document" +
+                                              std::string(kDocxNamespaces) + "><w:body>" + P(R(T("&x;"))) + "</w:body></w:document>")));
+       }, TDocxOutcome::Partial, "document type declaration (refused)", ""},
+      {"external entity", [&](const std::string& p) {
+         ASSERT_TRUE(WriteZip(p, WithDocument("<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><w:document" +
+                                              std::string(kDocxNamespaces) + "><w:body>" + P(R(T("&x;"))) + "</w:body></w:document>")));
+       }, TDocxOutcome::Partial, "refused", ""},
+      {"deep nesting", [&](const std::string& p) { ASSERT_TRUE(WriteZip(p, DocxDocument(text + deep).Parts())); }, TDocxOutcome::Partial, "nested deeper", "kept text"},
+      {"broken xml", [&](const std::string& p) { ASSERT_TRUE(WriteZip(p, DocxDocument(text + "<w:p><w:r></w:p>").Parts())); }, TDocxOutcome::Partial, "XML error", "kept text"},
+      {"huge attribute", [&](const std::string& p) {
+         ASSERT_TRUE(WriteZip(p, DocxDocument(P(R(T("kept text")), "<w:pStyle w:val=\"" + std::string(4u << 20, 'S') + "\"/>")).Parts()));
+       }, TDocxOutcome::Read, "", "kept text"},
+      {"damaged styles", [&](const std::string& p) { ASSERT_TRUE(WriteZip(p, DocxDocument(text).Styles("<w:style>").Parts())); }, TDocxOutcome::Partial, "styles", "kept text"},
+  };
+  for (const DamagedCase& c : cases) {
+    const std::string path = dir + "/damaged.docx";
+    c.write(path);
+    const std::string html = HTML(path);
+    EXPECT_EQ(loaded, c.outcome == TDocxOutcome::Read) << c.name;
+    EXPECT_EQ(report.Partial, c.outcome == TDocxOutcome::Partial) << c.name;
+    EXPECT_NE(report.Problem.find(c.problem), std::string::npos) << c.name << ": " << report.Problem;
+    if (*c.text) EXPECT_NE(html.find(c.text), std::string::npos) << c.name;
+    else EXPECT_EQ(view.Data().ItemCount(), 0) << c.name;
+  }
+}
+
+TEST_F(DocxTest, ReaderByName) {
+  const DocxDocument doc(P(R(T("docx text"))));
+  for (const char* name : {"a.docx", "B.DOCX", "c.DocX"}) {
+    EXPECT_EQ(ArticleReaderFor(name), TArticleReader::Docx) << name;
+    EXPECT_NE(HTML(Write(doc, name)).find("docx text"), std::string::npos) << name;
   }
 }
 

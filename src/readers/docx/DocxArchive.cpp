@@ -42,7 +42,8 @@ bool TDocxArchive::Open(const std::string& fileName) {
   int code = 0;
   archive_ = zip_open(fileName.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
   if (!archive_) {
-    error_ = "is not a sound ZIP package (" + ZipErrorText(code) + ")";
+    error_ = code == ZIP_ER_EXISTS ? "holds two parts of one name"
+                                   : "is not a sound ZIP package (" + ZipErrorText(code) + ")";
     return false;
   }
   const zip_int64_t count = zip_get_num_entries(archive_, 0);

@@ -126,6 +126,37 @@ std::uint32_t SymbolFontToUnicode(std::string_view font, unsigned byte) {
   }
 }
 
+// The pixel size a bitmap's header gives (PNG, JPEG, BMP, GIF); false for others.
+bool BitmapPixelSize(const std::string& b, std::int64_t& width, std::int64_t& height) {
+  const auto at = [&b](std::size_t i) -> std::uint32_t { return i < b.size() ? static_cast<unsigned char>(b[i]) : 0u; };
+  const auto big16 = [&at](std::size_t i) { return (at(i) << 8) | at(i + 1); };
+  const auto big32 = [&at](std::size_t i) { return (at(i) << 24) | (at(i + 1) << 16) | (at(i + 2) << 8) | at(i + 3); };
+  const auto little32 = [&at](std::size_t i) {
+    return static_cast<std::int32_t>(at(i) | (at(i + 1) << 8) | (at(i + 2) << 16) | (at(i + 3) << 24));
+  };
+  if (at(0) == 0x89 && at(1) == 'P') {
+    width = big32(16), height = big32(20);
+  } else if (at(0) == 'B' && at(1) == 'M') {
+    width = std::abs(static_cast<std::int64_t>(little32(18))), height = std::abs(static_cast<std::int64_t>(little32(22)));
+  } else if (at(0) == 'G' && at(1) == 'I' && at(2) == 'F') {
+    width = at(6) | (at(7) << 8), height = at(8) | (at(9) << 8);
+  } else if (at(0) == 0xFF && at(1) == 0xD8) {
+    width = height = 0;
+    for (std::size_t i = 2; i + 9 < b.size();) {
+      if (at(i) != 0xFF) return false;
+      const std::uint32_t marker = at(i + 1);
+      if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+        height = big16(i + 5), width = big16(i + 7);
+        break;
+      }
+      i += 2 + big16(i + 2);
+    }
+  } else {
+    return false;
+  }
+  return width > 0 && height > 0 && width < (1 << 20) && height < (1 << 20);
+}
+
 }  // namespace
 
 TDocxBody::TDocxBody(TDocxContext& context, std::string& rtf, std::string notesOf)
@@ -138,11 +169,7 @@ TDocxBody::TCell* TDocxBody::CurrentCell() {
   return &tables_.back().Cells.back();
 }
 
-bool TDocxBody::Visible() const {
-  for (const TField& field : fields_)
-    if (!field.Result) return false;
-  return true;
-}
+bool TDocxBody::Visible() const { return fieldsInInstruction_ == 0; }
 
 void TDocxBody::StartElement(std::string_view name, const TDocxAttributes& a) {
   ++depth_;
@@ -383,9 +410,8 @@ void TDocxBody::EndElement(std::string_view name) {
 void TDocxBody::Characters(std::string_view text) {
   if (Skipping()) return;
   if (inText_) return Text(text);
-  if (inInstruction_ && !fields_.empty() && !fields_.back().Result) {
-    for (std::size_t i = 0; i + 1 < fields_.size(); ++i)
-      if (!fields_[i].Result) return;
+  // Only the instruction of a field whose enclosing fields all show their results counts.
+  if (inInstruction_ && fieldsInInstruction_ == 1 && !fields_.back().Result) {
     std::string& instruction = fields_.back().Instruction;
     instruction.append(text.substr(0, kMaxInstruction - std::min(kMaxInstruction, instruction.size())));
   }
@@ -440,6 +466,7 @@ void TDocxBody::EnsureParagraph() {
     else AppendRtfWord(words, "\\sl", props.Line), words += props.LineExact == 2 ? "\\slmult0" : "\\slmult1";
   }
   if (props.KeepNext == 1) words += "\\keepn";
+  if (props.Outline >= 0 && props.Outline <= 8) AppendRtfWord(words, "\\outlinelevel", props.Outline);
   if (listed) {
     AppendRtfWord(words, "\\ls", numId);
     AppendRtfWord(words, "\\ilvl", level);
@@ -619,7 +646,14 @@ void TDocxBody::Picture(std::string_view relationshipId, std::int64_t width, std
   CloseRun();
   *out_ += "{\\pict";
   *out_ += kind;
-  if (width > 0 && height > 0) {
+  std::int64_t pixelsWide = 0, pixelsHigh = 0;
+  if (width > 0 && height > 0 && BitmapPixelSize(bytes, pixelsWide, pixelsHigh)) {
+    // A bitmap: its own size (at 96 pixels an inch) scaled to the extent.
+    AppendRtfWord(*out_, "\\picwgoal", pixelsWide * 15);
+    AppendRtfWord(*out_, "\\pichgoal", pixelsHigh * 15);
+    AppendRtfWord(*out_, "\\picscalex", std::clamp<std::int64_t>(width * 100 / (pixelsWide * 15), 1, 10000));
+    AppendRtfWord(*out_, "\\picscaley", std::clamp<std::int64_t>(height * 100 / (pixelsHigh * 15), 1, 10000));
+  } else if (width > 0 && height > 0) {
     AppendRtfWord(*out_, "\\picwgoal", width);
     AppendRtfWord(*out_, "\\pichgoal", height);
     // Metafiles take their size from here, in hundredths of a millimetre.
@@ -635,15 +669,18 @@ void TDocxBody::Picture(std::string_view relationshipId, std::int64_t width, std
 void TDocxBody::FieldChar(std::string_view type) {
   if (type == "begin") {
     fields_.emplace_back();
+    ++fieldsInInstruction_;
   } else if (type == "separate") {
     if (fields_.empty() || fields_.back().Result) return;
     TField& field = fields_.back();
     field.Result = true;
+    --fieldsInInstruction_;
     field.Link = Visible() && StartsWithWordIgnoringCase(field.Instruction, "HYPERLINK");
     if (field.Link) links_.push_back(field.Instruction);
   } else if (type == "end") {
     if (fields_.empty()) return;
     if (fields_.back().Link && !links_.empty()) links_.pop_back();
+    if (!fields_.back().Result) --fieldsInInstruction_;
     fields_.pop_back();
   }
 }

@@ -136,6 +136,7 @@ class TDocxBody : public TDocxXmlHandler {
   std::string openRunWords_;
   std::deque<TTable> tables_;  // a deque: out_ and the rows point into it
   std::vector<TField> fields_;
+  int fieldsInInstruction_ = 0;  // fields of fields_ before their separator
   std::vector<std::string> links_;  // instructions of the links the content is in
   std::vector<int> hyperlinkDepths_;  // w:hyperlink elements that pushed a link
   std::string openLink_;

@@ -1,0 +1,318 @@
+#include "app/Joomla3Target.h"
+
+#include "app/ArticleCatalogue.h"
+#include "app/DatabaseConnection.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace pennaro {
+
+QString NextAlias(const QString& alias) {
+  static const QRegularExpression numbered(QStringLiteral("^(.*)-(\\d+)$"));
+  const QRegularExpressionMatch m = numbered.match(alias);
+  bool ok = false;
+  const qulonglong n = m.hasMatch() ? m.captured(2).toULongLong(&ok) : 0;
+  if (ok) return m.captured(1) + QLatin1Char('-') + QString::number(n + 1);
+  return alias + QStringLiteral("-2");
+}
+
+namespace {
+
+// A column and its value in the insert of the row.
+struct TColumn {
+  const char* Name;
+  QVariant Value;  // invalid: bound per article
+};
+
+// Joomla's JSON texts when the form gives nothing: an empty object.
+QString EmptyObject() { return QStringLiteral("{}"); }
+
+QString DateTimeText(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+// A NULL of the datetime column.
+QVariant NullDateTime() { return QVariant(QMetaType::fromType<QString>()); }
+
+}  // namespace
+
+TJoomla3Target::TJoomla3Target(TJoomlaSite site, const QSqlDatabase& db, std::size_t batchSize)
+    : site_(std::move(site)),
+      db_(db),
+      batchSize_(std::max<std::size_t>(batchSize, 1)),
+      content_(db),
+      asset_(db),
+      assetId_(db),
+      association_(db),
+      aliasTaken_(db) {}
+
+TJoomla3Target::~TJoomla3Target() {
+  // A run that ended by an exception has committed what it keeps; anything else goes back.
+  if (inBatch_) {
+    try {
+      EndBatch(false);
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+TTitleColumns TJoomla3Target::TitleColumns() { return ReadTitleColumns(db_, site_.TableName("content")); }
+
+void TJoomla3Target::Exec(QSqlQuery& query) {
+  if (!query.exec()) throw EDatabaseError(ErrorMessage(query.lastError()));
+}
+
+void TJoomla3Target::Exec(const QString& statement) {
+  QSqlQuery q(db_);
+  if (!q.exec(statement)) throw EDatabaseError(ErrorMessage(q.lastError()));
+}
+
+void TJoomla3Target::CheckCategory(qlonglong catid) {
+  QSqlQuery q(db_);
+  if (!q.prepare(QStringLiteral("SELECT `extension`, `published` FROM %1 WHERE `id` = ?").arg(site_.Table("categories"))))
+    throw EDatabaseError(ErrorMessage(q.lastError()));
+  q.addBindValue(catid);
+  Exec(q);
+  if (!q.next()) throw EImportError(QStringLiteral("The category %1 does not exist on this site").arg(catid));
+  const QString extension = q.value(0).toString();
+  if (extension != QLatin1String("com_content"))
+    throw EImportError(QStringLiteral("The category %1 is not a category of articles: it belongs to %2")
+                           .arg(catid)
+                           .arg(extension));
+  if (q.value(1).toInt() == -2) throw EImportError(QStringLiteral("The category %1 is in the trash").arg(catid));
+}
+
+// The stage a new article of the category starts in: its workflow's default stage. The
+// category names the workflow in its params ("workflow_id": an id, "use_default", or
+// "use_inherit" for its parent's); the default is the default published workflow of articles.
+int TJoomla3Target::WorkflowStage(qlonglong catid) {
+  QSqlQuery category(db_);
+  if (!category.prepare(QStringLiteral("SELECT `parent_id`, `params`, `level` FROM %1 WHERE `id` = ?")
+                            .arg(site_.Table("categories"))))
+    throw EDatabaseError(ErrorMessage(category.lastError()));
+  qlonglong workflow = 0;
+  for (qlonglong id = catid, steps = 0; id > 0 && steps < 1000; ++steps) {
+    category.addBindValue(id);
+    Exec(category);
+    if (!category.next() || category.value(2).toLongLong() == 0) break;  // the root: the default
+    const QJsonObject params = QJsonDocument::fromJson(category.value(1).toString().toUtf8()).object();
+    const QString named = params.value(QLatin1String("workflow_id")).toVariant().toString();
+    if (named == QLatin1String("use_default")) break;
+    bool ok = false;
+    const qlonglong number = named.toLongLong(&ok);
+    if (ok && number > 0) {
+      workflow = number;
+      break;
+    }
+    id = category.value(0).toLongLong();  // "use_inherit", or nothing said
+  }
+  QSqlQuery stage(db_);
+  const QString stageOf = QStringLiteral(
+                              "SELECT s.`id` FROM %1 AS s JOIN %2 AS w ON w.`id` = s.`workflow_id` "
+                              "WHERE s.`default` = 1 AND s.`published` = 1 AND w.`published` = 1 "
+                              "AND w.`extension` = 'com_content.article' AND %3 ORDER BY s.`ordering`, s.`id` LIMIT 1")
+                              .arg(site_.Table("workflow_stages"), site_.Table("workflows"));
+  if (workflow > 0) {
+    if (!stage.prepare(stageOf.arg(QStringLiteral("w.`id` = ?")))) throw EDatabaseError(ErrorMessage(stage.lastError()));
+    stage.addBindValue(workflow);
+    Exec(stage);
+    if (stage.next()) return stage.value(0).toInt();
+  }
+  // A workflow that is gone or unpublished: Joomla falls back to the default one.
+  if (!stage.exec(stageOf.arg(QStringLiteral("w.`default` = 1")))) throw EDatabaseError(ErrorMessage(stage.lastError()));
+  if (!stage.next())
+    throw EImportError(QStringLiteral("The site has no default workflow stage for articles (%1)").arg(site_.TableName("workflow_stages")));
+  return stage.value(0).toInt();
+}
+
+void TJoomla3Target::Prepare(const TImportFields& fields, std::size_t articles) {
+  state_ = fields.State.trimmed() == QLatin1String("0") ? 0 : 1;
+  catid_ = LookupValue(fields.Catid, "category");
+  const qlonglong author = LookupValue(fields.Createdby, "created by");
+  CheckCategory(catid_);
+  if (Modern()) stage_ = WorkflowStage(catid_);
+  categoryAsset_ = QStringLiteral("com_content.category.%1").arg(catid_);
+  articlesLeft_ = articles;
+
+  // Per article: title, alias, introtext, fulltext, created, and what follows from created.
+  const QVariant zero = Modern() ? NullDateTime() : QVariant(QStringLiteral("0000-00-00 00:00:00"));
+  const std::vector<TColumn> columns = [&] {
+    std::vector<TColumn> c = {
+        {"title", {}},
+        {"alias", {}},
+        {"introtext", {}},
+        {"fulltext", {}},
+        {"state", state_},
+        {"catid", catid_},
+        {"created", {}},
+        {"created_by", author},
+        {"created_by_alias", EmptyText()},
+        {"modified", {}},
+        // 3.10 leaves modified_by 0 on a new article; 4.0 on sets the author.
+        {"modified_by", Modern() ? author : 0},
+        {"checked_out", Modern() ? QVariant(QMetaType::fromType<int>()) : QVariant(0)},
+        {"checked_out_time", zero},
+        {"publish_up", {}},
+        {"publish_down", zero},
+        {"images", EmptyObject()},
+        {"urls", EmptyObject()},
+        {"attribs", EmptyObject()},
+        {"version", 1},
+        {"ordering", 0},
+        {"metakey", EmptyText()},
+        {"metadesc", EmptyText()},
+        {"access", fields.Access},
+        {"hits", 0},
+        {"metadata", EmptyObject()},
+        {"featured", 0},
+        {"language", fields.Language},
+        {"note", EmptyText()},
+    };
+    if (!Modern()) c.push_back({"xreference", EmptyText()});
+    return c;
+  }();
+  QStringList names, placeholders;
+  shared_.clear();
+  for (const TColumn& c : columns) {
+    names << QuotedIdentifier(QLatin1String(c.Name));
+    placeholders << QLatin1Char(':') + QLatin1String(c.Name);
+    if (c.Value.isValid()) shared_.emplace_back(QLatin1Char(':') + QLatin1String(c.Name), c.Value);
+  }
+  contentStatement_ = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(site_.Table("content"), names.join(QStringLiteral(", ")),
+                               placeholders.join(QStringLiteral(", ")));
+  sharedPacketSize_ = InsertPacketSize(contentStatement_, shared_);
+}
+
+void TJoomla3Target::BeginBatch() {
+  // Joomla's nested-set code locks the tables it changes; the batch holds them until its commit.
+  QStringList locks = {site_.Table("content") + QStringLiteral(" WRITE"), site_.Table("assets") + QStringLiteral(" WRITE")};
+  if (Modern()) locks << site_.Table("workflow_associations") + QStringLiteral(" WRITE");
+  Exec(QStringLiteral("SET autocommit = 0"));
+  try {
+    Exec(QStringLiteral("LOCK TABLES ") + locks.join(QStringLiteral(", ")));
+    inBatch_ = true;
+    QSqlQuery parent(db_);
+    if (!parent.prepare(QStringLiteral("SELECT `id`, `rgt`, `level` FROM %1 WHERE `name` IN (?, 'com_content') "
+                                       "ORDER BY `name` = 'com_content' LIMIT 1")
+                            .arg(site_.Table("assets"))))
+      throw EDatabaseError(ErrorMessage(parent.lastError()));
+    parent.addBindValue(categoryAsset_);
+    Exec(parent);
+    if (!parent.next())
+      throw EDatabaseError(QStringLiteral("The asset tree has no node %1 nor com_content to hang the articles under")
+                               .arg(categoryAsset_));
+    parentAsset_ = parent.value(0).toLongLong();
+    const qlonglong rgt = parent.value(1).toLongLong();
+    parentLevel_ = parent.value(2).toLongLong();
+    // Room for the whole batch at the end of the parent's children: one shift of the tree.
+    slotsLeft_ = std::min(batchSize_, std::max<std::size_t>(articlesLeft_, 1));
+    const qlonglong width = 2 * static_cast<qlonglong>(slotsLeft_);
+    const QString assets = site_.Table("assets");
+    Exec(QStringLiteral("UPDATE %1 SET `lft` = `lft` + %2 WHERE `lft` > %3").arg(assets).arg(width).arg(rgt));
+    Exec(QStringLiteral("UPDATE %1 SET `rgt` = `rgt` + %2 WHERE `rgt` >= %3").arg(assets).arg(width).arg(rgt));
+    nextLft_ = rgt;
+  } catch (...) {
+    EndBatch(false);
+    throw;
+  }
+}
+
+void TJoomla3Target::EndBatch(bool commit) {
+  inBatch_ = false;
+  QSqlQuery q(db_);
+  // Both run whatever the first did: the locks and autocommit go back in any case.
+  const bool done = q.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+  const QString error = done ? QString() : ErrorMessage(q.lastError());
+  q.exec(QStringLiteral("UNLOCK TABLES"));
+  q.exec(QStringLiteral("SET autocommit = 1"));
+  if (!done) throw EDatabaseError(error);
+}
+
+void TJoomla3Target::Commit() {
+  if (inBatch_) EndBatch(true);
+}
+
+bool TJoomla3Target::AliasExists(const QVariant& catid, const QString& alias) {
+  QSqlQuery& q = aliasTaken_;
+  if (!q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE `catid` = ? AND `alias` = ? LIMIT 1").arg(site_.Table("content"))))
+    throw EDatabaseError(ErrorMessage(q.lastError()));
+  q.addBindValue(catid);
+  q.addBindValue(alias);
+  Exec(q);
+  return q.next();
+}
+
+QString TJoomla3Target::FreeAlias(const QString& alias, const QString& created) {
+  // Joomla makes an empty alias from the date and time of the save.
+  QString free = alias.isEmpty() ? QString(created).replace(QLatin1Char(' '), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('-'))
+                                 : alias;
+  while (AliasExists(catid_, free)) free = NextAlias(free);
+  return free;
+}
+
+TInsertedArticle TJoomla3Target::Insert(const TConvertedArticle& article) {
+  if (!inBatch_) BeginBatch();
+  if (!prepared_) {
+    if (!content_.prepare(contentStatement_)) throw EDatabaseError(ErrorMessage(content_.lastError()));
+    for (const auto& [name, value] : shared_) content_.bindValue(name, value);
+    if (!asset_.prepare(QStringLiteral("INSERT INTO %1 (`parent_id`, `lft`, `rgt`, `level`, `name`, `title`, `rules`) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, '{}')")
+                            .arg(site_.Table("assets"))) ||
+        !assetId_.prepare(QStringLiteral("UPDATE %1 SET `asset_id` = ? WHERE `id` = ?").arg(site_.Table("content"))) ||
+        (Modern() && !association_.prepare(QStringLiteral("INSERT INTO %1 (`item_id`, `stage_id`, `extension`) "
+                                                          "VALUES (?, ?, 'com_content.article')")
+                                               .arg(site_.Table("workflow_associations")))))
+      throw EDatabaseError(ErrorMessage(db_.lastError()));
+    prepared_ = true;
+  }
+  if (articlesLeft_ > 0) --articlesLeft_;
+  Exec(QStringLiteral("SAVEPOINT pennaro_article"));
+  try {
+    const QString created = DateTimeText(QDateTime::currentDateTimeUtc());
+    const QString alias = FreeAlias(article.Alias, created);
+    content_.bindValue(QStringLiteral(":title"), article.Title);
+    content_.bindValue(QStringLiteral(":alias"), alias);
+    content_.bindValue(QStringLiteral(":introtext"), article.IntroText);
+    // Web HTML after a read-more split; else empty, never NULL.
+    content_.bindValue(QStringLiteral(":fulltext"), article.FullText.isEmpty() ? QVariant(EmptyText()) : QVariant(article.FullText));
+    content_.bindValue(QStringLiteral(":created"), created);
+    content_.bindValue(QStringLiteral(":modified"), created);
+    content_.bindValue(QStringLiteral(":publish_up"),
+                       state_ == 1 ? QVariant(created)
+                                   : (Modern() ? NullDateTime() : QVariant(QStringLiteral("0000-00-00 00:00:00"))));
+    Exec(content_);
+    const QVariant id = content_.lastInsertId();
+
+    asset_.bindValue(0, parentAsset_);
+    asset_.bindValue(1, nextLft_);
+    asset_.bindValue(2, nextLft_ + 1);
+    asset_.bindValue(3, parentLevel_ + 1);
+    asset_.bindValue(4, QStringLiteral("com_content.article.") + id.toString());
+    asset_.bindValue(5, LeftCharacters(article.Title, 100));
+    Exec(asset_);
+    assetId_.bindValue(0, asset_.lastInsertId());
+    assetId_.bindValue(1, id);
+    Exec(assetId_);
+    if (Modern()) {
+      association_.bindValue(0, id);
+      association_.bindValue(1, stage_);
+      Exec(association_);
+    }
+    nextLft_ += 2;
+    if (--slotsLeft_ == 0) EndBatch(true);
+    return {id, alias};
+  } catch (const EDatabaseError&) {
+    // Only this article goes back; the next one takes its slot.
+    QSqlQuery back(db_);
+    if (!back.exec(QStringLiteral("ROLLBACK TO SAVEPOINT pennaro_article"))) EndBatch(false);
+    throw;
+  }
+}
+
+}  // namespace pennaro
