@@ -44,8 +44,9 @@ constexpr std::string_view kUsage =
     "usage: pennaro-import --server HOST[:PORT] --database DB --user USER\n"
     "                      --section ID --category ID --author ID [OPTIONS] DIRECTORY\n"
     "The password is taken from the environment variable PENNARO_PASSWORD (set it empty for an\n"
-    "empty password). Every file below DIRECTORY becomes one article of jos_content; SECTION,\n"
-    "CATEGORY and AUTHOR are ids of rows of jos_sections, jos_categories and jos_users.\n"
+    "empty password), or PENNARO_DB_PASSWORD (as scripts/mariadb exports it) when that is unset.\n"
+    "Every file below DIRECTORY becomes one article of jos_content; SECTION, CATEGORY and AUTHOR\n"
+    "are ids of rows of jos_sections, jos_categories and jos_users.\n"
     "Options:\n"
     "  --dry-run     convert every article and print FILE, title, alias and intro-text bytes,\n"
     "                tab-separated; nothing is written to the database\n"
@@ -260,8 +261,10 @@ int Run(const TArguments& args) {
   std::error_code ec;
   if (!std::filesystem::is_directory(args.Directory, ec))
     throw std::runtime_error("not a directory: " + args.Directory);
-  // An unset variable is a forgotten one; an empty password must be set empty on purpose.
+  // An unset variable is a forgotten one; an empty password must be set empty on purpose. The
+  // variable scripts/mariadb exports serves when the tool's own is unset.
   const char* password = std::getenv("PENNARO_PASSWORD");
+  if (password == nullptr) password = std::getenv("PENNARO_DB_PASSWORD");
   if (password == nullptr)
     throw std::runtime_error("PENNARO_PASSWORD is not set: set it to the password of the database user "
                              "(PENNARO_PASSWORD= for an empty password)");
@@ -320,10 +323,17 @@ int Run(const TArguments& args) {
     progress.Show(done, total);
     return true;
   };
-  events.OnImported = [](const TArticleFile& file, const QVariant& id) {
+  // On one terminal the article lines would run into the progress line: it goes first.
+  const bool sharedTerminal = ::isatty(STDOUT_FILENO) == 1;
+  const auto beforeArticleLine = [&progress, sharedTerminal] {
+    if (sharedTerminal) progress.Clear();
+  };
+  events.OnImported = [&beforeArticleLine](const TArticleFile& file, const QVariant& id) {
+    beforeArticleLine();
     std::cout << file.FILENAME << '\t' << id.toString().toStdString() << '\n' << std::flush;
   };
-  events.OnDryRun = [](const TArticleFile& file, const TDryRunArticle& article) {
+  events.OnDryRun = [&beforeArticleLine](const TArticleFile& file, const TDryRunArticle& article) {
+    beforeArticleLine();
     std::cout << file.FILENAME << '\t' << article.Title.toStdString() << '\t' << article.Alias.toStdString() << '\t'
               << article.IntroTextSize << '\n' << std::flush;
   };
