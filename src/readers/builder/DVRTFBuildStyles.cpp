@@ -128,6 +128,7 @@ int TDVRTFBuilder::MatchTextStyle(bool unicode, bool isProtected, bool jump) {
         cp.FontNo >= 0 && static_cast<std::size_t>(cp.FontNo) < fonts.Count() ? static_cast<std::size_t>(cp.FontNo) : 0;
     run.FontName = fonts[fontNo].FaceName;
   }
+  if (run.FontName.size() > kMaxFontNameLength) run.FontName.resize(kMaxFontNameLength);
   run.Charset = RunCharset();
   run.Size = cp.Size == 0 ? 1 : cp.Size;
   run.Color = cp.Color;
