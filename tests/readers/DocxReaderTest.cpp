@@ -381,6 +381,27 @@ TEST_F(DocxTest, DamagedAndHostilePackages) {
   }
 }
 
+// Names are known by their namespace, whatever prefix the part declares for it.
+TEST_F(DocxTest, NamespacesWhateverTheirPrefixes) {
+  const std::string main = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+  const struct {
+    const char* name;
+    std::string xml;
+    const char* text;
+  } cases[] = {
+      {"own prefix", "<x:document xmlns:x=\"" + main + "\"><x:body><x:p><x:r><x:t>own prefix</x:t></x:r></x:p></x:body></x:document>", "own prefix"},
+      {"default namespace", "<document xmlns=\"" + main + "\"><body><p><r><t>default</t></r></p></body></document>", "default"},
+      {"redeclared inside", "<w:document xmlns:w=\"urn:other\"><w:body><w:p xmlns:w=\"" + main + "\"><w:r><w:t>inner</w:t></w:r></w:p>"
+                            "<w:p><w:r><w:t>outer</w:t></w:r></w:p></w:body></w:document>", "inner"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir + "/prefixes.docx";
+    ASSERT_TRUE(WriteZip(path, WithDocument(c.xml)));
+    HTML(path);
+    EXPECT_EQ(Items(), std::string("|P0 6\"") + c.text + "\"") << c.name;  // one item, of the text style added for it
+  }
+}
+
 TEST_F(DocxTest, ReaderByName) {
   const DocxDocument doc(P(R(T("docx text"))));
   for (const char* name : {"a.docx", "B.DOCX", "c.DocX"}) {
