@@ -306,6 +306,19 @@ TEST_F(DocxTest, PicturesByTheirBytes) {
   EXPECT_NE(html.find("width=40 height=20"), std::string::npos) << html;   // the VML size, 30 pt = 40 px
 }
 
+// A picture used far more often than the inflation budget would allow to unpack it is read once.
+TEST_F(DocxTest, PictureUsedManyTimesIsUnpackedOnce) {
+  std::string jpeg = DataFile("tiny.jpg");
+  std::uint32_t noise = 26;
+  for (int i = 0; i < 300000; ++i) jpeg += static_cast<char>((noise = noise * 1103515245u + 12345u) >> 24);
+  std::string body;
+  for (int i = 0; i < 40; ++i) body += Drawing("p");
+  const DocxDocument doc = DocxDocument(P(body)).Relationships(ImageRel("p", "media/big.jpg")).Part("word/media/big.jpg", jpeg);
+  view.Clear();
+  EXPECT_TRUE(LoadArticle(view, Write(doc), report)) << report.Problem;
+  EXPECT_EQ(view.Data().ItemCount(), 40);
+}
+
 struct DamagedCase {
   const char* name;
   std::function<void(const std::string& path)> write;

@@ -176,4 +176,11 @@ void TDocxXmlParser::Text(const char* text, int length) {
   handler_.Characters(std::string_view(text, static_cast<std::size_t>(length)));
 }
 
+bool ParseDocxXml(TDocxXmlHandler& handler, std::string_view xml, std::string& error, const std::string& what) {
+  TDocxXmlParser parser(handler);
+  if (parser.Feed(xml.data(), xml.size(), true)) return true;
+  error = what + parser.Error();
+  return false;
+}
+
 }  // namespace pennaro

@@ -69,4 +69,7 @@ class TDocxXmlParser {
   TDocxAttributes attributes_;
 };
 
+// Parses a whole part; false with error set (prefixed by what) at the first fault.
+bool ParseDocxXml(TDocxXmlHandler& handler, std::string_view xml, std::string& error, const std::string& what = {});
+
 }  // namespace pennaro
