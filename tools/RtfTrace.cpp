@@ -171,7 +171,6 @@ int Trace(const std::string& basePath, const RtfTraceOptions& options, std::ostr
     out << "bookmark " << TraceQuote(name) << '\n';
   };
   reader.OnEndParsing = [&out](TDVRTFReader&) { out << "endparsing\n"; };
-  reader.OnTranslateKeyword = [](TDVRTFReader&, std::string_view, std::int32_t, bool, std::string&, bool&) {};
 
   if (options.unicode) {
     reader.OnNewUnicodeText = [&out](TDVRTFReader&, const std::u16string& text, TDVRTFPosition pos) {

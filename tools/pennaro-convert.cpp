@@ -23,14 +23,14 @@
 
 namespace {
 
-int Usage() {
-  std::cerr << "usage: pennaro-convert INPUT OUTPUT.html [--utf8] [--html web|classic]\n"
+int Usage(std::ostream& out = std::cerr) {
+  out << "usage: pennaro-convert INPUT OUTPUT.html [--utf8] [--html web|classic]\n"
                "         web: [--heading-offset N] [--formatting structure|colours|all] [--page-breaks joomla|none]\n"
                "              [--readmore first-page-break|paragraphs:N|none]\n"
                "       pennaro-convert --trace [--unicode] [--objects] [--headers] [--progress] [--tables] "
                "INPUT.rtf|INPUT.docx\n"
                "       pennaro-convert --rtf INPUT.docx\n";
-  return 2;
+  return &out == &std::cout ? 0 : 2;
 }
 
 int TraceMain(int argc, char** argv) {
@@ -145,6 +145,7 @@ int ConvertMain(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) return Usage(std::cout);
   if (argc >= 2 && std::strcmp(argv[1], "--trace") == 0) return TraceMain(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "--rtf") == 0) return DocxRtfMain(argc, argv);
   return ConvertMain(argc, argv);

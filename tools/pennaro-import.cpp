@@ -1,9 +1,10 @@
 // pennaro-import: the window's import run from the command line, for large batches and
-// scheduled jobs. It connects, catalogues DIRECTORY as Open does and inserts one article per
-// file with the given section, category and author (state 1, mask 0).
+// scheduled jobs. It connects, finds the Joomla site, catalogues DIRECTORY as Open does and
+// inserts one article per file with the given section (1.5 only), category and author.
 //
 //   PENNARO_PASSWORD=... pennaro-import --server HOST[:PORT] --database DB --user USER
-//       --section ID --category ID --author ID [--dry-run] [--keep-going] [--fragment]
+//       [--section ID] --category ID --author ID [--prefix P] [--state 0|1] [--access N]
+//       [--language L] [--dry-run] [--keep-going] [--fragment]
 //       [--quiet] [--pictures-dir DIR --pictures-url URL] [--html web|classic]
 //       [--heading-offset N] [--formatting ...] [--page-breaks ...] [--readmore ...] DIRECTORY
 //
@@ -20,6 +21,7 @@
 #include "html/WebHTMLOptions.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QString>
 
 #include <unistd.h>
@@ -42,11 +44,19 @@ using namespace pennaro;
 
 constexpr std::string_view kUsage =
     "usage: pennaro-import --server HOST[:PORT] --database DB --user USER\n"
-    "                      --section ID --category ID --author ID [OPTIONS] DIRECTORY\n"
+    "                      [--section ID] --category ID --author ID [OPTIONS] DIRECTORY\n"
     "The password is taken from the environment variable PENNARO_PASSWORD (set it empty for an\n"
-    "empty password). Every file below DIRECTORY becomes one article of jos_content; SECTION,\n"
-    "CATEGORY and AUTHOR are ids of rows of jos_sections, jos_categories and jos_users.\n"
+    "empty password), or PENNARO_DB_PASSWORD (as scripts/mariadb exports it) when that is unset.\n"
+    "Every file below DIRECTORY becomes one article of the Joomla site in the database (1.5, or\n"
+    "3.10 to 6.x); SECTION (1.5 only: later sites have none), CATEGORY and AUTHOR are ids of\n"
+    "rows of its sections, categories (from 1.6 on: of articles, not trashed) and users (from\n"
+    "1.6 on: not blocked).\n"
     "Options:\n"
+    "  --prefix P    the table prefix of the site (e.g. jos_), needed when the database holds\n"
+    "                several\n"
+    "  --state 0|1   1 (the default) publishes the articles, 0 imports them unpublished\n"
+    "  --access N    Joomla 1.6 and later: the view level of the articles (default 1, Public)\n"
+    "  --language L  Joomla 1.6 and later: their language tag, e.g. en-GB (default *, all)\n"
     "  --dry-run     convert every article and print FILE, title, alias and intro-text bytes,\n"
     "                tab-separated; nothing is written to the database\n"
     "  --keep-going  an article that cannot be saved or inserted is reported and skipped;\n"
@@ -80,6 +90,46 @@ constexpr TLookupOption kLookups[] = {
 constexpr const char* kTextOptions[] = {"--server", "--database", "--user"};
 // The table prefix of the site, needed when the database holds several.
 constexpr const char* kPrefixOption = "--prefix";
+
+// ---- what the articles are given beside the ids; --access and --language only from 1.6 on
+constexpr const char* kSiteOptions[] = {"--state", "--access", "--language"};
+
+bool IsSiteOption(const std::string& name) {
+  for (const char* o : kSiteOptions)
+    if (name == o) return true;
+  return false;
+}
+
+// The options' values into fields, checked for the site; bad values raise EUsage.
+void SetSiteOptions(const std::map<std::string, std::string>& values, const TJoomlaSite& site, TImportFields& fields) {
+  const auto given = [&values](const char* o) { return values.count(o) != 0; };
+  if (given("--state")) {
+    const std::string& state = values.at("--state");
+    if (state != "0" && state != "1") throw EUsage("--state must be 0 or 1, not '" + state + "'");
+    fields.State = QString::fromStdString(state);
+  }
+  if (site.Classic()) {
+    for (const char* o : {"--access", "--language"})
+      if (given(o)) throw EUsage(std::string(o) + " applies to Joomla 1.6 and later; this is a " + site.Description().toStdString());
+    return;
+  }
+  if (given("--access")) {
+    const std::string& access = values.at("--access");
+    bool digits = !access.empty() && access.size() <= 9;
+    for (char c : access) digits = digits && c >= '0' && c <= '9';
+    if (!digits || std::stoul(access) == 0)
+      throw EUsage("--access must be the id of a view level (1 Public, 2 Registered, 3 Special, ...), not '" + access + "'");
+    fields.Access = std::stoul(access);
+  }
+  if (given("--language")) {
+    static const QRegularExpression tag(QStringLiteral("^(\\*|[a-z]{2,3}-[A-Z]{2})$"));
+    const QString language = QString::fromStdString(values.at("--language"));
+    if (!tag.match(language).hasMatch())
+      throw EUsage("--language must be a language tag such as en-GB, or * for all, not '" + values.at("--language") + "'");
+    fields.Language = language;
+  }
+}
+// ----
 
 // ---- the run's switches
 struct TSwitches {
@@ -130,7 +180,7 @@ bool IsKnownOption(const std::string& name) {
     if (name == l.Option) return true;
   for (const char* o : kPictureOptions)
     if (name == o) return true;
-  return name == kPrefixOption || name == "--html" || IsWebHTMLOption(name);
+  return name == kPrefixOption || name == "--html" || IsWebHTMLOption(name) || IsSiteOption(name);
 }
 
 // --html and the web HTML options into options.
@@ -192,8 +242,9 @@ TArguments ParseArguments(int argc, char** argv) {
   }
   for (const char* o : kTextOptions)
     if (args.Values.count(o) == 0) throw EUsage(std::string("missing ") + o);
-  for (const TLookupOption& l : kLookups)
-    if (args.Values.count(l.Option) == 0) throw EUsage(std::string("missing ") + l.Option);
+  for (const TLookupOption& l : kLookups)  // the section is checked against the site
+    if (args.Values.count(l.Option) == 0 && std::string_view(l.Option) != "--section")
+      throw EUsage(std::string("missing ") + l.Option);
   CheckPictureOptions(args.Values);
   TImportOptions checked;
   SetHTMLOptions(args.Values, checked);  // refuses a bad value before anything connects
@@ -255,13 +306,16 @@ class TTerminalProgress {
 
 int Run(const TArguments& args) {
   const TSwitches& sw = args.Switches;
-  std::vector<qulonglong> ids;
-  for (const TLookupOption& l : kLookups) ids.push_back(ParseId(l, args.Values.at(l.Option)));
+  std::vector<std::optional<qulonglong>> ids;
+  for (const TLookupOption& l : kLookups)
+    ids.push_back(args.Values.count(l.Option) != 0 ? std::optional(ParseId(l, args.Values.at(l.Option))) : std::nullopt);
   std::error_code ec;
   if (!std::filesystem::is_directory(args.Directory, ec))
     throw std::runtime_error("not a directory: " + args.Directory);
-  // An unset variable is a forgotten one; an empty password must be set empty on purpose.
+  // An unset variable is a forgotten one; an empty password must be set empty on purpose. The
+  // variable scripts/mariadb exports serves when the tool's own is unset.
   const char* password = std::getenv("PENNARO_PASSWORD");
+  if (password == nullptr) password = std::getenv("PENNARO_DB_PASSWORD");
   if (password == nullptr)
     throw std::runtime_error("PENNARO_PASSWORD is not set: set it to the password of the database user "
                              "(PENNARO_PASSWORD= for an empty password)");
@@ -279,12 +333,22 @@ int Run(const TArguments& args) {
   const TJoomlaSite site =
       ChooseJoomlaSite(FindJoomlaSites(connection.Handle()), prefix, connection.Database());
 
-  // The window's boxes offer only rows of their tables; nothing is inserted for an id that is not one.
+  if (site.Classic() && !ids[0]) throw EUsage("missing --section (a Joomla 1.5 site files articles in sections)");
+  if (!site.Classic() && ids[0])
+    throw EUsage("--section: the " + site.Description().toStdString() + " has no sections; give only --category");
+  TImportFields fields{QStringLiteral("1"), ids[0] ? QVariant(*ids[0]) : QVariant(), QStringLiteral("0"),
+                       QVariant(*ids[1]), QVariant(*ids[2])};
+  fields.SectionApplies = site.Classic();
+  SetSiteOptions(args.Values, site, fields);
+
+  // The window's boxes offer only these rows; nothing is inserted for an id that is not one.
   const QString statements[] = {site.SectionsStatement(), site.CategoriesStatement(), site.UsersStatement()};
+  const char* const offered[] = {"", " (content categories that are not trashed)", " (users who are not blocked)"};
   for (std::size_t i = 0; i < std::size(kLookups); ++i)
-    if (!LookupOffers(connection.Handle(), statements[i], ids[i]))
-      throw std::runtime_error(std::string(kLookups[i].Option) + " " + std::to_string(ids[i]) + ": " +
-                               site.TableName(kLookups[i].Table).toStdString() + " has no row with this id");
+    if (ids[i] && !LookupOffers(connection.Handle(), statements[i], *ids[i]))
+      throw std::runtime_error(std::string(kLookups[i].Option) + " " + std::to_string(*ids[i]) + ": " +
+                               site.TableName(kLookups[i].Table).toStdString() + " has no row with this id" +
+                               (site.Classic() ? "" : offered[i]));
 
   TArticleCatalogue catalogue;
   catalogue.CreateDataSet();
@@ -300,8 +364,6 @@ int Run(const TArguments& args) {
   // A dry run keeps nothing, pictures included.
   TImportTempDirectory tempDirectory(sw.DryRun ? TImportTempDirectory::TCleanup::RemoveEverything
                                                : TImportTempDirectory::TCleanup::KeepPictures);
-  const TImportFields fields{QStringLiteral("1"), QVariant(ids[0]), QStringLiteral("0"), QVariant(ids[1]),
-                             QVariant(ids[2])};
   TImportOptions options;
   options.DryRun = sw.DryRun;
   options.KeepGoing = sw.KeepGoing;
@@ -320,14 +382,25 @@ int Run(const TArguments& args) {
     progress.Show(done, total);
     return true;
   };
-  events.OnImported = [](const TArticleFile& file, const QVariant& id) {
+  // On one terminal the article lines would run into the progress line: it goes first.
+  const bool sharedTerminal = ::isatty(STDOUT_FILENO) == 1;
+  const auto beforeArticleLine = [&progress, sharedTerminal] {
+    if (sharedTerminal) progress.Clear();
+  };
+  events.OnImported = [&beforeArticleLine](const TArticleFile& file, const QVariant& id) {
+    beforeArticleLine();
     std::cout << file.FILENAME << '\t' << id.toString().toStdString() << '\n' << std::flush;
   };
-  events.OnDryRun = [](const TArticleFile& file, const TDryRunArticle& article) {
+  events.OnDryRun = [&beforeArticleLine](const TArticleFile& file, const TDryRunArticle& article) {
+    beforeArticleLine();
     std::cout << file.FILENAME << '\t' << article.Title.toStdString() << '\t' << article.Alias.toStdString() << '\t'
               << article.IntroTextSize << '\n' << std::flush;
   };
   events.OnFailed = [&report](const TArticleFile&, const QString& reason) { report(reason.toStdString()); };
+  events.OnAliasRenumbered = [&report](const TArticleFile& file, const QString& alias, const QString& stored) {
+    report(file.FILENAME + ": the alias \"" + alias.toStdString() + "\" is taken in the category; stored as \"" +
+           stored.toStdString() + "\"");
+  };
   events.OnUnreadable = [&report](const TArticleFile& file, const QString& reason) {
     report("warning: " + file.FILENAME + ": " + reason.toStdString() + "; imported with what could be read");
   };

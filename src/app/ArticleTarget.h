@@ -2,6 +2,7 @@
 // Where the import run's articles go: the rows one article makes in a site of one kind of Joomla
 // (the 1.5 row alone; from 1.6 on also its asset, and from 4.0 its workflow association). The
 // run converts and checks; the target writes. Chosen from the site found at Connect.
+#include "app/ImportBasics.h"
 #include "app/ImportConverter.h"
 #include "app/JoomlaSite.h"
 

@@ -21,10 +21,6 @@
 
 namespace pennaro {
 
-QString NativeName(const std::string& path) {
-  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-}
-
 namespace {
 
 // Why a file gave no document: it cannot be opened, or its reader found it unreadable.

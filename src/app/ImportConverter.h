@@ -3,7 +3,7 @@
 // while the calling thread inserts an article, the next one is loaded, saved as HTML and written
 // to the temporary file here. Only the engine and that file are touched on this thread; every
 // event and every database call stays with the caller.
-#include "app/ImportRun.h"
+#include "app/ImportBasics.h"
 #include "html/HTMLPictures.h"
 #include "html/WebHTMLWriter.h"
 
@@ -22,21 +22,6 @@ namespace pennaro {
 
 class TDocView;
 struct TArticleFile;
-
-// A file name of the file system as the run's messages show it.
-QString NativeName(const std::string& path);
-
-// An article that cannot go in; with KeepGoing the run goes on after it.
-class EArticleFailed : public EImportError {
- public:
-  using EImportError::EImportError;
-};
-
-// Whether the title and alias columns of jos_content take 4-byte characters; read once per run.
-struct TTitleColumns {
-  bool TitleTakesAll = false;
-  bool AliasTakesAll = false;
-};
 
 // What every conversion of a run shares; fixed before the first article.
 struct TConversionSettings {

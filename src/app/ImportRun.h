@@ -2,6 +2,7 @@
 // The import run without widgets: every catalogue row becomes one new article of the site, its
 // intro text the HTML of the loaded article. The window calls it behind its checks and the
 // hourglass; pennaro-import calls it from the command line.
+#include "app/ImportBasics.h"
 #include "app/JoomlaSite.h"
 
 #include <QString>
@@ -27,12 +28,6 @@ class TDocView;
 struct TArticleFile;
 struct TConvertedArticle;
 
-// An error that ends a run; the message is shown as it stands.
-class EImportError : public std::runtime_error {
- public:
-  explicit EImportError(const QString& message);
-};
-
 // The private directory of the run's temporary files: made with mkdtemp (mode 0700) under the
 // system's temporary directory on first use and kept while this object lives, so that no other
 // user can plant a file or link under the name the run writes. Removed at the end when it holds
@@ -53,21 +48,6 @@ class TImportTempDirectory {
  private:
   std::string path_;
   TCleanup cleanup_;
-};
-
-inline constexpr const char* TempHTMLFileName = "jos_content.html";
-
-// The Joomla settings as the window holds them.
-struct TImportFields {
-  QString State;       // "0" or "1"
-  QVariant Sectionid;  // a sections id, or null
-  QString Mask;
-  QVariant Catid;      // a categories id, or null
-  QVariant Createdby;  // a users id, or null
-  bool SectionApplies = true;  // false from Joomla 1.6 on: sites have no sections
-  // Joomla 1.6 and later only: the view level and the language of every article.
-  qulonglong Access = 1;
-  QString Language = QStringLiteral("*");
 };
 
 // The message of the first setting that is missing or wrong, checked in the window's order:
@@ -184,16 +164,6 @@ class TImportRun {
   TImportTempDirectory& tempDirectory_;
   TImportOptions options_;
 };
-
-// Joomla 1.5 tables are 3-byte utf8: every character outside the Basic Multilingual Plane
-// becomes U+FFFD. Sets changed when one did.
-QString WithinBasicPlane(const QString& text, bool& changed);
-
-// The size of an insert as the server receives it: the statement, every bound value and a
-// bound on the protocol's own bytes per value.
-qint64 InsertPacketSize(const QString& statement, const std::vector<std::pair<QString, QVariant>>& values);
-// One value's share of it.
-qint64 ValuePacketSize(const QVariant& value);
 
 // Lists the files below directory into the catalogue as the window's Open does (the memo
 // aside): FILENAME the whole native path, NAME the title without extension, ALIAS made from it.

@@ -1,7 +1,7 @@
 #include "app/JoomlaSite.h"
 
 #include "app/DatabaseConnection.h"
-#include "app/ImportRun.h"
+#include "app/ImportBasics.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

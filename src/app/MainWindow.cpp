@@ -1,6 +1,5 @@
 #include "app/MainWindow.h"
 
-#include "app/ArticleNames.h"
 #include "app/FlatGroupBox.h"
 #include "app/FolderScan.h"
 #include "app/HandlerGuard.h"
@@ -457,9 +456,5 @@ bool MainWindow::GetAllSubFolders(const QString& path) {
   if (!names.isEmpty()) filesMemo->appendPlainText(names.join(QLatin1Char('\n')));
   return true;
 }
-
-QString MainWindow::MakeTitle(const QString& fileName) { return pennaro::MakeTitle(fileName); }
-
-QString MainWindow::MakeAlias(const QString& title) { return pennaro::MakeAlias(title); }
 
 }  // namespace pennaro

@@ -114,8 +114,6 @@ class MainWindow : public QWidget {
   // Lists the files below `path` into the memo and the catalogue, which it replaces. An empty
   // text lists nothing. False when the scan was cancelled: catalogue and memo stay as they were.
   bool GetAllSubFolders(const QString& path);
-  static QString MakeTitle(const QString& fileName);
-  static QString MakeAlias(const QString& title);
   // The private directory of the import run's temporary files, with its trailing "/"; made at
   // the first import and kept while the window lives.
   QString GetTempDirectory();

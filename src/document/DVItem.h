@@ -33,9 +33,6 @@ using TDVItemPtr = std::unique_ptr<T, TDVItemDeleter>;
 // Item kind codes: a StyleNo of 0 or more is a text style; the negative codes select the class.
 inline constexpr int dvikBreak = -1;
 inline constexpr int dvikPicture = -3;
-inline constexpr int dvikHotspot = -4;
-inline constexpr int dvikControl = -5;
-inline constexpr int dvikBullet = -6;
 inline constexpr int dvikHotPicture = -10;
 inline constexpr int dvikListMarker = -11;
 inline constexpr int dvikTab = -12;
@@ -159,11 +156,6 @@ class TCustomDVItemInfo {
   // in the list of the document this item stands in (table cells).
   virtual bool SubDocumentsKeepOwnMarkerLists() const { return false; }
 
-  // Extra properties by name; false when this kind of item has no such property or refuses it.
-  virtual bool SetExtraIntProperty(int prop, int value);
-  virtual bool GetExtraIntProperty(int prop, int& value) const;
-  virtual bool SetExtraStrProperty(int prop, const std::string& value);
-  virtual bool GetExtraStrProperty(int prop, std::string& value) const;
 
  protected:
   explicit TCustomDVItemInfo(int styleNo) : StyleNo(styleNo) {}
@@ -209,18 +201,6 @@ class TCustomDVItemInfo {
   CompactOptions options_;
 };
 
-// Extra property ids; GetExtraIntPropertyId / GetExtraStrPropertyId map names to them (0: unknown).
-enum TDVExtraItemProperty : int {
-  dveipUnknown = 0, dveipVShift, dveipVShiftAbs, dveipWidth, dveipHeight, dveipTransparent,
-  dveipTransparentMode, dveipTransparentColor, dveipMinHeightOnPage, dveipSpacing,
-  dveipResizable, dveipUnremovable, dveipNoHTMLImageSize, dveipAnimationInterval, dveipVisible
-};
-enum TDVExtraItemStrProperty : int { dvespUnknown = 0, dvespHint, dvespAlt, dvespFileName };
-int GetExtraIntPropertyId(std::string_view name);
-int GetExtraStrPropertyId(std::string_view name);
-std::string_view GetExtraIntPropertyName(int id);  // empty for an unknown id
-std::string_view GetExtraStrPropertyName(int id);
-
 class TDVTextItemInfo : public TCustomDVItemInfo {
  public:
   explicit TDVTextItemInfo(int styleNo = 0) : TCustomDVItemInfo(styleNo) {}
@@ -228,11 +208,6 @@ class TDVTextItemInfo : public TCustomDVItemInfo {
 };
 
 class TDVNonTextItemInfo : public TCustomDVItemInfo {
- public:
-  bool Unremovable = false;
-  bool SetExtraIntProperty(int prop, int value) override;
-  bool GetExtraIntProperty(int prop, int& value) const override;
-
  protected:
   using TCustomDVItemInfo::TCustomDVItemInfo;
 };
@@ -251,14 +226,10 @@ enum class TDVVAlign : std::uint8_t { dvvaBaseline, dvvaMiddle, dvvaAbsTop, dvva
 class TDVRectItemInfo : public TDVNonTextItemInfo {
  public:
   TDVVAlign VAlign = TDVVAlign::dvvaBaseline;
-  bool VShiftAbs = false;  // VShift in pixels rather than percent; beside VAlign to pack them
   int VShift = 0;
 
   int Spacing() const { return spacing_; }
   void SetSpacing(int pixels) { spacing_ = pixels < 0 ? 0 : pixels; }
-
-  bool SetExtraIntProperty(int prop, int value) override;
-  bool GetExtraIntProperty(int prop, int& value) const override;
 
  protected:
   using TDVNonTextItemInfo::TDVNonTextItemInfo;
@@ -275,8 +246,6 @@ class TDVBreakItemInfo : public TDVFullLineItemInfo {
   TColor Color = clNone;  // clNone: the text colour
 };
 
-enum class TDVTransparentMode : std::uint8_t { tmAuto, tmFixed };
-
 class TDVGraphicItemInfo : public TDVRectItemInfo {
  public:
   TDVGraphicItemInfo() : TDVRectItemInfo(dvikPicture) {}
@@ -284,27 +253,14 @@ class TDVGraphicItemInfo : public TDVRectItemInfo {
       : TDVRectItemInfo(dvikPicture), Image(std::move(picture)) {}
 
   std::unique_ptr<TGraphic> Image;
-  bool Resizable = true;
   int ImageWidth = 0;  // display size in pixels, 0 = the picture's own
   int ImageHeight = 0;
-  int MinHeightOnPage = 0;
-  int Interval = 0;  // animation interval
   bool NoHTMLImageSize = false;
   bool Visible = true;
   std::string Alt;
   std::string ImageFileName;
 
-  // Transparency applies to bitmaps only.
-  bool Transparent = false;
-  TDVTransparentMode TransparentMode = TDVTransparentMode::tmAuto;
-  TColor TransparentColor = clNone;
-
   bool IsBitmap() const { return Image && Image->Kind() == TGraphicKind::Bitmap; }
-
-  bool SetExtraIntProperty(int prop, int value) override;
-  bool GetExtraIntProperty(int prop, int& value) const override;
-  bool SetExtraStrProperty(int prop, const std::string& value) override;
-  bool GetExtraStrProperty(int prop, std::string& value) const override;
 
  protected:
   TDVGraphicItemInfo(int kind, std::unique_ptr<TGraphic> picture)
@@ -317,29 +273,6 @@ class TDVHotGraphicItemInfo : public TDVGraphicItemInfo {
   TDVHotGraphicItemInfo() : TDVGraphicItemInfo(dvikHotPicture, nullptr) {}
   explicit TDVHotGraphicItemInfo(std::unique_ptr<TGraphic> picture)
       : TDVGraphicItemInfo(dvikHotPicture, std::move(picture)) {}
-};
-
-// An image from an image list.
-class TDVBulletItemInfo : public TDVRectItemInfo {
- public:
-  TDVBulletItemInfo() : TDVRectItemInfo(dvikBullet) {}
-  int ImageIndex = 0;
-
- protected:
-  explicit TDVBulletItemInfo(int kind) : TDVRectItemInfo(kind) {}
-};
-
-class TDVHotspotItemInfo : public TDVBulletItemInfo {
- public:
-  TDVHotspotItemInfo() : TDVBulletItemInfo(dvikHotspot) {}
-  int HotImageIndex = 0;
-};
-
-// An embedded control; only its name is kept here.
-class TDVControlItemInfo : public TDVRectItemInfo {
- public:
-  TDVControlItemInfo() : TDVRectItemInfo(dvikControl) {}
-  std::string ControlName;
 };
 
 // A tab: takes the font of its text style and may be filled with a leader.

@@ -56,7 +56,6 @@ int ItemTextStyleNo(const TCustomDVData& document, const TCustomDVItemInfo& item
 
 bool IsJumpItem(const TDVStyle& style, const TCustomDVItemInfo& item, int textStyleNo) {
   switch (item.StyleNo) {
-    case dvikHotspot:
     case dvikHotPicture: return true;
     case dvikTab: return false;
     default: return textStyleNo >= 0 && style.TextStyles[textStyleNo].Jump;

@@ -8,8 +8,10 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 #include "document/CustomDVData.h"
@@ -24,9 +26,38 @@
 
 namespace pennaro {
 
-int THTMLPictureNumbering::Last(const std::string& base) const {
+namespace {
+
+// The number of a file name "base part" + digits + "." + anything; 0 for any other name.
+int PictureNumberOf(std::string_view name, std::string_view stem) {
+  if (name.substr(0, stem.size()) != stem) return 0;
+  name.remove_prefix(stem.size());
+  long long number = 0;
+  std::size_t digits = 0;
+  while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9' && number < INT_MAX)
+    number = number * 10 + (name[digits++] - '0');
+  if (digits == 0 || digits >= name.size() || name[digits] != '.' || number >= INT_MAX) return 0;
+  return static_cast<int>(number);
+}
+
+// The highest picture number of the files in base's folder ("DIR/" or "DIR/prefix").
+int HighestPictureNumber(const std::string& base) {
+  const std::size_t slash = base.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : base.substr(0, slash + 1);
+  const std::string_view stem = std::string_view(base).substr(slash == std::string::npos ? 0 : slash + 1);
+  int highest = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    highest = std::max(highest, PictureNumberOf(it->path().filename().native(), stem));
+  return highest;  // a folder that cannot be listed: the exclusive create still skips every taken name
+}
+
+}  // namespace
+
+int THTMLPictureNumbering::Last(const std::string& base) {
   const auto it = last_.find(base);
-  return it == last_.end() ? 0 : it->second;
+  if (it != last_.end()) return it->second;
+  return last_[base] = HighestPictureNumber(base);
 }
 
 void THTMLPictureNumbering::Taken(const std::string& base, int number) {
@@ -94,7 +125,7 @@ ImageFile GetNextImageFileName(THTMLSaveContext& context, std::string_view exten
   const std::string base = ImageFileBase(context);
   THTMLPictureNumbering* numbering = context.Pictures.Numbering;
   int number = context.ImageCounter;
-  if (numbering && numbering->Last(base) > number) number = numbering->Last(base);
+  if (numbering) number = std::max(number, numbering->Last(base));
   for (;;) {
     if (number == INT_MAX) throw std::runtime_error("No picture file number is left for \"" + base + "\"");
     ++number;

@@ -14,11 +14,13 @@ class TGraphic;
 class THTMLSaveContext;
 
 // The highest picture number taken per folder (the base of the file names) over the saves of one
-// run, and how many files they wrote. Numbers stay unused and increasing, as probing from 1 would
-// give them, without probing every name taken before.
+// run, and how many files they wrote. A folder's numbers start past the highest number a file
+// there already has (N.jpg, or N with any other extension): a gap left by a deleted picture is
+// never filled, so an old article never shows a new picture under its old name.
 class THTMLPictureNumbering {
  public:
-  int Last(const std::string& base) const;
+  // The highest number taken in base, read from the folder the first time base is seen.
+  int Last(const std::string& base);
   void Taken(const std::string& base, int number);
   int FilesWritten() const { return filesWritten_; }
 

@@ -121,7 +121,6 @@ class BodyWriter {
   // IsJumpItem with the style's flag read from the facts.
   static bool IsJump(const TCustomDVItemInfo& item, const THTMLTextStyleFacts* facts) {
     switch (item.StyleNo) {
-      case dvikHotspot:
       case dvikHotPicture: return true;
       case dvikTab: return false;
       default: return facts && facts->Jump;

@@ -133,6 +133,35 @@ TEST_F(ImportPictures, PictureFolderAndURL) {
   EXPECT_EQ(files, 7u);
 }
 
+TEST_F(ImportPictures, NumbersStartPastTheHighestNumberInTheFolder) {
+  // A gap (a deleted picture of an old article) is never filled: the old article would show the new picture.
+  struct Case {
+    const char* what;
+    std::vector<std::string> present;
+    std::vector<std::string> expected;  // the names the two pictures of the article get
+  };
+  const Case cases[] = {
+      {"empty folder", {}, {"1.jpg", "2.jpg"}},
+      {"gaps below the highest", {"2.jpg", "3.jpg", "10.jpg"}, {"11.jpg", "12.jpg"}},
+      {"any extension counts", {"4.png", "1.jpg"}, {"5.jpg", "6.jpg"}},
+      {"names that are not numbers", {"7a.jpg", "x8.jpg", "9", "notes.txt"}, {"1.jpg", "2.jpg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder articles, site;
+    articles.Write("Two pictures.rtf", Article(24, 16, 20, 10));
+    fs::create_directories(fs::path(site.Path()) / "pics");
+    for (const std::string& name : c.present) site.Write("pics/" + name, "older");
+    const ToolRun run = Import(articles.Path(), {U("--pictures-dir"), QString::fromStdString(site.Path() + "pics"),
+                                                 U("--pictures-url"), U("images")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<ContentRow> rows = ReadContent(Admin(), Scratch());
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(Sources(rows.back().Introtext), (std::vector<std::string>{"images/" + c.expected[0], "images/" + c.expected[1]}));
+    for (const std::string& name : c.present) EXPECT_EQ(ReadBytes(site.Path() + "pics/" + name), "older") << name;
+  }
+}
+
 TEST_F(ImportPictures, WithoutOptionsPicturesStayInTheTemporaryFolderUnderBareNames) {
   ScratchFolder articles;
   articles.Write("Two pictures.rtf", Article(24, 16, 20, 10));

@@ -224,6 +224,7 @@ ToolResult ScratchDatabaseTest::RunImportTool(const QStringList& arguments, cons
   QProcess tool;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove(QStringLiteral("PENNARO_PASSWORD"));
+  env.remove(QStringLiteral("PENNARO_DB_PASSWORD"));  // the fallback: only when a test gives it
   if (password) env.insert(QStringLiteral("PENNARO_PASSWORD"), *password);
   for (const auto& [name, value] : extraEnvironment) env.insert(name, value);
   tool.setProcessEnvironment(env);

@@ -135,7 +135,8 @@ class ScratchDatabaseTest : public DatabaseTest {
   // pennaro-import's connection and id arguments for the scratch copy.
   QStringList ImportToolArguments(const char* section = "1", const char* category = "1",
                                   const char* author = "62") const;
-  // Runs pennaro-import (PENNARO_IMPORT_PATH) with PENNARO_PASSWORD set to password, or unset.
+  // Runs pennaro-import (PENNARO_IMPORT_PATH) with PENNARO_PASSWORD set to password, or unset, and
+  // PENNARO_DB_PASSWORD unset unless extraEnvironment sets it.
   ToolResult RunImportTool(const QStringList& arguments, const std::optional<QString>& password,
                            const std::map<QString, QString>& extraEnvironment = {}) const;
 

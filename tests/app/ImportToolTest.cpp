@@ -34,7 +34,8 @@ class ImportTool : public ScratchDatabaseTest {
                              .arg(scratch_->name(), U(title)));
   }
 
-  // The tool with stderr on a terminal and stdout into a file; returns what the terminal showed.
+  // The tool with stderr on a terminal and stdout into a file (or the terminal too, for an empty
+  // path); returns what the terminal showed.
   std::string RunOnTerminal(const QStringList& arguments, const std::string& stdoutPath, int& exitCode) const {
     std::vector<std::string> argv{PENNARO_IMPORT_PATH};
     for (const QString& a : arguments) argv.push_back(a.toStdString());
@@ -47,16 +48,16 @@ class ImportTool : public ScratchDatabaseTest {
     args.push_back(nullptr);
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
-    const int out = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    EXPECT_GE(out, 0);
+    const int out = stdoutPath.empty() ? -1 : ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    EXPECT_TRUE(stdoutPath.empty() || out >= 0);
     int master = -1;
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
-      ::dup2(out, STDOUT_FILENO);
+      if (out >= 0) ::dup2(out, STDOUT_FILENO);
       ::execve(args[0], args.data(), envp.data());
       ::_exit(127);
     }
-    ::close(out);
+    if (out >= 0) ::close(out);
     std::string shown;
     char buffer[4096];
     for (;;) {
@@ -157,6 +158,35 @@ TEST_F(ImportTool, EveryErrorStopsBeforeAnythingIsInserted) {
     EXPECT_FALSE(r.err.contains(server().password.toUtf8()));
     EXPECT_FALSE(r.err.contains(wrongPassword.toUtf8()));
     EXPECT_EQ(Count(), before);
+  }
+}
+
+TEST_F(ImportTool, PasswordFromTheToolsVariableElseFromTheScriptsVariable) {
+  ScratchFolder folder;
+  folder.Write("a.txt", "a");
+  const QString wrong = server().password + U("-wrong");
+  struct Case {
+    const char* what;
+    std::optional<QString> toolVariable;
+    std::optional<QString> scriptsVariable;
+    int exitCode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"the scripts' variable alone", std::nullopt, server().password, 0, ""},
+      {"the tool's own variable wins", server().password, wrong, 0, ""},
+      {"the tool's own variable, wrong", wrong, server().password, 1, "Access denied"},
+      {"neither", std::nullopt, std::nullopt, 1, "PENNARO_PASSWORD is not set"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::map<QString, QString> environment;
+    if (c.scriptsVariable) environment[U("PENNARO_DB_PASSWORD")] = *c.scriptsVariable;
+    const long long before = Count();
+    const ToolResult r = RunImportTool(ImportToolArguments() << QString::fromStdString(folder.Path()), c.toolVariable, environment);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    EXPECT_EQ(Count(), before + (c.exitCode == 0 ? 1 : 0));
   }
 }
 
@@ -321,6 +351,21 @@ TEST_F(ImportTool, ProgressOnATerminalOnlyAndNeverOnStdout) {
     EXPECT_EQ(text.find("articles/s"), std::string::npos) << text;
     EXPECT_EQ(text.find('\r'), std::string::npos);
   }
+}
+
+TEST_F(ImportTool, OnOneTerminalTheProgressLineIsClearedBeforeEachArticleLine) {
+  ScratchFolder folder;
+  for (int i = 0; i < 3; ++i) folder.Write("article " + std::to_string(i) + ".txt", "text");
+  int exitCode = -1;
+  const std::string shown = RunOnTerminal(ImportToolArguments() << QString::fromStdString(folder.Path()), "", exitCode);
+  EXPECT_EQ(exitCode, 0) << shown;
+  ASSERT_NE(shown.find("of 3 articles"), std::string::npos) << shown;
+  std::size_t lines = 0;
+  for (std::size_t at = shown.find(folder.Path()); at != std::string::npos; at = shown.find(folder.Path(), at + 1), ++lines) {
+    const std::string before = shown.substr(at >= 4 ? at - 4 : 0, std::min<std::size_t>(at, 4));
+    EXPECT_TRUE(at == 0 || before.back() == '\n' || before == "\r\x1b[K") << "an article line after the progress: " << shown;
+  }
+  EXPECT_EQ(lines, 3u) << shown;
 }
 
 }  // namespace

@@ -56,9 +56,6 @@ TEST(ItemClasses, KindCodesAndClassTree) {
   Case cases[] = {
       {std::make_unique<TDVBreakItemInfo>(), dvikBreak, false},
       {std::make_unique<TDVGraphicItemInfo>(), dvikPicture, true},
-      {std::make_unique<TDVHotspotItemInfo>(), dvikHotspot, true},
-      {std::make_unique<TDVControlItemInfo>(), dvikControl, true},
-      {std::make_unique<TDVBulletItemInfo>(), dvikBullet, true},
       {std::make_unique<TDVHotGraphicItemInfo>(), dvikHotPicture, true},
       {std::make_unique<TDVMarkerItemInfo>(), dvikListMarker, true},
       {std::make_unique<TDVTabItemInfo>(), dvikTab, true},
@@ -77,10 +74,9 @@ TEST(ItemClasses, KindCodesAndClassTree) {
     EXPECT_EQ(dynamic_cast<TDVRectItemInfo*>(c.item.get()) != nullptr, c.rect);
     EXPECT_NE(dynamic_cast<TDVNonTextItemInfo*>(c.item.get()), nullptr);
   }
-  EXPECT_NE(dynamic_cast<TDVGraphicItemInfo*>(cases[5].item.get()), nullptr) << "hot picture is a picture";
-  EXPECT_NE(dynamic_cast<TDVBulletItemInfo*>(cases[2].item.get()), nullptr) << "hotspot is a bullet";
-  EXPECT_NE(dynamic_cast<TDVSeqItemInfo*>(cases[11].item.get()), nullptr) << "notes are sequences";
-  EXPECT_NE(dynamic_cast<TDVLabelItemInfo*>(cases[13].item.get()), nullptr);
+  EXPECT_NE(dynamic_cast<TDVGraphicItemInfo*>(cases[2].item.get()), nullptr) << "hot picture is a picture";
+  EXPECT_NE(dynamic_cast<TDVSeqItemInfo*>(cases[8].item.get()), nullptr) << "notes are sequences";
+  EXPECT_NE(dynamic_cast<TDVLabelItemInfo*>(cases[10].item.get()), nullptr);
   EXPECT_TRUE(TDVTextItemInfo(3).IsText());
 }
 
@@ -94,83 +90,12 @@ TEST(ItemClasses, NotesOwnASubDocumentOnTheSameStyleSheet) {
   EXPECT_EQ(doc.ItemCount(), 0);
 }
 
-TEST(PictureProperties, NamesMapToIdsInTableOrder) {
-  const char* intNames[] = {"vshift", "vshiftabs", "width", "height", "transparent", "tmode", "tcolor",
-                            "minheightonpage", "spacing", "resizable", "unremovable", "nohtmlsize",
-                            "ainterval", "visible"};
-  for (int i = 0; i < 14; ++i) {
-    EXPECT_EQ(GetExtraIntPropertyId(intNames[i]), i + 1) << intNames[i];
-    EXPECT_EQ(GetExtraIntPropertyName(i + 1), intNames[i]);
-  }
-  EXPECT_EQ(GetExtraStrPropertyId("hint"), 1);
-  EXPECT_EQ(GetExtraStrPropertyId("alt"), 2);
-  EXPECT_EQ(GetExtraStrPropertyId("filename"), 3);
-  EXPECT_EQ(GetExtraIntPropertyId("Width"), 0) << "names are case-sensitive";
-  EXPECT_EQ(GetExtraIntPropertyId("bogus"), 0);
-  EXPECT_EQ(GetExtraStrPropertyName(4), "");
-}
-
-TEST(PictureProperties, SetAndReadBackByName) {
-  TDVGraphicItemInfo pic(std::make_unique<TMetafile>());
-  const struct {
-    const char* name;
-    int value;
-  } values[] = {{"vshift", -4}, {"vshiftabs", 1}, {"width", 120}, {"height", 80}, {"minheightonpage", 9},
-                {"spacing", 3}, {"resizable", 0},  {"unremovable", 1}, {"nohtmlsize", 1}, {"ainterval", 50},
-                {"visible", 0}};
-  for (const auto& v : values) {
-    SCOPED_TRACE(v.name);
-    const int id = GetExtraIntPropertyId(v.name);
-    EXPECT_TRUE(pic.SetExtraIntProperty(id, v.value));
-    int read = -12345;
-    EXPECT_TRUE(pic.GetExtraIntProperty(id, read));
-    EXPECT_EQ(read, v.value);
-  }
-  EXPECT_EQ(pic.ImageWidth, 120);
-  EXPECT_FALSE(pic.Resizable);
-  EXPECT_TRUE(pic.Unremovable);
-
-  for (const char* name : {"hint", "alt", "filename"}) {
-    const int id = GetExtraStrPropertyId(name);
-    EXPECT_TRUE(pic.SetExtraStrProperty(id, std::string("v-") + name));
-    std::string read;
-    EXPECT_TRUE(pic.GetExtraStrProperty(id, read));
-    EXPECT_EQ(read, std::string("v-") + name);
-  }
-  EXPECT_EQ(pic.Alt, "v-alt");
-  EXPECT_EQ(pic.Hint(), "v-hint");
-}
-
-TEST(PictureProperties, TransparencyOnlyForBitmaps) {
-  TDVGraphicItemInfo metafile(std::make_unique<TMetafile>());
-  TDVGraphicItemInfo empty;
-  TDVGraphicItemInfo bitmap(std::make_unique<TBitmap>(2, 2));
-  for (const char* name : {"transparent", "tmode", "tcolor"}) {
-    SCOPED_TRACE(name);
-    const int id = GetExtraIntPropertyId(name);
-    int read = -1;
-    EXPECT_FALSE(metafile.SetExtraIntProperty(id, 1));
-    EXPECT_FALSE(metafile.GetExtraIntProperty(id, read));
-    EXPECT_FALSE(empty.SetExtraIntProperty(id, 1));
-    EXPECT_TRUE(bitmap.SetExtraIntProperty(id, 1));
-    EXPECT_TRUE(bitmap.GetExtraIntProperty(id, read));
-    EXPECT_EQ(read, 1);
-  }
-  EXPECT_FALSE(metafile.Transparent);
-  EXPECT_TRUE(bitmap.Transparent);
-}
-
-TEST(ItemProperties, SpacingIsNeverNegativeAndTextItemsHaveOnlyTheHint) {
+TEST(ItemClasses, SpacingIsNeverNegative) {
   TDVTabItemInfo tab;
-  EXPECT_TRUE(tab.SetExtraIntProperty(dveipSpacing, -7));
+  tab.SetSpacing(-7);
   EXPECT_EQ(tab.Spacing(), 0);
-  EXPECT_FALSE(tab.SetExtraIntProperty(dveipWidth, 5)) << "only pictures have a display width";
-
-  TDVTextItemInfo text;
-  EXPECT_FALSE(text.SetExtraIntProperty(dveipVShift, 1));
-  EXPECT_FALSE(text.SetExtraStrProperty(dvespAlt, "x"));
-  EXPECT_TRUE(text.SetExtraStrProperty(dvespHint, "tip"));
-  EXPECT_EQ(text.Hint(), "tip");
+  tab.SetSpacing(3);
+  EXPECT_EQ(tab.Spacing(), 3);
 }
 
 }  // namespace

@@ -147,4 +147,13 @@ TEST_F(ConvertToolTest, WrongArgumentsShowTheUsage) {
   }
 }
 
+TEST_F(ConvertToolTest, HelpPrintsTheUsageAndSucceeds) {
+  for (const char* option : {"--help", "-h"}) {
+    const ProcessResult run = Convert({option});
+    EXPECT_EQ(run.exitCode, 0) << option;
+    EXPECT_NE(run.out.find("usage: pennaro-convert INPUT OUTPUT.html"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+}
+
 }  // namespace

@@ -154,7 +154,6 @@ bool TDVRTFBuilder::ParseHyperlinkField(TDVRTFHyperlinkField& field) const {
 }
 
 void TDVRTFBuilder::ReadHyperlink(const TDVRTFHyperlinkField& field, int& styleNo, int& tag, std::string& itemText) {
-  if (styleNo == dvikBullet) styleNo = dvikHotspot;
   if (styleNo == dvikPicture) styleNo = dvikHotPicture;
   if (component_.OnReadHyperlink)
     component_.OnReadHyperlink(component_, field.Target, field.Extras, TDVLoadFormat::dvlfRTF, reader_->CodePage(),

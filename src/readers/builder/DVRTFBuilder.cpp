@@ -37,7 +37,6 @@ TDVRTFBuilder::TDVRTFBuilder(TCustomDVData& target, TDocView& component, const T
       pixelsPerInch_(kScreenPixelsPerInch) {}
 
 void TDVRTFBuilder::Connect(TDVRTFReader& r) {
-  using namespace std::placeholders;
   r.OnNewText = [this](TDVRTFReader&, const std::string& text, TDVRTFPosition position) { NewText(text, position); };
   if (settings_.UnicodeMode != TDVReaderUnicode::dvruNoUnicode)
     r.OnNewUnicodeText = [this](TDVRTFReader&, const std::u16string& text, TDVRTFPosition position) {
@@ -69,7 +68,6 @@ void TDVRTFBuilder::Connect(TDVRTFReader& r) {
     r.OnProgress = [this](TDVRTFReader&, TDVRTFProgressStage stage, std::uint8_t percent) {
       settings_.OnProgress(component_, stage, percent);
     };
-  r.OnTranslateKeyword = [](TDVRTFReader&, std::string_view, std::int32_t, bool, std::string&, bool&) {};
 }
 
 TDVRTFReadResult TDVRTFBuilder::Read(const std::string& fileName) {
