@@ -19,6 +19,7 @@
 #include "document/DVStyle.h"
 #include "html/HTMLOutput.h"
 #include "html/HTMLSaveContext.h"
+#include "html/HTMLText.h"
 #include "html/HTMLWriter.h"
 #include "platform/Graphics.h"
 #include "platform/JPEGEncoder.h"
@@ -64,21 +65,6 @@ void THTMLPictureNumbering::Taken(const std::string& base, int number) {
   int& last = last_[base];
   if (number > last) last = number;
   ++filesWritten_;
-}
-
-std::string EscapeHTMLAttribute(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 namespace {
@@ -245,12 +231,7 @@ std::string AttributeList(THTMLSaveContext& context, const TDVGraphicItemInfo& i
     const std::string spacing = std::to_string(item.Spacing());
     add("hspace=" + spacing + " vspace=" + spacing);
   }
-  if (!item.Hint().empty()) {
-    std::string hint(context.DocumentText(item.Hint(), cp, scratch));
-    for (char& c : hint)
-      if (c == '"') c = '\'';
-    add("title=\"" + hint + "\"");
-  }
+  if (!item.Hint().empty()) add(HTMLTitleAttribute(context.DocumentText(item.Hint(), cp, scratch)));
   return " " + list;
 }
 

@@ -41,7 +41,4 @@ void SavePictureItemToHTML(THTMLSaveContext& context, const TCustomDVData& docum
 // clNone), which is all an icon, or a metafile that draws nothing, becomes. Throws when the file cannot be created or written or the picture not encoded.
 std::string SavePictureFile(THTMLSaveContext& context, const TGraphic& picture, TColor backgroundColor);
 
-// Text for a double-quoted attribute: &, <, > and " as entities.
-std::string EscapeHTMLAttribute(std::string_view text);
-
 }  // namespace pennaro

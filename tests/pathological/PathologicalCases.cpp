@@ -96,6 +96,46 @@ void Bookmarks(std::ostream& out, std::int64_t n) {
   out << "}";
 }
 
+// n / 8 pairs of runs, bold and not: the smallest input that makes items of their own.
+void ManyRuns(std::ostream& out, std::int64_t n) { Repeat(out, "\\b a\\b0a", n / 8); }
+
+const char kArticleHead[] = "{\\rtf1{\\fonttbl{\\f0 Arial;}}";
+
+// One field whose instruction holds something of length, then many runs in its result: what
+// each run repeats of the field must not make the HTML grow with length x runs.
+void LinkOverManyRuns(std::ostream& out, std::int64_t n, std::string_view before, std::int64_t length,
+                      std::string_view after) {
+  out << kArticleHead << "{\\field{\\*\\fldinst HYPERLINK " << before;
+  Repeat(out, "b", length);
+  out << after << "}{\\fldrslt ";
+  ManyRuns(out, n - length);
+  out << "}}}";
+}
+
+void LongLinkTarget(std::ostream& out, std::int64_t n) { LinkOverManyRuns(out, n, "\"http://x/", n / 2, "\""); }
+void LinkTargetOf2083(std::ostream& out, std::int64_t n) { LinkOverManyRuns(out, n, "\"http://x/", 2083 - 9, "\""); }
+void LongScreenTip(std::ostream& out, std::int64_t n) {
+  LinkOverManyRuns(out, n, "\"http://x/\" \\\\o \"", n / 2, "\"");
+}
+
+void LongBookmarkLink(std::ostream& out, std::int64_t n) {
+  out << kArticleHead << "{\\*\\bkmkstart ";
+  Repeat(out, "b", n / 3);
+  out << "}x{\\field{\\*\\fldinst HYPERLINK \\\\l \"";
+  Repeat(out, "b", n / 3);
+  out << "\"}{\\fldrslt ";
+  ManyRuns(out, n / 3);
+  out << "}}}";
+}
+
+void LongFontName(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 ";
+  Repeat(out, "F", n / 2);
+  out << ";}}\\f1 ";
+  ManyRuns(out, n / 2);
+  out << "}";
+}
+
 void Fonts(std::ostream& out, std::int64_t n) {
   out << "{\\rtf1{\\fonttbl";
   for (std::int64_t i = 0; i < n; ++i) out << "{\\f" << i << "\\fswiss Font" << i << ";}";
@@ -306,6 +346,11 @@ const PathologicalCase kCases[] = {
     {"footnotes-100k", "rtf", 100 * kK, Footnotes},
     {"bookmarks-100k", "rtf", 100 * kK, Bookmarks},
     {"fonts-100k", "rtf", 100 * kK, Fonts},
+    {"link-target-of-half-the-input-over-many-runs-1mb", "rtf", kMB, LongLinkTarget},
+    {"link-target-of-2083-characters-over-many-runs-1mb", "rtf", kMB, LinkTargetOf2083},
+    {"screen-tip-of-half-the-input-over-many-runs-1mb", "rtf", kMB, LongScreenTip},
+    {"bookmark-link-of-a-third-of-the-input-over-many-runs-1mb", "rtf", kMB, LongBookmarkLink},
+    {"font-name-of-half-the-input-over-many-runs-1mb", "rtf", kMB, LongFontName},
     {"colours-100k", "rtf", 100 * kK, Colors},
     {"styles-100k", "rtf", 100 * kK, Styles},
     {"lists-100k", "rtf", 100 * kK, Lists},
@@ -378,6 +423,11 @@ ConvertRun RunConvert(const std::string& convertExe, const PathologicalCase& c, 
     if (fd >= 0) ::dup2(fd, 2);
     const int null = ::open("/dev/null", O_WRONLY);
     if (null >= 0) ::dup2(null, 1);
+    // Output past the bound is cut off (the converter then fails), so that a case gone
+    // quadratic cannot fill the disk.
+    const rlim_t outputLimit = static_cast<rlim_t>(kOutputPerInputByte * run.inputBytes + kMB);
+    const rlimit fileSize{outputLimit, outputLimit};
+    ::setrlimit(RLIMIT_FSIZE, &fileSize);
     if (addressSpaceLimit > 0) {
       const rlimit limit{static_cast<rlim_t>(addressSpaceLimit), static_cast<rlim_t>(addressSpaceLimit)};
       ::setrlimit(RLIMIT_AS, &limit);
@@ -396,6 +446,9 @@ ConvertRun RunConvert(const std::string& convertExe, const PathologicalCase& c, 
   } else if (WIFSIGNALED(status)) {
     run.signal = WTERMSIG(status);
   }
+  std::error_code ec;
+  run.outputBytes = static_cast<std::int64_t>(std::filesystem::file_size(output, ec));
+  if (ec) run.outputBytes = 0;
   std::ifstream err(errors, std::ios::binary);
   run.errorText.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
   return run;

@@ -10,6 +10,12 @@ vector.wmf     Windows metafile that only draws a line
 vector.emf     enhanced metafile that only draws a line
 tiny.png       2 x 2 PNG
 huge.png       PNG header of 8001 x 5000 pixels (above the decoder's cap) and no image data
+rgb16.png      2 x 1 PNG, 16 bits per channel, no gamma chunk: (0xD0A5, 0x2011, 0x20FF), (0x00FF, 0x8080, 0xFF00)
+rgba16.png     1 x 1 PNG, 16 bits per channel with alpha: (0xD0A5, 0x2011, 0x2080) at alpha 0x8000
+tiny.gif       3 x 2 GIF89a, colours 0 (208, 32, 32), 1 (32, 208, 32), 2 (32, 32, 208), 3 transparent:
+               rows 0 1 3 / 2 0 1
+framed.gif     GIF89a screen of 4 x 6, its first frame 2 x 5 at (1, 1), interlaced, rows of colour
+               0 to 4 (the palette of tiny.gif and (255, 255, 0)); a second frame that is never read
 
 The pixel values are repeated in the tests that read these files.
 """
@@ -170,6 +176,61 @@ def png(rows):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
 
 
+def png16(rows, alpha):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    raw = b"".join(b"\x00" + b"".join(struct.pack(">" + "H" * len(p), *p) for p in row) for row in rows)
+    ihdr = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 16, 6 if alpha else 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+
+
+# --- GIF: LZW codes of a fixed width (a clear code before the table would grow), LSB first.
+def lzw(indexes, min_code_size):
+    clear = 1 << min_code_size
+    width = min_code_size + 1
+    codes = [clear]
+    since_clear = 0
+    for i in indexes:
+        if since_clear == clear - 2:
+            codes.append(clear)
+            since_clear = 0
+        codes.append(i)
+        since_clear += 1
+    codes.append(clear + 1)
+    bits = 0
+    nbits = 0
+    out = bytearray()
+    for c in codes:
+        bits |= c << nbits
+        nbits += width
+        while nbits >= 8:
+            out.append(bits & 0xFF)
+            bits >>= 8
+            nbits -= 8
+    if nbits:
+        out.append(bits & 0xFF)
+    blocks = b"".join(bytes([len(out[i:i + 255])]) + out[i:i + 255] for i in range(0, len(out), 255))
+    return bytes([min_code_size]) + blocks + b"\x00"
+
+
+def gif_frame(left, top, width, height, rows, interlaced, transparent=None):
+    out = b""
+    if transparent is not None:
+        out += b"\x21\xF9\x04\x01\x00\x00" + bytes([transparent]) + b"\x00"
+    out += b"\x2C" + struct.pack("<HHHHB", left, top, width, height, 0x40 if interlaced else 0)
+    order = list(range(height))
+    if interlaced:
+        order = [r for start, step in ((0, 8), (4, 8), (2, 4), (1, 2)) for r in range(start, height, step)]
+    return out + lzw([i for r in order for i in rows[r]], 3)
+
+
+def gif(width, height, palette, frames):
+    table = b"".join(bytes(c) for c in palette) + b"\x00\x00\x00" * (8 - len(palette))
+    return b"GIF89a" + struct.pack("<HHBBB", width, height, 0xF2, 0, 0) + table + b"".join(frames) + b"\x3B"
+
+
+GIF_PALETTE = [(208, 32, 32), (32, 208, 32), (32, 32, 208), (255, 255, 255), (255, 255, 0)]
+
 write("tiny.jpg", jpeg(16, 8, (150, 100, 180)))
 write("rgb24.bmp", bmp_file(dib_info(3, 2, 24, []), dib_bits(RGB24, 24)))
 write("pal8.bmp", bmp_file(dib_info(5, 3, 8, PAL8_COLORS), dib_bits(PAL8, 8)))
@@ -179,3 +240,8 @@ write("vector.wmf", wmf_vector())
 write("vector.emf", emf_vector())
 write("tiny.png", png([[0xFF0000, 0x00FF00], [0x0000FF, 0xFFFFFF]]))
 write("huge.png", png_header_only(8001, 5000))
+write("rgb16.png", png16([[(0xD0A5, 0x2011, 0x20FF), (0x00FF, 0x8080, 0xFF00)]], False))
+write("rgba16.png", png16([[(0xD0A5, 0x2011, 0x2080, 0x8000)]], True))
+write("tiny.gif", gif(3, 2, GIF_PALETTE, [gif_frame(0, 0, 3, 2, [[0, 1, 3], [2, 0, 1]], False, transparent=3)]))
+write("framed.gif", gif(4, 6, GIF_PALETTE, [gif_frame(1, 1, 2, 5, [[r, r] for r in range(5)], True),
+                                             gif_frame(0, 0, 4, 6, [[2] * 4] * 6, False)]))
