@@ -1,5 +1,7 @@
 #include "readers/docx/DocxBody.h"
 
+#include "platform/PictureFormat.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -73,22 +75,24 @@ std::int64_t VmlLengthTwips(std::string_view style, std::string_view property) {
   return 0;
 }
 
-// The RTF picture kind of a picture's bytes (by their signature) and where its data begins;
-// null for a kind the RTF reader has no blip for.
+// The RTF picture kind for a picture's bytes (known by their signature, as the RTF reader knows
+// them too) and where its data begins; null for data that is no picture the reader decodes.
 const char* PictureKind(const std::string& bytes, std::size_t& offset) {
-  const auto at = [&bytes](std::size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u; };
   offset = 0;
-  if (at(0) == 0x89 && at(1) == 'P' && at(2) == 'N' && at(3) == 'G') return "\\pngblip";
-  if (at(0) == 0xFF && at(1) == 0xD8 && at(2) == 0xFF) return "\\jpegblip";
-  if (at(0) == 1 && at(1) == 0 && at(2) == 0 && at(3) == 0 && bytes.compare(40, 4, " EMF") == 0) return "\\emfblip";
-  if (at(0) == 0xD7 && at(1) == 0xCD && at(2) == 0xC6 && at(3) == 0x9A) {
-    offset = 22;  // the placeable header
-    return bytes.size() > offset ? "\\wmetafile8" : nullptr;
-  }
-  if ((at(0) == 1 || at(0) == 2) && at(1) == 0 && at(2) == 9 && at(3) == 0) return "\\wmetafile8";
-  if (at(0) == 'B' && at(1) == 'M') {
-    offset = 14;  // the file header
-    return bytes.size() > offset ? "\\dibitmap0" : nullptr;
+  switch (PictureFormatOfBytes(bytes)) {
+    case TPictureFormat::PNG:
+    case TPictureFormat::GIF: return "\\pngblip";  // the reader decodes either by its bytes
+    case TPictureFormat::JPEG: return "\\jpegblip";
+    case TPictureFormat::EMF: return "\\emfblip";
+    case TPictureFormat::WMF:
+      // RTF holds the metafile without its placeable header.
+      if (bytes.compare(0, 4, "\xD7\xCD\xC6\x9A") == 0) offset = 22;
+      return bytes.size() > offset ? "\\wmetafile8" : nullptr;
+    case TPictureFormat::BitmapFile:
+      offset = 14;  // the file header, which \\dibitmap leaves out
+      return bytes.size() > offset ? "\\dibitmap0" : nullptr;
+    case TPictureFormat::PackedDIB: return "\\dibitmap0";
+    case TPictureFormat::Unknown: break;
   }
   return nullptr;
 }
