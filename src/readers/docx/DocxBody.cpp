@@ -1,9 +1,11 @@
 #include "readers/docx/DocxBody.h"
 
-#include "platform/PictureFormat.h"
-
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+
+#include "platform/PictureFormat.h"
 
 namespace pennaro {
 
@@ -59,15 +61,17 @@ std::int64_t VmlLengthTwips(std::string_view style, std::string_view property) {
     const bool startsProperty = at == 0 || style[at - 1] == ';' || style[at - 1] == ' ';
     const std::size_t colon = at + property.size();
     if (startsProperty && colon < style.size() && style[colon] == ':') {
-      std::string value(style.substr(colon + 1, style.find(';', colon) - colon - 1));
-      char* end = nullptr;
-      const double number = std::strtod(value.c_str(), &end);
-      const std::string unit(end ? end : "");
+      std::string_view value = style.substr(colon + 1, style.find(';', colon) - colon - 1);
+      while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+      double number = 0;  // read the same in any locale
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+      if (ec != std::errc()) return 0;
+      const std::string_view unit = value.substr(static_cast<std::size_t>(end - value.data()));
       double twips = number * 20;  // points
-      if (unit.rfind("in", 0) == 0) twips = number * 1440;
-      else if (unit.rfind("cm", 0) == 0) twips = number * 1440 / 2.54;
-      else if (unit.rfind("mm", 0) == 0) twips = number * 144 / 2.54;
-      else if (unit.rfind("px", 0) == 0) twips = number * 15;
+      if (unit.substr(0, 2) == "in") twips = number * 1440;
+      else if (unit.substr(0, 2) == "cm") twips = number * 1440 / 2.54;
+      else if (unit.substr(0, 2) == "mm") twips = number * 144 / 2.54;
+      else if (unit.substr(0, 2) == "px") twips = number * 15;
       return twips > 0 && twips < 1e7 ? static_cast<std::int64_t>(twips) : 0;
     }
     at = colon;
