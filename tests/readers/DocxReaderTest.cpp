@@ -417,6 +417,22 @@ TEST_F(DocxTest, NamespacesWhateverTheirPrefixes) {
   }
 }
 
+// Headings by their style's name or by an outline level reach the paragraph styles.
+TEST_F(DocxTest, HeadingLevels) {
+  const std::string styles = kStyles + "<w:style w:type=\"paragraph\" w:styleId=\"H2\"><w:name w:val=\"Heading 2\"/></w:style>"
+                             "<w:style w:type=\"paragraph\" w:styleId=\"Part\"><w:name w:val=\"Part\"/><w:pPr>"
+                             "<w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
+  const DocxDocument doc = DocxDocument(P(R(T("by name")), "<w:pStyle w:val=\"H2\"/>") + P(R(T("by style level")), "<w:pStyle w:val=\"Part\"/>") +
+                                        P(R(T("direct")), "<w:outlineLvl w:val=\"3\"/>") + P(R(T("body")), "<w:outlineLvl w:val=\"9\"/>"))
+                               .Styles(styles);
+  view.Clear();
+  ASSERT_TRUE(LoadArticle(view, Write(doc), report)) << report.Problem;
+  std::string levels;
+  for (int i = 0; i < view.Data().ItemCount(); ++i)
+    levels += std::to_string(style->ParaStyles[view.Data().GetItem(i).ParaNo].HeadingLevel);
+  EXPECT_EQ(levels, "2140");
+}
+
 TEST_F(DocxTest, ReaderByName) {
   const DocxDocument doc(P(R(T("docx text"))));
   for (const char* name : {"a.docx", "B.DOCX", "c.DocX"}) {
