@@ -117,6 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
                                "<div>a\xC2\xAD" "b</div>\r\n"}),
     CaseName());
 
+TEST_F(BuilderTest, WithoutUnicodeTheSpecialCharactersTakeTheirFallbacks) {
+  view.RTFReadProperties->UnicodeMode = TDVReaderUnicode::dvruNoUnicode;
+  ASSERT_EQ(Load(kHead + "e\\_mail a\\~b}"), rtf_rr_Ok);
+  EXPECT_EQ(Items(), "|P0 0\"e-mail a\xA0" "b\"");
+}
+
 
 // A text box's text (Word's text boxes and callouts) becomes paragraphs at the shape's place,
 // marked as text box paragraphs; the shape's older result, the same content again, is skipped.
