@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 
+#include <cstdlib>
 #include <memory>
 
 namespace pennaro::test {
@@ -136,6 +137,21 @@ TEST_F(JoomlaImport, FindsEveryInstallByItsTablesWhateverThePrefix) {
   EXPECT_NE(std::string(message(std::nullopt)).find("choose one"), std::string::npos);
   EXPECT_THROW(ChooseJoomlaSite({}, std::nullopt, U("db")), EImportError);
   EXPECT_EQ(ChooseJoomlaSite({sites[2]}, std::nullopt, U("db")).Prefix, U("jos_"));
+}
+
+// The demo site of scripts/mariadb (scripts/run --joomla 5) is found as what it stands for.
+TEST_F(JoomlaImport, DemoJoomla5DatabaseIsAJoomla5Site) {
+  const char* name = std::getenv("PENNARO_DB_JOOMLA5_NAME");
+  ASSERT_NE(name, nullptr) << "PENNARO_DB_JOOMLA5_NAME is not set: start the server with scripts/mariadb";
+  connection_.SetServer(server().host + QLatin1Char(':') + QString::number(server().port));
+  connection_.SetDatabase(QString::fromLocal8Bit(name));
+  connection_.SetUserName(server().user);
+  connection_.SetPassword(server().password);
+  connection_.Connect();
+  const std::vector<TJoomlaSite> sites = FindJoomlaSites(connection_.Handle());
+  ASSERT_EQ(sites.size(), 1u);
+  EXPECT_EQ(sites[0].Description(), U("Joomla 5.4 site, table prefix jos_"));
+  EXPECT_EQ(sites[0].Kind, TSiteKind::Joomla4);
 }
 
 // What Joomla itself writes for a new article, column by column: 3.10 with zero dates and
