@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <cstdlib>
 #include <memory>
@@ -289,6 +291,35 @@ TEST_F(JoomlaImport, BatchesGiveConsecutiveSlotsAndAValidTree) {
   EXPECT_EQ(AssetTreeProblems(*database_, U("b_")), std::vector<std::string>());
   // The assets to the right moved once per batch, by the batch's width: still in order.
   EXPECT_EQ(database_->Value(U("SELECT `rgt` - `lft` FROM `b_assets` WHERE `name` = 'com_content'")).toInt(), 9 + 10);
+}
+
+// While a batch is open, Joomla's own save waits at its LOCK TABLES of the assets until the
+// commit, and the site's pages read on (seeing the batch only once it is committed).
+TEST_F(JoomlaImport, OpenBatchHoldsOffJoomlasTreeLockButNotReaders) {
+  database_->AddSite(TSiteKind::Joomla4, U("lk_"));
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  TJoomla3Target target(FindJoomlaSites(connection_.Handle()).front(), connection_.Handle(), 5);
+  TImportFields fields{U("1"), QVariant(), U("0"), QVariant(2), QVariant(42)};
+  fields.SectionApplies = false;
+  target.Prepare(fields, 5);
+  const TArticleFile row{"/x/Locked.txt", U("Locked"), U("locked")};
+  TConvertedArticle article;
+  article.Row = &row;
+  article.Title = row.NAME;
+  article.Alias = row.ALIAS;
+  article.IntroText = "<p>x</p>";
+  target.Insert(article);
+
+  ASSERT_TRUE(database_->Exec(U("SET SESSION lock_wait_timeout = 1")));
+  QSqlQuery lock(database_->db());
+  EXPECT_FALSE(lock.exec(U("LOCK TABLES `lk_assets` WRITE")));
+  EXPECT_TRUE(lock.lastError().text().contains(U("Lock wait timeout"))) << lock.lastError().text().toStdString();
+  EXPECT_EQ(database_->Value(U("SELECT COUNT(*) FROM `lk_content`")).toInt(), 0);
+  target.Commit();
+  EXPECT_TRUE(lock.exec(U("LOCK TABLES `lk_assets` WRITE"))) << lock.lastError().text().toStdString();
+  EXPECT_TRUE(lock.exec(U("UNLOCK TABLES")));
+  EXPECT_EQ(database_->Value(U("SELECT COUNT(*) FROM `lk_content` WHERE `asset_id` > 0")).toInt(), 1);
+  EXPECT_EQ(AssetTreeProblems(*database_, U("lk_")), std::vector<std::string>());
 }
 
 // A failure in the middle: the failed article leaves no row, asset nor association (whether
