@@ -31,6 +31,11 @@ struct TDVRTFSavedDocument {
 };
 
 // What ParseHyperlinkField finds in a HYPERLINK instruction.
+// What one run may repeat of its font and link, so that the HTML of an article stays within a
+// small multiple of its size: a font record's face name, and Word's own limit for a screen tip.
+inline constexpr std::size_t kMaxFontNameLength = 31;
+inline constexpr std::size_t kMaxScreenTipLength = 255;
+
 struct TDVRTFHyperlinkField {
   std::string Target;
   std::string ScreenTip;
@@ -182,7 +187,6 @@ class TDVRTFBuilder {
   void MakeListMap();
 
   // Style matching helpers (DVRTFBuildStyles.cpp).
-  int UnicodeCopyOfStyleZero();
   // The character set a run's text style gets, and the code page of its 8-bit text there.
   std::uint8_t RunCharset() const;
   CodePage AnsiStyleCodePage() const;
@@ -222,6 +226,7 @@ class TDVRTFBuilder {
     bool isLink = false;
     TDVRTFHyperlinkField field;
     std::shared_ptr<const std::string> screenTip;  // field.ScreenTip, for the items to share
+    int tag = 0;  // what the read-hyperlink hook gave the field's items so far
   };
   mutable TDVRTFFieldMemo fieldMemo_;
   // fieldMemo_ for the current field instruction (which must not be empty).
@@ -236,6 +241,7 @@ class TDVRTFBuilder {
     CodePage fileCodePage = CP_ACP;
     TDVRTFRunCodePages pages;
   } runCodePages_;
+  int textBoxDepth_ = 0;  // text boxes being read (their paragraphs are marked as such)
   // The tables being read; none with IgnoreTables.
   std::shared_ptr<TDVRTFTableBuilder> tables_;
   TDVRTFListState lists_;
