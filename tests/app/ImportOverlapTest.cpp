@@ -163,8 +163,8 @@ TEST_F(ImportOverlap, CancelledArticleIsNeverConverted) {
 }
 
 TEST_F(ImportOverlap, RunEndedEarlyLeavesNoPictureOfTheArticleConvertedAhead) {
-  // B's insert ends the run while C is converted ahead: C's picture goes, A's and B's stay as
-  // they always did, and the temporary file holds B's HTML, the article that failed.
+  // B's insert ends the run while C is converted ahead: C's picture goes, A's and B's stay, and
+  // the temporary file holds B's HTML, the article that failed.
   enum class TEnd { RefusedInsert, ThrowingEvent };
   struct Case {
     const char* name;
