@@ -26,6 +26,8 @@ void Convert(benchmark::State& state, const PathologicalCase* c, std::int64_t fa
   state.counters["peak_MB"] = static_cast<double>(run.peakRssBytes) / (1024.0 * 1024.0);
   state.counters["bytes_per_input_byte"] =
       static_cast<double>(run.peakRssBytes) / static_cast<double>(run.inputBytes);
+  state.counters["html_per_input_byte"] =
+      static_cast<double>(run.outputBytes) / static_cast<double>(run.inputBytes);
   state.counters["n"] = static_cast<double>(n);
 }
 

@@ -1,9 +1,10 @@
 // pennaro-import: the window's import run from the command line, for large batches and
-// scheduled jobs. It connects, catalogues DIRECTORY as Open does and inserts one article per
-// file with the given section, category and author (state 1, mask 0).
+// scheduled jobs. It connects, finds the Joomla site, catalogues DIRECTORY as Open does and
+// inserts one article per file with the given section (1.5 only), category and author.
 //
 //   PENNARO_PASSWORD=... pennaro-import --server HOST[:PORT] --database DB --user USER
-//       --section ID --category ID --author ID [--dry-run] [--keep-going] [--fragment]
+//       [--section ID] --category ID --author ID [--prefix P] [--state 0|1] [--access N]
+//       [--language L] [--dry-run] [--keep-going] [--fragment]
 //       [--quiet] [--pictures-dir DIR --pictures-url URL] [--html web|classic]
 //       [--heading-offset N] [--formatting ...] [--page-breaks ...] [--readmore ...] DIRECTORY
 //
@@ -20,9 +21,13 @@
 #include "html/WebHTMLOptions.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QString>
 
 #include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <chrono>
 #include <cstdio>
@@ -42,18 +47,28 @@ using namespace pennaro;
 
 constexpr std::string_view kUsage =
     "usage: pennaro-import --server HOST[:PORT] --database DB --user USER\n"
-    "                      --section ID --category ID --author ID [OPTIONS] DIRECTORY\n"
+    "                      [--section ID] --category ID --author ID [OPTIONS] DIRECTORY\n"
     "The password is taken from the environment variable PENNARO_PASSWORD (set it empty for an\n"
     "empty password), or PENNARO_DB_PASSWORD (as scripts/mariadb exports it) when that is unset.\n"
-    "Every file below DIRECTORY becomes one article of jos_content; SECTION, CATEGORY and AUTHOR\n"
-    "are ids of rows of jos_sections, jos_categories and jos_users.\n"
+    "Every file below DIRECTORY becomes one article of the Joomla site in the database (1.5, or\n"
+    "3.10 to 6.x); SECTION (1.5 only: later sites have none), CATEGORY and AUTHOR are ids of\n"
+    "rows of its sections, categories (from 1.6 on: of articles, not trashed) and users (from\n"
+    "1.6 on: not blocked).\n"
     "Options:\n"
+    "  --prefix P    the table prefix of the site (e.g. jos_), needed when the database holds\n"
+    "                several\n"
+    "  --state 0|1   1 (the default) publishes the articles, 0 imports them unpublished\n"
+    "  --access N    Joomla 1.6 and later: the view level of the articles (default 1, Public)\n"
+    "  --language L  Joomla 1.6 and later: their language tag, e.g. en-GB (default *, all)\n"
     "  --dry-run     convert every article and print FILE, title, alias and intro-text bytes,\n"
     "                tab-separated; nothing is written to the database\n"
     "  --keep-going  an article that cannot be saved or inserted is reported and skipped;\n"
     "                exit status 2 when any was\n"
     "  --fragment    store only the body part of the HTML (no html, head or body tags)\n"
     "  --quiet       no progress on stderr (shown only when stderr is a terminal)\n"
+    "  --skip-existing\n"
+    "                an article whose alias the category already has is skipped and counted,\n"
+    "                so that running again over the same folder inserts nothing twice\n"
     "  --pictures-dir DIR --pictures-url URL\n"
     "                (both or neither) write the pictures into DIR, made when missing, and\n"
     "                name them URL/N.jpg in the articles; without them the pictures stay in\n"
@@ -65,7 +80,11 @@ constexpr std::string_view kUsage =
     "  --page-breaks joomla|none (joomla), --readmore first-page-break|paragraphs:N|none (none)\n"
     "                how web HTML is written; after a read-more split the rest is the full text\n"
     "  --help        this text\n"
-    "Exit status: 0 done, 1 stopped by an error, 2 some articles failed (--keep-going).\n";
+    "Files no reader takes (pictures, Thumbs.db, ...) are skipped and counted. SIGINT, SIGTERM\n"
+    "and SIGHUP stop the run between articles (the articles before stay; a second one ends it\n"
+    "at once).\n"
+    "Exit status: 0 done, 1 stopped by an error, 2 some articles failed (--keep-going),\n"
+    "128 + N stopped by signal N.\n";
 
 class EUsage : public std::runtime_error {
  public:
@@ -82,12 +101,53 @@ constexpr const char* kTextOptions[] = {"--server", "--database", "--user"};
 // The table prefix of the site, needed when the database holds several.
 constexpr const char* kPrefixOption = "--prefix";
 
+// ---- what the articles are given beside the ids; --access and --language only from 1.6 on
+constexpr const char* kSiteOptions[] = {"--state", "--access", "--language"};
+
+bool IsSiteOption(const std::string& name) {
+  for (const char* o : kSiteOptions)
+    if (name == o) return true;
+  return false;
+}
+
+// The options' values into fields, checked for the site; bad values raise EUsage.
+void SetSiteOptions(const std::map<std::string, std::string>& values, const TJoomlaSite& site, TImportFields& fields) {
+  const auto given = [&values](const char* o) { return values.count(o) != 0; };
+  if (given("--state")) {
+    const std::string& state = values.at("--state");
+    if (state != "0" && state != "1") throw EUsage("--state must be 0 or 1, not '" + state + "'");
+    fields.State = QString::fromStdString(state);
+  }
+  if (site.Classic()) {
+    for (const char* o : {"--access", "--language"})
+      if (given(o)) throw EUsage(std::string(o) + " applies to Joomla 1.6 and later; this is a " + site.Description().toStdString());
+    return;
+  }
+  if (given("--access")) {
+    const std::string& access = values.at("--access");
+    bool digits = !access.empty() && access.size() <= 9;
+    for (char c : access) digits = digits && c >= '0' && c <= '9';
+    if (!digits || std::stoul(access) == 0)
+      throw EUsage("--access must be the id of a view level (1 Public, 2 Registered, 3 Special, ...), not '" + access + "'");
+    fields.Access = std::stoul(access);
+  }
+  if (given("--language")) {
+    static const QRegularExpression tag(QStringLiteral("^(\\*|[a-z]{2,3}-[A-Z]{2})$"));
+    const QString language = QString::fromStdString(values.at("--language"));
+    if (!tag.match(language).hasMatch())
+      throw EUsage("--language must be a language tag such as en-GB, or * for all, not '" + values.at("--language") + "'");
+    fields.Language = language;
+  }
+}
+// ----
+
 // ---- the run's switches
 struct TSwitches {
   bool DryRun = false;
   bool KeepGoing = false;
   bool Fragment = false;
   bool Quiet = false;
+  bool SkipExisting = false;
 };
 struct TSwitchOption {
   const char* Option;
@@ -96,7 +156,8 @@ struct TSwitchOption {
 constexpr TSwitchOption kSwitches[] = {{"--dry-run", &TSwitches::DryRun},
                                        {"--keep-going", &TSwitches::KeepGoing},
                                        {"--fragment", &TSwitches::Fragment},
-                                       {"--quiet", &TSwitches::Quiet}};
+                                       {"--quiet", &TSwitches::Quiet},
+                                       {"--skip-existing", &TSwitches::SkipExisting}};
 // ----
 
 // ---- where the pictures go: both options or neither
@@ -131,7 +192,7 @@ bool IsKnownOption(const std::string& name) {
     if (name == l.Option) return true;
   for (const char* o : kPictureOptions)
     if (name == o) return true;
-  return name == kPrefixOption || name == "--html" || IsWebHTMLOption(name);
+  return name == kPrefixOption || name == "--html" || IsWebHTMLOption(name) || IsSiteOption(name);
 }
 
 // --html and the web HTML options into options.
@@ -193,8 +254,9 @@ TArguments ParseArguments(int argc, char** argv) {
   }
   for (const char* o : kTextOptions)
     if (args.Values.count(o) == 0) throw EUsage(std::string("missing ") + o);
-  for (const TLookupOption& l : kLookups)
-    if (args.Values.count(l.Option) == 0) throw EUsage(std::string("missing ") + l.Option);
+  for (const TLookupOption& l : kLookups)  // the section is checked against the site
+    if (args.Values.count(l.Option) == 0 && std::string_view(l.Option) != "--section")
+      throw EUsage(std::string("missing ") + l.Option);
   CheckPictureOptions(args.Values);
   TImportOptions checked;
   SetHTMLOptions(args.Values, checked);  // refuses a bad value before anything connects
@@ -254,10 +316,35 @@ class TTerminalProgress {
   Clock::time_point start_, last_;
 };
 
+// The signal that asked the run to stop; the run looks between articles.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void OnStopSignal(int signo) { gStopSignal = signo; }
+
+// SIGINT, SIGTERM and SIGHUP stop the run between articles, so that it ends as a run does
+// (commit, temporary folder); the handler goes after one signal, so a second ends the tool at once.
+void StopBetweenArticlesOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  for (const int signo : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signo, &action, nullptr);
+}
+
+std::string SignalName(int signo) {
+  switch (signo) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "signal " + std::to_string(signo);
+  }
+}
+
 int Run(const TArguments& args) {
   const TSwitches& sw = args.Switches;
-  std::vector<qulonglong> ids;
-  for (const TLookupOption& l : kLookups) ids.push_back(ParseId(l, args.Values.at(l.Option)));
+  std::vector<std::optional<qulonglong>> ids;
+  for (const TLookupOption& l : kLookups)
+    ids.push_back(args.Values.count(l.Option) != 0 ? std::optional(ParseId(l, args.Values.at(l.Option))) : std::nullopt);
   std::error_code ec;
   if (!std::filesystem::is_directory(args.Directory, ec))
     throw std::runtime_error("not a directory: " + args.Directory);
@@ -282,12 +369,30 @@ int Run(const TArguments& args) {
   const TJoomlaSite site =
       ChooseJoomlaSite(FindJoomlaSites(connection.Handle()), prefix, connection.Database());
 
-  // The window's boxes offer only rows of their tables; nothing is inserted for an id that is not one.
+  if (site.Classic() && !ids[0]) throw EUsage("missing --section (a Joomla 1.5 site files articles in sections)");
+  if (!site.Classic() && ids[0])
+    throw EUsage("--section: the " + site.Description().toStdString() + " has no sections; give only --category");
+  TImportFields fields{QStringLiteral("1"), ids[0] ? QVariant(*ids[0]) : QVariant(), QStringLiteral("0"),
+                       QVariant(*ids[1]), QVariant(*ids[2])};
+  fields.SectionApplies = site.Classic();
+  SetSiteOptions(args.Values, site, fields);
+
+  // The window's boxes offer only these rows; nothing is inserted for an id that is not one.
   const QString statements[] = {site.SectionsStatement(), site.CategoriesStatement(), site.UsersStatement()};
+  const char* const offered[] = {"", " (content categories that are not trashed)", " (users who are not blocked)"};
   for (std::size_t i = 0; i < std::size(kLookups); ++i)
-    if (!LookupOffers(connection.Handle(), statements[i], ids[i]))
-      throw std::runtime_error(std::string(kLookups[i].Option) + " " + std::to_string(ids[i]) + ": " +
-                               site.TableName(kLookups[i].Table).toStdString() + " has no row with this id");
+    if (ids[i] && !LookupOffers(connection.Handle(), statements[i], *ids[i]))
+      throw std::runtime_error(std::string(kLookups[i].Option) + " " + std::to_string(*ids[i]) + ": " +
+                               site.TableName(kLookups[i].Table).toStdString() + " has no row with this id" +
+                               (site.Classic() ? "" : offered[i]));
+  // A 1.5 article lands in its category's section: another section would hide it from both.
+  if (site.Classic()) {
+    const QString section = CategorySection(connection.Handle(), site, *ids[1]);
+    if (section != QString::number(*ids[0]))
+      throw std::runtime_error("--category " + std::to_string(*ids[1]) + " belongs to section " + section.toStdString() +
+                               " (" + site.TableName("categories").toStdString() + ".section), not to --section " +
+                               std::to_string(*ids[0]));
+  }
 
   TArticleCatalogue catalogue;
   catalogue.CreateDataSet();
@@ -303,13 +408,12 @@ int Run(const TArguments& args) {
   // A dry run keeps nothing, pictures included.
   TImportTempDirectory tempDirectory(sw.DryRun ? TImportTempDirectory::TCleanup::RemoveEverything
                                                : TImportTempDirectory::TCleanup::KeepPictures);
-  const TImportFields fields{QStringLiteral("1"), QVariant(ids[0]), QStringLiteral("0"), QVariant(ids[1]),
-                             QVariant(ids[2])};
   TImportOptions options;
   options.DryRun = sw.DryRun;
   options.KeepGoing = sw.KeepGoing;
   options.Fragment = sw.Fragment;
   options.Site = site;
+  options.SkipExisting = sw.SkipExisting;
   SetPictureOptions(args.Values, options);
   SetHTMLOptions(args.Values, options);
 
@@ -320,8 +424,14 @@ int Run(const TArguments& args) {
   };
   TImportEvents events;
   events.OnArticle = [&progress](std::size_t done, std::size_t total, const TArticleFile&) {
+    if (gStopSignal != 0) return false;  // between articles
     progress.Show(done, total);
     return true;
+  };
+  if (sw.DryRun)
+    events.OnNoReader = [&report](const TArticleFile& file) { report("skipped " + file.FILENAME + ": no article reader"); };
+  events.OnSkippedExisting = [&report](const TArticleFile& file) {
+    report("skipped " + file.FILENAME + ": the category has the alias " + file.ALIAS.toStdString() + " already");
   };
   // On one terminal the article lines would run into the progress line: it goes first.
   const bool sharedTerminal = ::isatty(STDOUT_FILENO) == 1;
@@ -338,6 +448,10 @@ int Run(const TArguments& args) {
               << article.IntroTextSize << '\n' << std::flush;
   };
   events.OnFailed = [&report](const TArticleFile&, const QString& reason) { report(reason.toStdString()); };
+  events.OnAliasRenumbered = [&report](const TArticleFile& file, const QString& alias, const QString& stored) {
+    report(file.FILENAME + ": the alias \"" + alias.toStdString() + "\" is taken in the category; stored as \"" +
+           stored.toStdString() + "\"");
+  };
   events.OnUnreadable = [&report](const TArticleFile& file, const QString& reason) {
     report("warning: " + file.FILENAME + ": " + reason.toStdString() + "; imported with what could be read");
   };
@@ -353,7 +467,14 @@ int Run(const TArguments& args) {
   progress.Clear();
 
   const std::string verb = sw.DryRun ? " converted" : " imported";
-  if (sw.DryRun)
+  if (result.NoReader > 0) report(result.SkippedLine().toStdString());
+  if (result.SkippedExisting > 0)
+    report(std::to_string(result.SkippedExisting) + " articles skipped: their alias is in the category already");
+  if (result.Cancelled) {
+    report("stopped by " + SignalName(gStopSignal) + " between articles: " +
+           std::to_string(result.Imported) + " of " + std::to_string(result.Total) + " articles" + verb +
+           ", the rest not" + (sw.DryRun ? "" : " (run it again with --skip-existing for the rest)"));
+  } else if (sw.DryRun)
     std::cout << "Dry run: " << result.Imported << " of " << result.Total << " articles converted; nothing was written"
               << std::endl;
   else if (result.Failed == 0)
@@ -361,13 +482,14 @@ int Run(const TArguments& args) {
   if (sw.KeepGoing || result.Unreadable > 0)
     report(std::to_string(result.Imported) + " of " + std::to_string(result.Total) + " articles" + verb + ", " +
            std::to_string(result.Failed) + " failed, " + std::to_string(result.Unreadable) +
-           (result.Unreadable == 1 ? " warning" : " warnings") + " (files that could not be read)");
+           (result.Unreadable == 1 ? " warning" : " warnings") + " (files with a problem, each named above)");
   if (result.PicturesWritten > 0 && !sw.DryRun)
     report(std::to_string(result.PicturesWritten) + " picture files written to " + result.PicturesFolder);
   if (result.TitlesMended > 0)
     report(std::to_string(result.TitlesMended) +
            " article titles had characters the table cannot store (outside the Basic Multilingual Plane); each was "
            "replaced by U+FFFD");
+  if (result.Cancelled) return 128 + gStopSignal;
   return result.Failed > 0 ? 2 : 0;
 }
 
@@ -386,6 +508,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   QCoreApplication app(argc, argv);
+  StopBetweenArticlesOnSignals();
   try {
     return Run(args);
   } catch (const EUsage& e) {

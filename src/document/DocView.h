@@ -23,7 +23,8 @@ enum class TDVLoadFormat : std::uint8_t { dvlfText = 0, dvlfHTML = 1, dvlfRTF = 
 
 // Raised for every hyperlink a reader meets: Target as read (8-bit text in TargetCodePage),
 // Extras the rest of the field instruction. It may change StyleNo (kept when left negative),
-// Tag and ItemText.
+// Tag and ItemText. Tag comes preset with what the event gave the earlier items of the same
+// link (0 for its first).
 using TDVReadHyperlinkEvent =
     std::function<void(TDocView& Sender, const std::string& Target, const std::string& Extras,
                        TDVLoadFormat DocFormat, CodePage TargetCodePage, int& StyleNo, int& Tag,

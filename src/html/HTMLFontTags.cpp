@@ -57,7 +57,7 @@ std::string GetFontOpenTags(const TDVStyle& style, int textStyleNo, THTMLFontTag
   if (absolute || f.Color != base.Color) attributes += " color=" + HTMLColor(f.Color, true);
   if (absolute || !SameTextIgnoringCase(f.FontName, base.FontName)) {
     attributes += " face=\"";
-    attributes += utf8 ? AnsiToUtf8(f.FontName, style.GetStyleCodePage(textStyleNo)) : f.FontName;
+    attributes += EscapeHTMLAttribute(utf8 ? AnsiToUtf8(f.FontName, style.GetStyleCodePage(textStyleNo)) : f.FontName);
     attributes += '"';
   }
   if (!attributes.empty()) s += "<font" + attributes + ">";

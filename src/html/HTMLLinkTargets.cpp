@@ -3,6 +3,7 @@
 #include "document/CustomDVData.h"
 #include "document/DocView.h"
 #include "html/HTMLSaveContext.h"
+#include "html/HTMLText.h"
 #include "platform/PercentEncoding.h"
 
 namespace pennaro {
@@ -10,21 +11,6 @@ namespace pennaro {
 namespace {
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
-
-std::string AttributeEscaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -39,7 +25,17 @@ int THTMLBookmarkAnchors::AnchorOf(const std::string& name) const {
   return found == anchors_.end() ? -1 : found->second;
 }
 
+const std::string* THTMLLinkHrefs::Find(int tag) const {
+  const auto found = hrefs_.find(tag);
+  return found == hrefs_.end() ? nullptr : &found->second;
+}
+
+const std::string& THTMLLinkHrefs::Keep(int tag, std::string href) {
+  return hrefs_.insert_or_assign(tag, std::move(href)).first->second;
+}
+
 bool IsSafeLinkTarget(std::string_view target) {
+  if (target.size() > kMaxLinkTargetLength) return false;
   for (std::size_t i = 0; i < target.size(); ++i) {
     const auto c = static_cast<unsigned char>(target[i]);
     if (c == '\\' || IsControl(c)) return false;
@@ -59,18 +55,29 @@ bool IsSafeLinkTarget(std::string_view target) {
   return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "ftp" || scheme == "tel";
 }
 
-std::string LinkHref(THTMLSaveContext& context, const TCustomDVData& document, const TCustomDVItemInfo& item) {
-  const TDVHyperlinkTarget* kept = HyperlinkTargetOf(document, item);
-  if (!kept) return {};
-  const std::string& target = kept->Target;
+namespace {
+
+std::string HrefOf(THTMLSaveContext& context, const TDVHyperlinkTarget& kept) {
+  const std::string& target = kept.Target;
+  if (target.size() > kMaxLinkTargetLength) return {};
   if (target.starts_with('#')) {
     const int anchor = context.BookmarkAnchors ? context.BookmarkAnchors->AnchorOf(target.substr(1)) : -1;
     return anchor < 0 ? std::string() : "#DocViewCheckpoint" + std::to_string(anchor);
   }
   if (!IsSafeLinkTarget(target)) return {};
   std::string scratch;
-  const std::string_view text = context.DocumentText(target, kept->TargetCodePage, scratch);
-  return AttributeEscaped(text);
+  const std::string_view text = context.DocumentText(target, kept.TargetCodePage, scratch);
+  return EscapeHTMLAttribute(text);
+}
+
+}  // namespace
+
+std::string LinkHref(THTMLSaveContext& context, const TCustomDVData& document, const TCustomDVItemInfo& item) {
+  const TDVHyperlinkTarget* kept = HyperlinkTargetOf(document, item);
+  if (!kept) return {};
+  if (!context.LinkHrefs) return HrefOf(context, *kept);
+  if (const std::string* known = context.LinkHrefs->Find(item.Tag())) return *known;
+  return context.LinkHrefs->Keep(item.Tag(), HrefOf(context, *kept));
 }
 
 }  // namespace pennaro

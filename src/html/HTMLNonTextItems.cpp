@@ -54,10 +54,7 @@ void SaveBreakItemToHTML(THTMLSaveContext& context, const TCustomDVData& documen
   std::string title;
   if (!line.Hint().empty()) {
     std::string scratch;
-    std::string hint(context.DocumentText(line.Hint(), context.Style.GetStyleCodePage(-1), scratch));
-    for (char& c : hint)
-      if (c == '"') c = '\'';
-    title = "title=\"" + hint + "\" ";
+    title = HTMLTitleAttribute(context.DocumentText(line.Hint(), context.Style.GetStyleCodePage(-1), scratch)) + " ";
   }
   const std::string width = std::to_string(line.LineWidth);
   if (line.Color == clNone)

@@ -19,6 +19,7 @@
 #include "document/DVStyle.h"
 #include "html/HTMLOutput.h"
 #include "html/HTMLSaveContext.h"
+#include "html/HTMLText.h"
 #include "html/HTMLWriter.h"
 #include "platform/Graphics.h"
 #include "platform/JPEGEncoder.h"
@@ -64,21 +65,6 @@ void THTMLPictureNumbering::Taken(const std::string& base, int number) {
   int& last = last_[base];
   if (number > last) last = number;
   ++filesWritten_;
-}
-
-std::string EscapeHTMLAttribute(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 namespace {
@@ -245,18 +231,15 @@ std::string AttributeList(THTMLSaveContext& context, const TDVGraphicItemInfo& i
     const std::string spacing = std::to_string(item.Spacing());
     add("hspace=" + spacing + " vspace=" + spacing);
   }
-  if (!item.Hint().empty()) {
-    std::string hint(context.DocumentText(item.Hint(), cp, scratch));
-    for (char& c : hint)
-      if (c == '"') c = '\'';
-    add("title=\"" + hint + "\"");
-  }
+  if (!item.Hint().empty()) add(HTMLTitleAttribute(context.DocumentText(item.Hint(), cp, scratch)));
   return " " + list;
 }
 
 }  // namespace
 
-std::string SavePictureFile(THTMLSaveContext& context, const TGraphic& picture, TColor backgroundColor) {
+namespace {
+
+std::string WritePictureFile(THTMLSaveContext& context, const TGraphic& picture, TColor backgroundColor) {
   if (!HasPixels(picture)) return {};
   // Encoded before a name is taken: a picture that fails leaves no file and no number behind.
   // JPEG images are written from their own bytes, uncopied.
@@ -273,6 +256,18 @@ std::string SavePictureFile(THTMLSaveContext& context, const TGraphic& picture, 
   }
   if (context.Pictures.WrittenFiles) context.Pictures.WrittenFiles->push_back(file.FileName);
   return PictureLocation(context, file.FileName);
+}
+
+}  // namespace
+
+std::string SavePictureFile(THTMLSaveContext& context, const TGraphic& picture, TColor backgroundColor) {
+  try {
+    return WritePictureFile(context, picture, backgroundColor);
+  } catch (const std::exception& e) {
+    // The save only fails; the run says which file and why.
+    if (context.Pictures.Numbering) context.Pictures.Numbering->SetProblem(e.what());
+    throw;
+  }
 }
 
 void SavePictureItemToHTML(THTMLSaveContext& context, const TCustomDVData& document, int itemNo,

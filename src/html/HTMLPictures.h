@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/Colors.h"
 
@@ -23,10 +24,15 @@ class THTMLPictureNumbering {
   int Last(const std::string& base);
   void Taken(const std::string& base, int number);
   int FilesWritten() const { return filesWritten_; }
+  // Why the last picture that failed could not be written, with the file's name and the
+  // system's reason; a save that fails for a picture leaves it here. Empty when none failed.
+  const std::string& Problem() const { return problem_; }
+  void SetProblem(std::string problem) { problem_ = std::move(problem); }
 
  private:
   std::map<std::string, int> last_;
   int filesWritten_ = 0;
+  std::string problem_;
 };
 
 // dvikPicture and dvikHotPicture: `<img` + alignment + attributes + `src="..."` + `>`, after the
@@ -40,8 +46,5 @@ void SavePictureItemToHTML(THTMLSaveContext& context, const TCustomDVData& docum
 // metafiles are drawn over a rectangle of their size in the background colour (white for
 // clNone), which is all an icon, or a metafile that draws nothing, becomes. Throws when the file cannot be created or written or the picture not encoded.
 std::string SavePictureFile(THTMLSaveContext& context, const TGraphic& picture, TColor backgroundColor);
-
-// Text for a double-quoted attribute: &, <, > and " as entities.
-std::string EscapeHTMLAttribute(std::string_view text);
 
 }  // namespace pennaro

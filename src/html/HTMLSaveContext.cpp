@@ -31,7 +31,8 @@ THTMLSaveContext::THTMLSaveContext(Nested, const THTMLSaveContext& enclosing, TC
       BackgroundColor(backgroundColor),
       ImageCounter(enclosing.ImageCounter),
       Options(enclosing.Options),
-      BookmarkAnchors(enclosing.BookmarkAnchors) {}
+      BookmarkAnchors(enclosing.BookmarkAnchors),
+      LinkHrefs(enclosing.LinkHrefs) {}
 
 THTMLSaveContext THTMLSaveContext::ForNestedBody(TColor backgroundColor) const {
   return THTMLSaveContext(Nested{}, *this, backgroundColor);

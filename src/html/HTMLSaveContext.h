@@ -18,6 +18,7 @@ class TDVMarkerItemInfo;
 class THTMLOutput;
 class THTMLPictureNumbering;
 class THTMLBookmarkAnchors;
+class THTMLLinkHrefs;
 class THTMLStyleCache;
 
 // Where the pictures of a save go, beyond Path and ImagesPrefix.
@@ -63,6 +64,8 @@ class THTMLSaveContext {
   const TDVSaveOptions Options;
   // Anchor numbers of the main body's bookmarks, for links to them from any body.
   const THTMLBookmarkAnchors* BookmarkAnchors = nullptr;
+  // The hrefs of link tags worked out so far, shared by every body of the save.
+  THTMLLinkHrefs* LinkHrefs = nullptr;
 
   // State of the body being written.
   int CheckpointCounter = 0;

@@ -72,7 +72,7 @@ std::string BackgroundAttribute(THTMLSaveContext& context, const TGraphic* pictu
   if (location.empty()) return {};
   for (char& c : location)
     if (c == '\\') c = '/';
-  return " background=\"" + location + "\"";
+  return " background=\"" + EscapeHTMLAttribute(location) + "\"";
 }
 
 void WriteCell(THTMLSaveContext& context, const TDVTableItemInfo& table, const TDVTableCellData& cell,

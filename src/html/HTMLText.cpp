@@ -259,6 +259,26 @@ void WriteEscapedHTMLText(THTMLOutput& out, std::string_view text, const THTMLBy
   }
 }
 
+std::string EscapeHTMLAttribute(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string HTMLTitleAttribute(std::string_view text) {
+  if (text.empty()) return {};
+  return "title=\"" + EscapeHTMLAttribute(text) + "\"";
+}
+
 std::string EscapeHTMLText(std::string_view text) {
   std::string out;
   AppendEscapedHTMLText(out, text);

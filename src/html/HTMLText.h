@@ -43,6 +43,12 @@ void WriteEscapedHTMLText(THTMLOutput& out, std::string_view text, const THTMLBy
 constexpr std::size_t EscapedHTMLTextRoom(std::size_t n) { return 6 * n + 16; }
 char* EscapeHTMLTextInto(char* o, std::string_view text, const THTMLByteForms* forms);
 
+// The value of any attribute written in double quotes: "&", "<", ">" and the double quote as
+// entities, everything else as it is.
+std::string EscapeHTMLAttribute(std::string_view text);
+// `title="` + the text escaped as an attribute + `"` (a hint or screen tip); empty for no text.
+std::string HTMLTitleAttribute(std::string_view text);
+
 // UTF-16 code units to ASCII: markup characters and the spaces that would collapse as entities,
 // everything above 127 as a numeric character reference (a surrogate pair as one). With htmlCode,
 // units below 128 are written as they are. With utf8, characters above 127 of the Basic

@@ -45,6 +45,7 @@ class BodyWriter {
     out_.WriteLine(cache_.BodyOpenTags(utf8_));
     const int count = doc_.ItemCount();
     for (int i = 0; i < count; ++i) WriteItem(i);
+    CloseWrapper();
     if (ctx_.OpenListItem) {
       out_.WriteLine("</li>");
       CloseAllLists(ctx_, *ctx_.OpenListItem);
@@ -64,58 +65,74 @@ class BodyWriter {
     const std::string_view text = doc_.GetItemText(i);
 
     if (!item.ContinuesPara()) {
+      CloseWrapper();
       if (item.LineBreakBefore())
         out_.WriteLine("<br>");
       else
         StartParagraph(item);
     }
 
-    if (item.Checkpoint()) WriteCheckpointAnchor(ctx_, true);
+    if (item.Checkpoint()) {
+      CloseWrapper();  // an anchor cannot hold another
+      WriteCheckpointAnchor(ctx_, true);
+    }
 
     // A text item of its own style needs no lookup.
     const int textStyleNo = item.StyleNo >= 0 && item.StyleNo != dvikDefaultTextStyle ? item.StyleNo
                                                                                     : ItemTextStyleNo(doc_, item);
     const THTMLTextStyleFacts* facts = textStyleNo >= 0 ? &cache_.TextStyle(textStyleNo) : nullptr;
     if (item.Hint().empty() && !IsJump(item, facts)) {
-      if (!facts || !WritePlainText(item, text, textStyleNo, *facts)) WriteContent(i, item, text, textStyleNo, facts, {});
+      CloseWrapper();
+      if (!facts || !WritePlainText(item, text, textStyleNo, *facts)) WriteContent(i, item, text, textStyleNo, facts);
       return;
     }
     std::string hintAttribute = HintAttribute(item, textStyleNo);
-    bool anchorWritten = false;
     if (IsJump(item, facts)) {
       // The target kept for the item's tag, when it is safe to write.
-      const std::string anchor = AnchorStartTag(LinkHref(ctx_, doc_, item), hintAttribute);
+      std::string anchor = AnchorStartTag(LinkHref(ctx_, doc_, item), hintAttribute);
       if (!anchor.empty()) {
-        out_.WriteStr(anchor);
-        anchorWritten = true;
-        hintAttribute.clear();
+        OpenWrapper(std::move(anchor), "</a>");
+        WriteContent(i, item, text, textStyleNo, facts);
+        return;
       }
     }
-    WriteContent(i, item, text, textStyleNo, facts, hintAttribute);
-    if (anchorWritten) out_.WriteStr("</a>");
+    if (facts && !facts->Excluded && !hintAttribute.empty())
+      OpenWrapper("<span " + hintAttribute + ">", "</span>");
+    else
+      CloseWrapper();
+    WriteContent(i, item, text, textStyleNo, facts);
   }
 
-  // The item in its font tags (and a span with its hint attribute when not empty).
+  // The runs of one link (or of one hint) share its anchor or span, so that a long target or tip
+  // is written once, not once per run: an item whose start tag equals the open one goes inside it.
+  void OpenWrapper(std::string startTag, std::string_view endTag) {
+    if (startTag == wrapperStart_) return;
+    CloseWrapper();
+    out_.WriteStr(startTag);
+    wrapperStart_ = std::move(startTag);
+    wrapperEnd_ = endTag;
+  }
+  void CloseWrapper() {
+    if (wrapperStart_.empty()) return;
+    out_.WriteStr(wrapperEnd_);
+    wrapperStart_.clear();
+  }
+
+  // The item in its font tags.
   void WriteContent(int i, const TCustomDVItemInfo& item, std::string_view text, int textStyleNo,
-                    const THTMLTextStyleFacts* facts, std::string_view hintAttribute) {
+                    const THTMLTextStyleFacts* facts) {
     if (!facts) {
       SaveItemToHTML(ctx_, doc_, i, text);
       if (item.StyleNo == dvikBreak) out_.WriteLine();
       return;
     }
     if (facts->Excluded) return;
-    if (!hintAttribute.empty()) {
-      out_.WriteStr("<span ");
-      out_.WriteStr(hintAttribute);
-      out_.WriteStr(">");
-    }
     if (textStyleNo != 0) out_.WriteTag(facts->Open(utf8_));
     if (item.StyleNo >= 0)
       WriteText(i, item, text, *facts);
     else
       SaveItemToHTML(ctx_, doc_, i, text);
     if (textStyleNo != 0) out_.WriteTag(facts->Close);
-    if (!hintAttribute.empty()) out_.WriteStr("</span>");
   }
 
   // IsJumpItem with the style's flag read from the facts.
@@ -152,14 +169,11 @@ class BodyWriter {
     ctx_.ParagraphOpen = true;
   }
 
-  // title="..." with the hint's double quotes turned into apostrophes; empty without a hint.
+  // title="..." of the item's hint; empty without a hint.
   std::string HintAttribute(const TCustomDVItemInfo& item, int textStyleNo) {
     if (item.Hint().empty()) return {};
     std::string scratch;
-    std::string hint(ctx_.DocumentText(item.Hint(), style_.GetStyleCodePage(textStyleNo), scratch));
-    for (char& c : hint)
-      if (c == '"') c = '\'';
-    return "title=\"" + hint + "\"";
+    return HTMLTitleAttribute(ctx_.DocumentText(item.Hint(), style_.GetStyleCodePage(textStyleNo), scratch));
   }
 
   void WriteText(int i, const TCustomDVItemInfo& item, std::string_view text, const THTMLTextStyleFacts& facts) {
@@ -214,6 +228,8 @@ class BodyWriter {
   THTMLStyleCache& cache_;
   const bool utf8_;
   std::string scratch_;
+  std::string wrapperStart_;  // the start tag of the open anchor or span; empty when none is open
+  std::string_view wrapperEnd_;
 };
 
 void WriteHead(THTMLSaveContext& ctx, const TDocView& docView, const std::string& title) {
@@ -274,6 +290,8 @@ bool SaveHTMLToOutput(const TDocView& docView, THTMLOutput& out, const std::stri
     // Links to bookmarks point at the anchors of the main body's checkpoints.
     const THTMLBookmarkAnchors bookmarks(docView.Data());
     context.BookmarkAnchors = &bookmarks;
+    THTMLLinkHrefs hrefs;
+    context.LinkHrefs = &hrefs;
     const bool fragment = options.Contains(TDVSaveOption::dvsoBodyFragment);
     if (!fragment) WriteHead(context, docView, title);
     BodyWriter(docView.Data(), context).Write();

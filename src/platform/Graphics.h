@@ -132,10 +132,12 @@ class TIcon final : public TGraphic {
 };
 
 // A PNG picture, decoded on load into 32-bit pixels 0xAARRGGBB (rows top-down, alpha straight).
+// GIF pictures are decoded into the same form: what both need is pixels with transparency, blended
+// over the page colour when written.
 class TPNGImage final : public TGraphic {
  public:
   // Decoding refuses pictures of more pixels than this (160 MB of pixels), before anything is
-  // allocated for them.
+  // allocated for them (GIF pictures too).
   static constexpr std::int64_t MaxPixels = 40'000'000;
 
   TPNGImage() = default;
@@ -148,6 +150,10 @@ class TPNGImage final : public TGraphic {
   // Decodes PNG file bytes (every bit depth and colour type, palettes and tRNS transparency).
   // False, and an empty image, when the data is not a PNG, is damaged or has more than MaxPixels.
   bool LoadFromBytes(std::string_view bytes);
+  // Decodes the first frame of GIF file bytes: its transparent colour as alpha 0, as is the part
+  // of the logical screen the frame does not cover. False, and an empty image, when the data is
+  // not a GIF, is damaged or has more than MaxPixels.
+  bool LoadGIFFromBytes(std::string_view bytes);
   std::uint32_t Pixel(int x, int y) const { return pixels_[std::size_t(y) * width_ + x]; }
 
   // The picture over a background: each pixel blended by its alpha over the background colour

@@ -17,11 +17,12 @@ std::string UpperLastThree(const std::string& fileName) {
 }
 
 // Keeps every link target of the load in the component, one tag per distinct target, so the
-// HTML writer can give the link its href.
+// HTML writer can give the link its href. A tag given already (to an earlier run of the same
+// field) is kept.
 void KeepHyperlinkTarget(TDocView& view, const std::string& target, const std::string& /*extras*/,
                          TDVLoadFormat /*format*/, CodePage codePage, int& /*styleNo*/, int& tag,
                          std::string& /*itemText*/) {
-  if (!target.empty()) tag = view.HyperlinkTargets.Add(target, codePage);
+  if (tag == 0 && !target.empty()) tag = view.HyperlinkTargets.Add(target, codePage);
 }
 
 // The builder's settings of an import run; a .docx goes through the same builder.

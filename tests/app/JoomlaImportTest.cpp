@@ -22,10 +22,10 @@
 namespace pennaro::test {
 namespace {
 
-class JoomlaImport : public DatabaseTest {
+class JoomlaImport : public ScratchDatabaseTest {
  protected:
   void SetUp() override {
-    DatabaseTest::SetUp();
+    ScratchDatabaseTest::SetUp();
     if (HasFatalFailure()) return;
     database_ = std::make_unique<JoomlaDatabase>(server());
     ASSERT_TRUE(database_->ready());
@@ -63,6 +63,13 @@ class JoomlaImport : public DatabaseTest {
                                "CAST(`publish_up` AS CHAR) AS publish_up_text, CAST(`publish_down` AS CHAR) AS publish_down_text, "
                                "CAST(`checked_out_time` AS CHAR) AS checked_out_time_text FROM `%1content` ORDER BY `id`")
                                .arg(prefix));
+  }
+
+  // pennaro-import's connection arguments for the Joomla database, then these.
+  QStringList ToolArguments(const QStringList& more) const {
+    return QStringList{U("--server"), server().host + QLatin1Char(':') + QString::number(server().port), U("--database"),
+                       database_->name(), U("--user"), server().user} +
+           more;
   }
 
   std::unique_ptr<JoomlaDatabase> database_;
@@ -419,6 +426,81 @@ TEST_F(JoomlaImport, LookupListsAreTheCategoryTreeAndUnblockedUsers) {
   EXPECT_TRUE(LookupOffers(connection_.Handle(), site.CategoriesStatement(), 9));
   EXPECT_FALSE(LookupOffers(connection_.Handle(), site.CategoriesStatement(), 10));
   EXPECT_FALSE(LookupOffers(connection_.Handle(), site.UsersStatement(), 43));
+}
+
+// pennaro-import on 1.6+ sites: --prefix among several, no --section, the category and author
+// checked as the window lists them, --state, --access and --language, alias notes on stderr.
+TEST_F(JoomlaImport, ImportToolChoosesTheSiteAndChecksItsOptions) {
+  database_->AddSite(TSiteKind::Joomla3, U("a_"), U("3.10.12"));
+  database_->AddSite(TSiteKind::Joomla4, U("b_"), U("5.4.4"));
+  database_->Exec(U("INSERT INTO `b_content` (`title`, `alias`, `introtext`, `fulltext`, `catid`, `created`, `modified`, "
+                    "`images`, `urls`, `attribs`, `metadesc`, `metadata`, `language`) VALUES "
+                    "('Taken', 'news', '', '', 2, NOW(), NOW(), '', '', '', '', '', '*')"));
+  const QString dir = QString::fromStdString(folder_.Path());
+  folder_.Write("News.txt", "Hello");
+  struct Case {
+    const char* what;
+    QStringList arguments;
+    int exitCode;
+    const char* err;  // a part of stderr
+  };
+  const Case cases[] = {
+      {"several sites, no prefix", ToolArguments({U("--category"), U("2"), U("--author"), U("44"), dir}), 1,
+       "holds 2 Joomla sites (table prefixes a_, b_): choose one"},
+      {"no such prefix", ToolArguments({U("--prefix"), U("c_"), U("--category"), U("2"), U("--author"), U("44"), dir}), 1,
+       "no Joomla site with the table prefix c_"},
+      {"a section", ToolArguments({U("--prefix"), U("b_"), U("--section"), U("1"), U("--category"), U("2"), U("--author"), U("44"), dir}),
+       1, "--section: the Joomla 5.4.4 site, table prefix b_ has no sections"},
+      {"a banners category", ToolArguments({U("--prefix"), U("b_"), U("--category"), U("10"), U("--author"), U("44"), dir}), 1,
+       "--category 10: b_categories has no row with this id (content categories that are not trashed)"},
+      {"a trashed category", ToolArguments({U("--prefix"), U("a_"), U("--category"), U("11"), U("--author"), U("44"), dir}), 1,
+       "--category 11: a_categories has no row"},
+      {"a blocked author", ToolArguments({U("--prefix"), U("b_"), U("--category"), U("2"), U("--author"), U("43"), dir}), 1,
+       "--author 43: b_users has no row with this id (users who are not blocked)"},
+      {"state 2", ToolArguments({U("--prefix"), U("b_"), U("--category"), U("2"), U("--author"), U("44"), U("--state"), U("2"), dir}), 1,
+       "--state must be 0 or 1, not '2'"},
+      {"a bad language", ToolArguments({U("--prefix"), U("b_"), U("--category"), U("2"), U("--author"), U("44"), U("--language"), U("english"), dir}),
+       1, "--language must be a language tag"},
+      {"access 0", ToolArguments({U("--prefix"), U("b_"), U("--category"), U("2"), U("--author"), U("44"), U("--access"), U("0"), dir}), 1,
+       "--access must be the id of a view level"},
+      {"1.5 takes no access", ImportToolArguments() << U("--access") << U("2") << dir, 1,
+       "--access applies to Joomla 1.6 and later; this is a Joomla 1.0/1.5 site, table prefix jos_"},
+      {"1.5 needs its section", QStringList{U("--server"), server().host + QLatin1Char(':') + QString::number(server().port),
+                                            U("--database"), Scratch(), U("--user"), server().user, U("--category"), U("1"),
+                                            U("--author"), U("62"), dir},
+       1, "missing --section"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ToolResult r = RunImportTool(c.arguments, server().password);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(c.err)) << r.err.toStdString();
+  }
+  EXPECT_EQ(database_->Value(U("SELECT COUNT(*) FROM `a_content`")).toInt(), 0);
+  EXPECT_EQ(database_->Value(U("SELECT COUNT(*) FROM `b_content`")).toInt(), 1);
+
+  const ToolResult r = RunImportTool(ToolArguments({U("--prefix"), U("b_"), U("--category"), U("8"), U("--author"), U("42"),
+                                                    U("--state"), U("0"), U("--access"), U("2"), U("--language"), U("en-GB"), dir}),
+                                     server().password);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.endsWith("Articles imported\n")) << r.out.toStdString();
+  auto rows = database_->Rows(U("SELECT * FROM `b_content` WHERE `catid` = 8"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(Text(rows[0], "state"), U("0"));
+  EXPECT_EQ(Text(rows[0], "access"), U("2"));
+  EXPECT_EQ(Text(rows[0], "language"), U("en-GB"));
+  EXPECT_EQ(Text(rows[0], "alias"), U("news"));  // taken in category 2 only
+  EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+
+  // In category 2 the alias is taken: the note names the file and both aliases.
+  const ToolResult taken = RunImportTool(
+      ToolArguments({U("--prefix"), U("b_"), U("--category"), U("2"), U("--author"), U("42"), dir}), server().password);
+  ASSERT_EQ(taken.exitCode, 0) << taken.err.toStdString();
+  EXPECT_TRUE(taken.err.contains(QByteArray("News.txt: the alias \"news\" is taken in the category; stored as \"news-2\"")))
+      << taken.err.toStdString();
+  EXPECT_EQ(database_->Value(U("SELECT `alias` FROM `b_content` WHERE `catid` = 2 ORDER BY `id` DESC LIMIT 1")).toString(),
+            U("news-2"));
+  EXPECT_EQ(AssetTreeProblems(*database_, U("b_")), std::vector<std::string>());
 }
 
 }  // namespace

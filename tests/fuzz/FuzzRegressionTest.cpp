@@ -42,6 +42,13 @@ const Finding kFindings[] = {
     {"rtf_article/metafile-of-gigabytes.rtf", FuzzRtfArticle, 2},
     // A line spacing whose hundredfold overflowed an int in the paragraph style.
     {"rtf_article/line-spacing-overflow.rtf", FuzzRtfArticle, 2},
+    // Picture data that does not decode ended the article at the picture (result 10, the words
+    // after it lost): now it is no picture and the article goes on.
+    {"rtf_article/jpeg-without-start-of-image.rtf", FuzzRtfArticle, 3},
+    {"rtf_article/jpeg-with-zero-length-table.rtf", FuzzRtfArticle, 3},
+    {"rtf_article/packed-dib-a-few-bytes-short.rtf", FuzzRtfArticle, 3},
+    {"rtf_article/run-length-dib-that-cannot-be.rtf", FuzzRtfArticle, 3},
+    {"rtf_article/bitmap-without-its-bits.rtf", FuzzRtfArticle, 3},
 };
 
 std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {

@@ -77,8 +77,8 @@ TEST_F(HTMLPictures, ImgElementAttributes) {
        "<img align=absmiddle src=\"1.jpg\">"},
       {"alternative text is escaped as an attribute", [](TDVGraphicItemInfo& p) { p.Alt = "a\"b <&> c"; },
        "<img alt=\"a&quot;b &lt;&amp;&gt; c\" src=\"1.jpg\">"},
-      {"quotes of a hint become apostrophes", [](TDVGraphicItemInfo& p) { p.SetHint("a\"b"); },
-       "<img title=\"a'b\" src=\"1.jpg\">"},
+      {"a hint is escaped as an attribute too", [](TDVGraphicItemInfo& p) { p.SetHint("a\"b <&>"); },
+       "<img title=\"a&quot;b &lt;&amp;&gt;\" src=\"1.jpg\">"},
       {"spacing", [](TDVGraphicItemInfo& p) { p.SetSpacing(5); }, "<img hspace=5 vspace=5 src=\"1.jpg\">"},
       {"every part in order",
        [](TDVGraphicItemInfo& p) {
@@ -384,13 +384,6 @@ TEST_F(HTMLPictures, AFailedWriteLeavesNoHalfFile) {
   std::signal(SIGXFSZ, previous);
   EXPECT_FALSE(saved_ok);
   EXPECT_EQ(Files(), (std::vector<std::string>{"a.html"}));
-}
-
-TEST(EscapeHTMLAttribute, EntitiesForMarkupAndQuotes) {
-  EXPECT_EQ(EscapeHTMLAttribute("a\"b"), "a&quot;b");
-  EXPECT_EQ(EscapeHTMLAttribute("<&>'"), "&lt;&amp;&gt;'");
-  EXPECT_EQ(EscapeHTMLAttribute("caf\xE9"), "caf\xE9");
-  EXPECT_EQ(EscapeHTMLAttribute(""), "");
 }
 
 }  // namespace

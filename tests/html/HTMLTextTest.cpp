@@ -41,6 +41,24 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"1234567  90 <tag> & more", "1234567&nbsp; 90 &lt;tag&gt; &amp; more"},
                       EscapeCase{"12345678 " "  end", "12345678&nbsp;&nbsp; end"}));
 
+class EscapeHTMLAttributeCases : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeHTMLAttributeCases, Escapes) { EXPECT_EQ(EscapeHTMLAttribute(GetParam().text), GetParam().expected); }
+
+// Spaces stay (no &nbsp; in a value); apostrophes stay, as every value is in double quotes.
+INSTANTIATE_TEST_SUITE_P(
+    Table, EscapeHTMLAttributeCases,
+    ::testing::Values(EscapeCase{"", ""}, EscapeCase{"Tom &amp; Jerry", "Tom &amp;amp; Jerry"},
+                      EscapeCase{"Tom & Jerry", "Tom &amp; Jerry"}, EscapeCase{"a\"b", "a&quot;b"},
+                      EscapeCase{"<&>'", "&lt;&amp;&gt;'"}, EscapeCase{"a  b\t", "a  b\t"},
+                      EscapeCase{"caf\xE9", "caf\xE9"},
+                      EscapeCase{"\" onmouseover=\"x", "&quot; onmouseover=&quot;x"}));
+
+TEST(HTMLTitleAttribute, TheEscapedTextInTitle) {
+  EXPECT_EQ(HTMLTitleAttribute(""), "");
+  EXPECT_EQ(HTMLTitleAttribute("Tom & \"Jerry\""), "title=\"Tom &amp; &quot;Jerry&quot;\"");
+}
+
 // The escaping rules applied literally, one replacement pass after the other.
 std::string EscapeLiterally(std::string s) {
   auto replaceAll = [&s](const std::string& from, const std::string& to) {
@@ -309,6 +327,12 @@ TEST_F(FontTagsTest, FaceNameConvertedToUtf8OnRequest) {
   face.Charset = 204;
   face.FontName = "\xC0";
   EXPECT_EQ(GetFontOpenTags(*style_, 6, kAbs, true), "<font size=2 color=\"#000000\" face=\"\xD0\x90\">");
+}
+
+// A font name comes from the article: it cannot end the attribute.
+TEST_F(FontTagsTest, FaceNameEscapedAsAnAttribute) {
+  Add().FontName = "A\" onmouseover=\"x&<>";
+  EXPECT_EQ(GetFontOpenTags(*style_, 6, kRel, false), "<font face=\"A&quot; onmouseover=&quot;x&amp;&lt;&gt;\">");
 }
 
 }  // namespace

@@ -251,12 +251,12 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     LinksAndHints, BodyCases,
     ::testing::Values(
-        BodyCase{"JumpWithHint", [](Doc& d) { d.Text("text", 4).SetHint("say \"hi\""); },
-                 Body("<div><a title=\"say 'hi'\"><font color=\"#008000\"><u>text</u></font></a></div>\r\n")},
+        BodyCase{"JumpWithHint", [](Doc& d) { d.Text("text", 4).SetHint("say \"hi\" & <b>"); },
+                 Body("<div><a title=\"say &quot;hi&quot; &amp; &lt;b&gt;\"><font color=\"#008000\"><u>text</u></font></a></div>\r\n")},
         BodyCase{"JumpWithoutHintGetsNoAnchor", [](Doc& d) { d.Text("text", 5); },
                  Body("<div><font color=\"#008000\"><u>text</u></font></div>\r\n")},
         BodyCase{"HintOnPlainText", [](Doc& d) { d.Text("text").SetHint("a\"b"); },
-                 Body("<div><span title=\"a'b\">text</span></div>\r\n")},
+                 Body("<div><span title=\"a&quot;b\">text</span></div>\r\n")},
         BodyCase{"HintOutsideTheFontTags", [](Doc& d) { d.Text("t", 1).SetHint("h"); },
                  Body("<div><span title=\"h\"><font color=\"#0000ff\"><b>t</b></font></span></div>\r\n")},
         BodyCase{"HintOnExcludedTextWritesNothing",
@@ -328,10 +328,10 @@ INSTANTIATE_TEST_SUITE_P(
                    TDVBreakItemInfo& line = d.Break();
                    line.LineWidth = 2;
                    line.Color = clRed;
-                   line.SetHint("a\"b");
+                   line.SetHint("a\"b<&>");
                    d.Break().SetHint("h");
                  },
-                 Body("<hr noshade size=2 title=\"a'b\" color=\"#ff0000\">\r\n<hr noshade title=\"h\" size=1>\r\n")}),
+                 Body("<hr noshade size=2 title=\"a&quot;b&lt;&amp;&gt;\" color=\"#ff0000\">\r\n<hr noshade title=\"h\" size=1>\r\n")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -457,14 +457,14 @@ TEST(SaveHTML, Utf8OptionConvertsTextFromItsCodePage) {
 
   EXPECT_EQ(Save(d.view, {TDVSaveOption::dvsoUTF8}),
             kHead + Body("<div>caf\xC3\xA9 \xE2\x82\xAC \xD0\x9F\xD1\x80"
-                         "<span title=\"\xC3\xA9'\"><font face=\"Caf\xC3\xA9\">&lt;\xC3\xA9&gt;</font></span>"
+                         "<span title=\"\xC3\xA9&quot;\"><font face=\"Caf\xC3\xA9\">&lt;\xC3\xA9&gt;</font></span>"
                          "\xD0\x96\xC2\xB7\xC2\xB7\xC2\xB7\xC2\xB7\xC2\xB7\xC2\xB7\xC2\xB7\xC2\xB7"
                          "<i>\xC3\xA9</i>\xEF\x81\xA1</div>\r\n") +
                 kEnd);
   // Without the option the bytes stay as they are.
   EXPECT_EQ(Save(d.view),
             kHead + Body("<div>caf\xE9 \x80 \xCF\xF0"
-                         "<span title=\"\xE9'\"><font face=\"Caf\xE9\">&lt;\xE9&gt;</font></span>"
+                         "<span title=\"\xE9&quot;\"><font face=\"Caf\xE9\">&lt;\xE9&gt;</font></span>"
                          "&#1046;\xB7\xB7\xB7\xB7\xB7\xB7\xB7\xB7<i>\xE9</i>a</div>\r\n") +
                 kEnd);
 }

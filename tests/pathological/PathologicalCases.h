@@ -27,6 +27,7 @@ struct ConvertRun {
   double seconds = 0;     // wall time
   std::int64_t peakRssBytes = 0;
   std::int64_t inputBytes = 0;
+  std::int64_t outputBytes = 0;  // of the HTML file (its pictures not counted)
   std::string errorText;  // what it printed on standard error
 };
 
@@ -37,6 +38,9 @@ ConvertRun RunConvert(const std::string& convertExe, const PathologicalCase& c, 
 
 // Peak memory allowed per input byte, with 100 MB on top.
 inline constexpr std::int64_t kBytesPerInputByte = 64;
+
+// The HTML of any article stays within this multiple of its input.
+inline constexpr std::int64_t kOutputPerInputByte = 100;
 
 // The memory a case must stay within.
 inline std::int64_t PeakRssLimit(std::int64_t inputBytes) { return kBytesPerInputByte * inputBytes + 100 * 1024 * 1024; }

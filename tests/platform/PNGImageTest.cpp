@@ -57,6 +57,27 @@ TEST(PNGImage, DecodesTheFixture) {
   EXPECT_EQ(png.Pixel(1, 1), 0xFFFFFFFFu);
 }
 
+// 16-bit colours as stored: the high byte of each (libpng would take the values for linear light
+// and give (232, 99, 100) for (208, 32, 32)).
+TEST(PNGImage, SixteenBitColoursAsStored) {
+  struct Case {
+    const char* file;
+    std::vector<std::uint32_t> pixels;
+  };
+  const Case cases[] = {
+      {"rgb16.png", {0xFFD02020, 0xFF0080FF}},
+      // Half transparent: the alpha its high byte too, the colour not premultiplied.
+      {"rgba16.png", {0x80D02020}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TPNGImage png;
+    ASSERT_TRUE(png.LoadFromBytes(PictureFixture(c.file)));
+    ASSERT_EQ(png.Width() * png.Height(), static_cast<int>(c.pixels.size()));
+    for (int x = 0; x < png.Width(); ++x) EXPECT_EQ(png.Pixel(x, 0), c.pixels[static_cast<std::size_t>(x)]) << x;
+  }
+}
+
 TEST(PNGImage, BlendsTransparentPixelsOverTheBackground) {
   // Opaque red, fully transparent, half-transparent blue, quarter-opaque green.
   const std::vector<std::uint32_t> argb = {0xFFFF0000, 0x00123456, 0x800000FF, 0x4000FF00};

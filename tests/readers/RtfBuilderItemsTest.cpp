@@ -101,6 +101,44 @@ std::string Pict(const std::string& keywords, const std::string& hex) {
   return "{\\pict" + keywords + " " + hex + "}";
 }
 
+struct SizeCase {
+  const char* name;
+  std::string keywords;  // of a \\pict of tiny.jpg, 16 x 8 pixels
+  std::string img;
+};
+
+class PictureSizes : public BuilderTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(PictureSizes, Img) {
+  EXPECT_EQ(ArticleBody(kHead + Pict(GetParam().keywords, PictureHex("tiny.jpg")) + "}"),
+            "<div>" + GetParam().img + "</div>\r\n");
+}
+
+// The goal size is the size the writer meant (at 96 pixels an inch, 15 twips a pixel).
+INSTANTIATE_TEST_SUITE_P(
+    Table, PictureSizes,
+    ::testing::Values(
+        SizeCase{"own size", "\\jpegblip", "<img src=\"1.jpg\">"},
+        SizeCase{"goal size without scales", "\\jpegblip\\picwgoal1440\\pichgoal720",
+                 "<img width=96 height=48 src=\"1.jpg\">"},
+        SizeCase{"a goal size that is the own size writes none", "\\jpegblip\\picwgoal240\\pichgoal120",
+                 "<img src=\"1.jpg\">"},
+        SizeCase{"goal size scaled", "\\jpegblip\\picwgoal1440\\pichgoal720\\picscalex50\\picscaley25",
+                 "<img width=48 height=12 src=\"1.jpg\">"},
+        SizeCase{"one scale scales one side of the goal size", "\\jpegblip\\picwgoal1440\\pichgoal720\\picscalex50",
+                 "<img width=48 height=48 src=\"1.jpg\">"},
+        SizeCase{"one goal size alone is none", "\\jpegblip\\picwgoal1440\\picscaley200",
+                 "<img width=16 height=16 src=\"1.jpg\">"},
+        SizeCase{"a scale of 2 000 000 000 % shrinks to the largest sane side",
+                 "\\jpegblip\\picscalex2000000000\\picscaley2000000000", "<img width=6324 height=3162 src=\"1.jpg\">"},
+        SizeCase{"so does one of one side, the other in proportion", "\\jpegblip\\picscalex2000000000",
+                 "<img width=6324 height=1 src=\"1.jpg\">"},
+        SizeCase{"and a goal size of kilometres", "\\jpegblip\\picwgoal2000000000\\pichgoal1000000000",
+                 "<img width=6324 height=3162 src=\"1.jpg\">"},
+        SizeCase{"a negative or zero scale keeps the own size", "\\jpegblip\\picscalex-50\\picscaley0",
+                 "<img src=\"1.jpg\">"}),
+    CaseName());
+
 TEST_F(BuilderTest, EmbeddedPictures) {
   const std::string jpeg = PictureHex("tiny.jpg");
   const std::string wmf = PictureHex("vector.wmf");
@@ -120,7 +158,7 @@ TEST_F(BuilderTest, EmbeddedPictures) {
 
   const auto& scaled = static_cast<const TDVGraphicItemInfo&>(view.Data().GetItem(2));
   EXPECT_EQ(scaled.ImageWidth, RTFRoundDiv(std::int64_t(scaled.Image->Width()) * 50, 100));
-  EXPECT_EQ(scaled.ImageHeight, 0) << "only the scaled side gets a display size";
+  EXPECT_EQ(scaled.ImageHeight, scaled.Image->Height()) << "the other side keeps its own size";
 
   // A metafile always gets its display size: the goal size (720 x 360 twips = 48 x 24 pixels),
   // scaled.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "RtfBuilderTestSupport.h"
 #include "html/HTMLLinkTargets.h"
@@ -15,6 +16,10 @@ const std::string kHead = "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}\\f
 std::string Link(const std::string& instruction, const std::string& result) {
   return "{\\field{\\*\\fldinst " + instruction + "}{\\fldrslt " + result + "}}";
 }
+
+const std::string kTip255(255, 't');
+const std::string kTarget2083 = "http://x/" + std::string(2083 - 9, 'p');
+const std::string kFont31 = std::string(31, 'F');
 
 struct LinkCase {
   const char* name;
@@ -67,6 +72,40 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"so is a path to another host", Link("HYPERLINK \"//evil.example/x\"", "x"), "<div>x</div>\r\n"},
         LinkCase{"a refused target keeps its hint", Link("HYPERLINK \"file:///etc/passwd\" \\\\o \"tip\"", "x"),
                  "<div><a title=\"tip\">x</a></div>\r\n"},
+        // Every attribute of an article's own text goes through the attribute escaper.
+        LinkCase{"a screen tip is escaped as an attribute", Link("HYPERLINK \"http://x/\" \\\\o \"Tom & Jerry <3>\"", "x"),
+                 "<div><a href=\"http://x/\" title=\"Tom &amp; Jerry &lt;3&gt;\">x</a></div>\r\n"},
+        LinkCase{"so is the tip of a refused target", Link("HYPERLINK \"file:///x\" \\\\o \"&amp;\"", "x"),
+                 "<div><a title=\"&amp;amp;\">x</a></div>\r\n"},
+        LinkCase{"and a font name", "{\\fonttbl{\\f1 Evil\" onclick=\"x&<>;}}\\f1 x",
+                 "<div><font face=\"Evil&quot; onclick=&quot;x&amp;&lt;&gt;\">x</font></div>\r\n"},
+        // What one run may repeat is bounded, and the runs of one link share one anchor.
+        LinkCase{"the runs of a link share its anchor",
+                 Link("HYPERLINK \"http://x/\" \\\\o \"tip\"", "a{\\b b}c{\\i d}"),
+                 "<div><a href=\"http://x/\" title=\"tip\">a<b>b</b>c<i>d</i></a></div>\r\n"},
+        LinkCase{"two links to one target side by side share it too",
+                 Link("HYPERLINK \"http://x/\"", "a") + Link("HYPERLINK \"http://x/\"", "{\\b b}") + "\\par " +
+                     Link("HYPERLINK \"http://x/\"", "c"),
+                 "<div><a href=\"http://x/\">a<b>b</b></a></div>\r\n<div><a href=\"http://x/\">c</a></div>\r\n"},
+        LinkCase{"a line break, a bookmark and plain text end the shared anchor",
+                 Link("HYPERLINK \"http://x/\"", "a\\line b{\\*\\bkmkstart m}c") + "d",
+                 "<div><a href=\"http://x/\">a</a><br>\r\n<a href=\"http://x/\">b</a>\r\n<a name=DocViewCheckpoint0></a>\r\n"
+                 "<a href=\"http://x/\">c</a>d</div>\r\n"},
+        LinkCase{"runs with the same hint share its span",
+                 Link("hyperlink \"http://x/\" \\\\o \"tip\"", "a{\\b b}"),
+                 "<div><span title=\"tip\">a<b>b</b></span></div>\r\n"},
+        LinkCase{"a screen tip is kept to 255 characters",
+                 Link("HYPERLINK \"http://x/\" \\\\o \"" + kTip255 + "xyz\"", "a"),
+                 "<div><a href=\"http://x/\" title=\"" + kTip255 + "\">a</a></div>\r\n"},
+        LinkCase{"a target of 2083 characters gets its href", Link("HYPERLINK \"" + kTarget2083 + "\"", "a"),
+                 "<div><a href=\"" + kTarget2083 + "\">a</a></div>\r\n"},
+        LinkCase{"a longer one none", Link("HYPERLINK \"" + kTarget2083 + "p\" \\\\o \"tip\"", "a"),
+                 "<div><a title=\"tip\">a</a></div>\r\n"},
+        LinkCase{"so does a longer bookmark link",
+                 "{\\*\\bkmkstart " + std::string(2083, 'b') + "}x" + Link("HYPERLINK \\\\l \"" + std::string(2083, 'b') + "\"", "a"),
+                 "<div>\r\n<a name=DocViewCheckpoint0></a>\r\nxa</div>\r\n"},
+        LinkCase{"a font name is kept to 31 characters", "{\\fonttbl{\\f1 " + kFont31 + "GH;}}\\f1 x",
+                 "<div><font face=\"" + kFont31 + "\">x</font></div>\r\n"},
         LinkCase{"a lower-case instruction makes no link", Link("hyperlink \"http://x.org/\" \\\\o \"tip\"", "x"),
                  "<div><span title=\"tip\">x</span></div>\r\n"}),
     CaseName());
@@ -92,6 +131,20 @@ TEST_F(BuilderTest, TheItemsOfOneLinkShareItsScreenTip) {
   EXPECT_NE(first.StyleNo, second.StyleNo);
   EXPECT_EQ(first.Hint(), "a long tip");
   EXPECT_EQ(&first.Hint(), &second.Hint());
+}
+
+TEST_F(BuilderTest, TheHookStartsFromTheTagItGaveTheLinksEarlierRuns) {
+  std::vector<int> presets;
+  view.OnReadHyperlink = [&](TDocView&, const std::string&, const std::string&, TDVLoadFormat, CodePage, int&,
+                             int& tag, std::string&) {
+    presets.push_back(tag);
+    tag = 7;
+  };
+  ASSERT_EQ(Load(kHead + Link("HYPERLINK \"http://a/\"", "a{\\b b}{\\i c}") + Link("HYPERLINK \"http://b/\"", "d") +
+                 "}"),
+            rtf_rr_Ok);
+  EXPECT_EQ(presets, (std::vector<int>{0, 7, 7, 0}));
+  EXPECT_EQ(view.Data().GetItem(2).Tag(), 7);
 }
 
 TEST_F(BuilderTest, WithoutTheHookLinksHaveTagZeroAndNoHref) {

@@ -101,18 +101,67 @@ TEST(RtfPictures, EveryKindWithItsGraphic) {
   });
 }
 
-TEST(RtfPictures, DataThatMakesNoGraphicIsResult10) {
+// The data's signature decides the format; the keyword only when the data shows none.
+TEST(RtfPictures, TheDataDecidesTheFormatNotTheKeyword) {
+  const std::string tail = "endparsing";
   RunCases({
-      {"text before is delivered, then the JPEG fails", "{\\rtf1 A{\\pict\\jpegblip 0102}B}",
-       {R"(text 2 "A")", "result 10"}},
-      {"enhanced metafile bytes as a Windows metafile: Invalid metafile",
-       Pict("\\wmetafile8\\picw100\\pich100", PictureHex("onebitmap.emf")), {"result 10"}},
-      {"standard Windows metafile as an enhanced one", Pict("\\emfblip", PictureHex("vector.wmf")), {"result 10"}},
-      {"JPEG bytes as a DIB", Pict("\\dibitmap0", PictureHex("tiny.jpg")), {"result 10"}},
-      {"half a DIB", Pict("\\dibitmap0", PackedDibHex("rgb24.bmp").substr(0, 100)), {"result 10"}},
-      {"too few bits for a device-dependent bitmap", Pict("\\wbitmap0\\picw100\\pich100", "00"), {"result 10"}},
-      {"device-dependent bitmap of no size", Pict("\\wbitmap0", "00"), {"result 10"}},
-      {"PNG data under a JPEG keyword", Pict("\\jpegblip", PictureHex("tiny.png")), {"result 10"}},
+      {"GIF under the PNG keyword", Pict("\\pngblip", PictureHex("tiny.gif")),
+       {Line(2, 1, "w=0 h=0 goal=0x0 scale=100x100 data=63 shp=0 graphic=png size=3x2"), tail, "result 0"}},
+      {"JPEG under the PNG keyword", Pict("\\pngblip", PictureHex("tiny.jpg")),
+       {Line(2, 1, "w=0 h=0 goal=0x0 scale=100x100 data=181 shp=0 graphic=jpeg size=16x8"), tail, "result 0"}},
+      {"PNG under the JPEG keyword", Pict("\\jpegblip", PictureHex("tiny.png")),
+       {Line(2, 2, "w=0 h=0 goal=0x0 scale=100x100 data=75 shp=0 graphic=png size=2x2"), tail, "result 0"}},
+      {"JPEG bytes as a DIB", Pict("\\dibitmap0", PictureHex("tiny.jpg")),
+       {Line(2, 6, "w=0 h=0 goal=0x0 scale=100x100 data=195 shp=0 graphic=jpeg size=16x8"), tail, "result 0"}},
+      {"a whole bitmap file under the PNG keyword", Pict("\\pngblip", PictureHex("rgb24.bmp")),
+       {Line(2, 1, "w=0 h=0 goal=0x0 scale=100x100 data=78 shp=0 graphic=bitmap size=3x2"), tail, "result 0"}},
+      {"a packed DIB under the JPEG keyword", Pict("\\jpegblip", PackedDibHex("pal8.bmp")),
+       {Line(2, 2, "w=0 h=0 goal=0x0 scale=100x100 data=80 shp=0 graphic=bitmap size=5x3"), tail, "result 0"}},
+      {"enhanced metafile bytes as a Windows metafile",
+       Pict("\\wmetafile8\\picw100\\pich100", PictureHex("onebitmap.emf")),
+       {Line(2, 5, "w=0 h=0 goal=0x0 scale=100x100 data=260 shp=0 graphic=metafile size=96x48"), tail, "result 0"}},
+      {"a standard Windows metafile as an enhanced one", Pict("\\emfblip\\picw2540\\pich2540", PictureHex("vector.wmf")),
+       {Line(2, 0, "w=96 h=96 goal=0x0 scale=100x100 data=76 shp=0 graphic=metafile size=96x96"), tail, "result 0"}},
+      {"a GIF in a Macintosh picture", Pict("\\macpict", PictureHex("tiny.gif")),
+       {Line(2, 3, "w=0 h=0 goal=0x0 scale=100x100 data=63 shp=0 graphic=png size=3x2"), tail, "result 0"}},
+      {"raw bits keep their keyword", Pict("\\wbitmap0\\picw3\\pich2\\wbmbitspixel1", "a0004000"),
+       {Line(2, 7, "w=0 h=0 goal=0x0 scale=100x100 data=4 shp=0 graphic=bitmap size=3x2"), tail, "result 0"}},
+  });
+}
+
+// Picture data that decodes as nothing is no picture (the picture handler gets none), and the
+// article goes on after it.
+TEST(RtfPictures, UndecodableDataIsNoPictureAndTheTextGoesOn) {
+  auto around = [](const std::string& keywords, const std::string& data) {
+    return "{\\rtf1 A{\\pict" + keywords + "\r\n" + data + "}B}";
+  };
+  auto none = [](int kind, int bytes) {
+    return Line(0, kind, "w=0 h=0 goal=0x0 scale=100x100 data=" + std::to_string(bytes) +
+                             " shp=0 graphic=none size=0x0");
+  };
+  const std::string a = R"(text 2 "A")", tail = "endparsing", b = R"(text 0 "B")";
+  // A DIB header of 2 x 2 pixels, top-down (which run-length bits cannot be), 8 bits, run-length
+  // compressed, two colours.
+  const std::string rle8 = "28000000" "02000000" "feffffff" "0100" "0800" "01000000" "00000000" "00000000" "00000000"
+                           "02000000" "00000000" "00000000" "ffffff00";
+  RunCases({
+      {"a JPEG without its start of image", around("\\jpegblip", "0102"), {a, none(2, 2), tail, b, "result 0"}},
+      {"a JPEG with a zero-length table", around("\\jpegblip", "ffd8ffdb0000ffc0001108000a000a03012200021101031101"),
+       {a, none(2, 25), tail, b, "result 0"}},
+      {"a packed DIB a few bytes short", around("\\dibitmap0", PackedDibHex("rgb24.bmp").substr(0, 100)),
+       {a, none(6, 64), tail, b, "result 0"}},
+      {"a run-length DIB that cannot be", around("\\dibitmap0", rle8 + "0001"), {a, none(6, 64), tail, b, "result 0"}},
+      {"a device-dependent bitmap without its bits", around("\\wbitmap0\\picw100\\pich100", "00"),
+       {a, none(7, 1), tail, b, "result 0"}},
+      {"a device-dependent bitmap of no size", around("\\wbitmap0", "00"), {a, none(7, 1), tail, b, "result 0"}},
+      {"an enhanced metafile that is none", around("\\emfblip", "0102"), {a, none(0, 2), tail, b, "result 0"}},
+      {"a Windows metafile that is none", around("\\wmetafile8", "0102"), {a, none(5, 2), tail, b, "result 0"}},
+      {"a GIF cut short", around("\\pngblip", PictureHex("tiny.gif").substr(0, 60)), {a, none(1, 30), tail, b, "result 0"}},
+  });
+}
+
+TEST(RtfPictures, WhatStillEndsTheParse) {
+  RunCases({
       {"a picture inside a picture", "{\\rtf1{\\pict\\jpegblip{\\pict\\jpegblip}}}", {"result 10"}},
       {"the input ends inside picture data", "{\\rtf1 A{\\pict\\pngblip 00112233", {"result 3"}},
   });

@@ -77,6 +77,7 @@ const TDVRTFBuilder::TDVRTFFieldMemo& TDVRTFBuilder::FieldMemo() const {
                                ? nullptr
                                : std::make_shared<const std::string>(fieldMemo_.field.ScreenTip);
     fieldMemo_.inHyperlink = instruction.find("HYPERLINK") != std::string::npos;
+    fieldMemo_.tag = 0;
     fieldMemo_.version = instruction.Version();
   }
   return fieldMemo_;
@@ -137,6 +138,8 @@ bool TDVRTFBuilder::ParseHyperlinkField(TDVRTFHyperlinkField& field) const {
     std::size_t end = 0;
     std::string argument = SwitchArgument(extras, i + 1, end);
     if (letter == 'o') {
+      // Every run of the link repeats its tip: it is kept to the length Word allows.
+      if (argument.size() > kMaxScreenTipLength) argument.resize(kMaxScreenTipLength);
       field.ScreenTip = std::move(argument);
     } else {
       location = std::move(argument);
@@ -155,9 +158,13 @@ bool TDVRTFBuilder::ParseHyperlinkField(TDVRTFHyperlinkField& field) const {
 
 void TDVRTFBuilder::ReadHyperlink(const TDVRTFHyperlinkField& field, int& styleNo, int& tag, std::string& itemText) {
   if (styleNo == dvikPicture) styleNo = dvikHotPicture;
+  // The hook starts from the tag it gave the field's earlier items, so it need not look a long
+  // target up again for every run.
+  tag = &field == &fieldMemo_.field ? fieldMemo_.tag : 0;
   if (component_.OnReadHyperlink)
     component_.OnReadHyperlink(component_, field.Target, field.Extras, TDVLoadFormat::dvlfRTF, reader_->CodePage(),
                                styleNo, tag, itemText);
+  if (&field == &fieldMemo_.field) fieldMemo_.tag = tag;
 }
 
 }  // namespace pennaro

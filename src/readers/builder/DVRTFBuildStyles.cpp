@@ -123,6 +123,7 @@ int TDVRTFBuilder::MatchTextStyle(bool unicode, bool isProtected, bool jump) {
 
   TFontInfo run;
   run.FontName = cp.FontNameOverride.empty() ? font.FaceName : cp.FontNameOverride;
+  if (run.FontName.size() > kMaxFontNameLength) run.FontName.resize(kMaxFontNameLength);
   run.Charset = RunCharset();
   run.Size = cp.Size == 0 ? 1 : cp.Size;
   run.Color = cp.Color;

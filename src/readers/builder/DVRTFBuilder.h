@@ -31,6 +31,11 @@ struct TDVRTFSavedDocument {
 };
 
 // What ParseHyperlinkField finds in a HYPERLINK instruction.
+// What one run may repeat of its font and link, so that the HTML of an article stays within a
+// small multiple of its size: a font record's face name, and Word's own limit for a screen tip.
+inline constexpr std::size_t kMaxFontNameLength = 31;
+inline constexpr std::size_t kMaxScreenTipLength = 255;
+
 struct TDVRTFHyperlinkField {
   std::string Target;
   std::string ScreenTip;
@@ -222,6 +227,7 @@ class TDVRTFBuilder {
     bool isLink = false;
     TDVRTFHyperlinkField field;
     std::shared_ptr<const std::string> screenTip;  // field.ScreenTip, for the items to share
+    int tag = 0;  // what the read-hyperlink hook gave the field's items so far
   };
   mutable TDVRTFFieldMemo fieldMemo_;
   // fieldMemo_ for the current field instruction (which must not be empty).

@@ -1,11 +1,13 @@
 // Embedded pictures and objects: their keywords, the decoding of their hexadecimal and binary
 // data, turning picture data into a graphic by kind, sizing, and delivery through OnNewPicture
 // and OnNewObject.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "platform/DIB.h"
 #include "platform/Metafiles.h"
+#include "platform/PictureFormat.h"
 #include "readers/rtf/DVRTFGraphicHooks.h"
 #include "readers/rtf/DVRTFReader.h"
 
@@ -189,58 +191,104 @@ TDVRTFReadResult TDVRTFReader::PictureHexRun(std::uint8_t first) {
   return rtf_rr_Ok;
 }
 
-std::unique_ptr<TGraphic> TDVRTFReader::LoadPictureGraphic(TDVRTFPicture& p) {
-  std::unique_ptr<TGraphic> graphic;
-  switch (p.PicKind) {
-    case rtf_pk_EMF:
-      graphic = MakeEmptyGraphic(TGraphicKind::Metafile);
-      if (!p.Data.empty()) LoadMetafile(As<TMetafile>(*graphic), p.Data, PixelsPerInch);
-      break;
-    case rtf_pk_PNG:
-      // Data libpng rejects, or a picture above the pixel cap, is delivered with no graphic,
-      // as a kind without a class is: it must not end the article.
-      graphic = MakeEmptyGraphic(TGraphicKind::PNGImage);
-      if (!p.Data.empty() && !As<TPNGImage>(*graphic).LoadFromBytes(p.Data)) graphic.reset();
-      break;
-    case rtf_pk_JPEG:
-      graphic = MakeEmptyGraphic(TGraphicKind::JPEGImage);
-      if (!p.Data.empty() && !As<TJPEGImage>(*graphic).LoadFromBytes(p.Data))
-        throw EInvalidGraphic("JPEG error");
-      break;
-    case rtf_pk_WMF:
-      graphic = MakeEmptyGraphic(TGraphicKind::Metafile);
-      As<TMetafile>(*graphic).SetBytes({}, false);
-      if (!p.Data.empty()) {
-        // Extents in hundredths of a millimetre.
-        if (p.PicW > 0 && p.PicH > 0) {
-          p.PixelW = RTFRoundDiv(std::int64_t{p.PicW} * PixelsPerInch, 2540);
-          p.PixelH = RTFRoundDiv(std::int64_t{p.PicH} * PixelsPerInch, 2540);
-        }
-        LoadWindowsMetafile(As<TMetafile>(*graphic), p.Data, p.PixelW, p.PixelH);
-        if (ExtractMetafileBitmaps) {
-          if (std::unique_ptr<TBitmap> bitmap = ExtractWindowsMetafileBitmap(p.Data)) graphic = std::move(bitmap);
-        }
-      }
-      break;
-    case rtf_pk_DIB:
+namespace {
+
+// The format a picture kind's keyword names, for data whose signature shows none.
+TPictureFormat FormatOfKind(std::uint8_t kind) {
+  switch (kind) {
+    case rtf_pk_EMF: return TPictureFormat::EMF;
+    case rtf_pk_PNG: return TPictureFormat::PNG;
+    case rtf_pk_JPEG: return TPictureFormat::JPEG;
+    case rtf_pk_WMF: return TPictureFormat::WMF;
+    case rtf_pk_DIB: return TPictureFormat::PackedDIB;
+    default: return TPictureFormat::Unknown;  // PICT, OS/2 metafile, device-dependent bitmap
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TGraphic> TDVRTFReader::DecodePicture(TDVRTFPicture& p, TPictureFormat format, std::string_view data) {
+  switch (format) {
+    case TPictureFormat::PNG:
+    case TPictureFormat::GIF: {
+      // Data that does not decode, or a picture above the pixel cap, has no graphic.
+      std::unique_ptr<TGraphic> graphic = MakeEmptyGraphic(TGraphicKind::PNGImage);
+      auto& image = As<TPNGImage>(*graphic);
+      if (!(format == TPictureFormat::PNG ? image.LoadFromBytes(data) : image.LoadGIFFromBytes(data))) return nullptr;
+      return graphic;
+    }
+    case TPictureFormat::JPEG: {
+      std::unique_ptr<TGraphic> graphic = MakeEmptyGraphic(TGraphicKind::JPEGImage);
+      if (!As<TJPEGImage>(*graphic).LoadFromBytes(std::string(data))) return nullptr;
+      return graphic;
+    }
+    case TPictureFormat::BitmapFile: return DecodeBitmapFile(data);
+    case TPictureFormat::PackedDIB: {
+      if (p.PicKind != rtf_pk_DIB) return DecodePackedDIB(data);
+      // The room left before the bits takes the file header the decoder reads.
       WriteBitmapFileHeader(p.Data);
-      graphic = MakeEmptyGraphic(TGraphicKind::Bitmap);
-      if (p.Data.size() > 14) {
-        std::unique_ptr<TBitmap> bitmap = DecodeBitmapFile(p.Data);
-        if (!bitmap) throw EInvalidGraphic("Invalid bitmap");
-        graphic = std::move(bitmap);
+      return DecodeBitmapFile(p.Data);
+    }
+    case TPictureFormat::EMF: {
+      std::unique_ptr<TGraphic> graphic = MakeEmptyGraphic(TGraphicKind::Metafile);
+      LoadMetafile(As<TMetafile>(*graphic), std::string(data), PixelsPerInch);
+      return graphic;
+    }
+    case TPictureFormat::WMF: {
+      std::unique_ptr<TGraphic> graphic = MakeEmptyGraphic(TGraphicKind::Metafile);
+      // Extents in hundredths of a millimetre.
+      if (p.PicW > 0 && p.PicH > 0) {
+        p.PixelW = RTFRoundDiv(std::int64_t{p.PicW} * PixelsPerInch, 2540);
+        p.PixelH = RTFRoundDiv(std::int64_t{p.PicH} * PixelsPerInch, 2540);
       }
-      break;
-    case rtf_pk_DDB:
-      graphic = MakeEmptyGraphic(TGraphicKind::Bitmap);
-      if (!p.Data.empty()) {
-        std::unique_ptr<TBitmap> bitmap = DecodeDDB(p.PicW, p.PicH, p.BmPlanes, p.BmBitsPixel, p.Data);
-        if (!bitmap) throw EInvalidGraphic("Invalid bitmap");
-        graphic = std::move(bitmap);
+      LoadWindowsMetafile(As<TMetafile>(*graphic), std::string(data), p.PixelW, p.PixelH);
+      if (ExtractMetafileBitmaps) {
+        if (std::unique_ptr<TBitmap> bitmap = ExtractWindowsMetafileBitmap(data)) return bitmap;
       }
-      break;
-    default:
-      break;  // Macintosh PICT, OS/2 metafile: no graphic
+      return graphic;
+    }
+    case TPictureFormat::Unknown: break;
+  }
+  if (p.PicKind == rtf_pk_DDB) return DecodeDDB(p.PicW, p.PicH, p.BmPlanes, p.BmBitsPixel, data);
+  return nullptr;  // Macintosh PICT, OS/2 metafile: no graphic
+}
+
+std::unique_ptr<TGraphic> TDVRTFReader::LoadPictureGraphic(TDVRTFPicture& p) {
+  // A \dibitmap's data starts after the room kept for its file header.
+  const std::size_t skip = p.PicKind == rtf_pk_DIB ? std::min<std::size_t>(14, p.Data.size()) : 0;
+  const std::string_view data = std::string_view(p.Data).substr(skip);
+  std::unique_ptr<TGraphic> graphic;
+  if (data.empty()) {
+    // No data: an empty graphic of the keyword's kind.
+    switch (p.PicKind) {
+      case rtf_pk_EMF: graphic = MakeEmptyGraphic(TGraphicKind::Metafile); break;
+      case rtf_pk_PNG: graphic = MakeEmptyGraphic(TGraphicKind::PNGImage); break;
+      case rtf_pk_JPEG: graphic = MakeEmptyGraphic(TGraphicKind::JPEGImage); break;
+      case rtf_pk_WMF:
+        graphic = MakeEmptyGraphic(TGraphicKind::Metafile);
+        As<TMetafile>(*graphic).SetBytes({}, false);
+        break;
+      case rtf_pk_DIB:
+        WriteBitmapFileHeader(p.Data);
+        graphic = MakeEmptyGraphic(TGraphicKind::Bitmap);
+        break;
+      case rtf_pk_DDB: graphic = MakeEmptyGraphic(TGraphicKind::Bitmap); break;
+      default: break;
+    }
+  } else {
+    // The data's own signature decides, the keyword only when it shows none or its data does
+    // not decode. Data that decodes as neither is no picture: the article goes on.
+    const TPictureFormat bySignature = PictureFormatOfBytes(data);
+    const TPictureFormat byKeyword = FormatOfKind(p.PicKind);
+    auto decode = [&](TPictureFormat format) -> std::unique_ptr<TGraphic> {
+      try {
+        return DecodePicture(p, format, data);
+      } catch (const EInvalidGraphic&) {
+        return nullptr;
+      }
+    };
+    graphic = decode(bySignature != TPictureFormat::Unknown ? bySignature : byKeyword);
+    if (!graphic && bySignature != TPictureFormat::Unknown && byKeyword != bySignature) graphic = decode(byKeyword);
   }
   if (p.GoalW != 0 && p.GoalH != 0) {
     p.PixelW = RTFRoundDiv(std::int64_t{p.GoalW} * PixelsPerInch, 1440);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Graphics.h"
+#include "platform/PictureFormat.h"
 #include "readers/rtf/DVRTFFirstIndex.h"
 #include "readers/rtf/DVRTFKeywords.h"
 #include "readers/rtf/DVRTFLists.h"
@@ -188,6 +189,8 @@ class TDVRTFReader {
   // The graphic of the picture's data by kind, with the picture's pixel size; throws when the
   // data cannot be made into one.
   std::unique_ptr<TGraphic> LoadPictureGraphic(TDVRTFPicture& p);
+  // The graphic of data (the picture's bytes) read as format, or none.
+  std::unique_ptr<TGraphic> DecodePicture(TDVRTFPicture& p, TPictureFormat format, std::string_view data);
   // Offers the field's kept linked picture; with an instruction, FieldInstruction shows it
   // during the call.
   void DeliverKeptFieldGraphic(const std::string* instruction);
