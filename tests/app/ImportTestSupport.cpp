@@ -220,7 +220,8 @@ QStringList ScratchDatabaseTest::ImportToolArguments(const char* section, const 
 }
 
 ToolResult ScratchDatabaseTest::RunImportTool(const QStringList& arguments, const std::optional<QString>& password,
-                                              const std::map<QString, QString>& extraEnvironment) const {
+                                              const std::map<QString, QString>& extraEnvironment,
+                                              const QStringList& launcher) const {
   QProcess tool;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove(QStringLiteral("PENNARO_PASSWORD"));
@@ -228,7 +229,10 @@ ToolResult ScratchDatabaseTest::RunImportTool(const QStringList& arguments, cons
   if (password) env.insert(QStringLiteral("PENNARO_PASSWORD"), *password);
   for (const auto& [name, value] : extraEnvironment) env.insert(name, value);
   tool.setProcessEnvironment(env);
-  tool.start(QStringLiteral(PENNARO_IMPORT_PATH), arguments);
+  if (launcher.isEmpty())
+    tool.start(QStringLiteral(PENNARO_IMPORT_PATH), arguments);
+  else
+    tool.start(launcher.front(), launcher.mid(1) << QStringLiteral(PENNARO_IMPORT_PATH) << arguments);
   ToolResult result;
   if (!tool.waitForStarted(10000) || !tool.waitForFinished(120000)) {
     ADD_FAILURE() << "pennaro-import did not run: " << tool.errorString().toStdString();

@@ -137,8 +137,10 @@ class ScratchDatabaseTest : public DatabaseTest {
                                   const char* author = "62") const;
   // Runs pennaro-import (PENNARO_IMPORT_PATH) with PENNARO_PASSWORD set to password, or unset, and
   // PENNARO_DB_PASSWORD unset unless extraEnvironment sets it.
+  // With a launcher, the tool runs through it: launcher, then the tool and its arguments.
   ToolResult RunImportTool(const QStringList& arguments, const std::optional<QString>& password,
-                           const std::map<QString, QString>& extraEnvironment = {}) const;
+                           const std::map<QString, QString>& extraEnvironment = {},
+                           const QStringList& launcher = {}) const;
 
   ScopedConnection admin_;
   std::unique_ptr<ScratchDatabase> scratch_;
