@@ -1,5 +1,5 @@
 // A connection that goes while an insert is on its way: the run ends (with --keep-going too) and
-// says what is true of that article. Real servers only: the test server kills the tool's
+// says what is true of that article; a signal then stops the run between articles. Real servers only: the test server kills the tool's
 // connection while the insert runs, and a server of the test's own is stopped and killed while
 // the insert is sent and its answer not yet read.
 #include "ImportTestSupport.h"
@@ -15,6 +15,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -25,10 +26,13 @@ namespace pennaro::test {
 namespace {
 
 // The insert of this title sleeps in the database after its row is written.
-void SlowAfterInsert(const QSqlDatabase& db, const QString& database, const char* title) {
+// Every insert, for title nullptr.
+void SlowAfterInsert(const QSqlDatabase& db, const QString& database, const char* title, int seconds = 30) {
+  const QString which = title ? QStringLiteral("NEW.`title` = '%1'").arg(QString::fromUtf8(title)) : QStringLiteral("TRUE");
   execSql(db, QStringLiteral("CREATE TRIGGER `%1`.`slow_insert` AFTER INSERT ON `%1`.`jos_content` FOR EACH ROW "
-                             "BEGIN IF NEW.`title` = '%2' THEN SET @slept = SLEEP(30); END IF; END")
-                  .arg(database, QString::fromUtf8(title)));
+                             "BEGIN IF %2 THEN SET @slept = SLEEP(%3); END IF; END")
+                  .arg(database, which)
+                  .arg(seconds));
 }
 
 // The connection id of the insert sleeping in the trigger, once it is there.
@@ -104,6 +108,40 @@ TEST_F(ImportLostConnection, KilledWhileTheInsertRunsTheRunEndsAndTellsTheTruth)
     // The run ended there, with the option too: at most the article before the slow one is in.
     EXPECT_LE(CountContent(Admin(), Scratch()), before + 2);
     EXPECT_EQ(err.find("Cannot insert"), std::string::npos) << err;
+  }
+}
+
+// SIGINT, SIGTERM and SIGHUP while the first article goes in: it and the one converted ahead of
+// it still go in, the run stops before the next, removes its temporary folder and says how far
+// it got.
+TEST_F(ImportLostConnection, ASignalStopsTheRunBetweenArticles) {
+  ASSERT_TRUE(execSql(Admin(), QStringLiteral("DROP TRIGGER IF EXISTS `%1`.`slow_insert`").arg(Scratch())));
+  SlowAfterInsert(Admin(), Scratch(), nullptr, 1);
+  for (const int signo : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signo);
+    ScratchFolder folder, tmp;
+    for (const char* name : {"one.txt", "two.txt", "three.txt", "four.txt"}) folder.Write(name, "text");
+    const long long before = CountContent(Admin(), Scratch());
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PENNARO_PASSWORD"), server().password);
+    env.insert(QStringLiteral("TMPDIR"), QString::fromStdString(tmp.Path()));
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(PENNARO_IMPORT_PATH), ImportToolArguments() << QString::fromStdString(folder.Path()));
+    ASSERT_TRUE(SleepingInsert(Admin(), Scratch()).has_value());
+    ASSERT_EQ(::kill(static_cast<pid_t>(tool.processId()), signo), 0);
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const std::string err = tool.readAllStandardError().toStdString();
+    const std::map<std::string, qlonglong> printed = PrintedIds(tool.readAllStandardOutput());
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tool.exitCode(), 128 + signo) << err;
+    EXPECT_EQ(static_cast<long long>(printed.size()), CountContent(Admin(), Scratch()) - before);
+    EXPECT_EQ(printed.size(), 2u) << err;
+    EXPECT_NE(err.find("between articles: 2 of 4 articles imported, the rest not (run it again with --skip-existing "
+                       "for the rest)"),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.Path())) << "the run's temporary folder stayed";
   }
 }
 

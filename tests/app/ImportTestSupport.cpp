@@ -246,7 +246,7 @@ ToolResult ScratchDatabaseTest::RunImportTool(const QStringList& arguments, cons
 
 void ImportWindowFixture::Ready(ImportForm& f) {
   ASSERT_NO_FATAL_FAILURE(f.Connect(server(), Scratch()));
-  f.Choose(1, 2, 1);
+  f.Choose(1, 0, 1);  // the first category of section 2
   ASSERT_EQ(f->sectionBox->Value().toLongLong(), 2);
   ASSERT_EQ(f->categoryBox->Value().toLongLong(), 3);
   ASSERT_EQ(f->authorBox->Value().toLongLong(), 63);

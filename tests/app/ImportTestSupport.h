@@ -63,7 +63,7 @@ struct ImportForm {
 
   // Connect to the given database of the test server through the boxes.
   void Connect(const TestDatabase& server, const QString& database);
-  // Choose rows of the three lookup boxes by position.
+  // Choose rows of the three lookup boxes by position (the category among those of the section).
   void Choose(int section, int category, int author);
   // The folder picker answers `directory`, then Open is pressed.
   void Open(const std::string& directory);
