@@ -23,14 +23,16 @@ namespace pennaro {
 
 namespace {
 
-// Why a file gave no document: it cannot be opened, or its reader found it unreadable.
-QString UnreadableReason(const std::string& path) {
+// Why a file gave no document: it cannot be opened, or its reader found it unreadable (and read
+// nothing of it, when empty).
+QString UnreadableReason(const std::string& path, bool empty) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     const std::string why = std::generic_category().message(errno);  // strerror's text, safe on any thread
     return QStringLiteral("cannot be opened: ") + QString::fromLocal8Bit(why.c_str());
   }
   ::close(fd);
+  if (empty) return QStringLiteral("the article is empty because the file could not be read");
   return QStringLiteral("the reader could not read it whole");
 }
 
@@ -186,7 +188,9 @@ TConvertedArticle TImportConverter::ConvertArticle(const TArticleFile& row) {
   article.Row = &row;
   try {
     docView_.Clear();
-    if (!LoadArticle(docView_, row.FILENAME)) article.UnreadableReason = UnreadableReason(row.FILENAME);
+    TArticleLoadReport report;
+    if (!LoadArticle(docView_, row.FILENAME, report))
+      article.UnreadableReason = UnreadableReason(row.FILENAME, report.Empty);
     // The HTML is made in memory and written to the one temporary file; the intro text is what
     // the file holds, without reading it back. A failed save never leaves another article's HTML.
     TDVSaveOptions saveOptions{TDVSaveOption::dvsoUTF8};
