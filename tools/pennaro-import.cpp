@@ -26,6 +26,9 @@
 
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +66,9 @@ constexpr std::string_view kUsage =
     "                exit status 2 when any was\n"
     "  --fragment    store only the body part of the HTML (no html, head or body tags)\n"
     "  --quiet       no progress on stderr (shown only when stderr is a terminal)\n"
+    "  --skip-existing\n"
+    "                an article whose alias the category already has is skipped and counted,\n"
+    "                so that running again over the same folder inserts nothing twice\n"
     "  --pictures-dir DIR --pictures-url URL\n"
     "                (both or neither) write the pictures into DIR, made when missing, and\n"
     "                name them URL/N.jpg in the articles; without them the pictures stay in\n"
@@ -74,7 +80,11 @@ constexpr std::string_view kUsage =
     "  --page-breaks joomla|none (joomla), --readmore first-page-break|paragraphs:N|none (none)\n"
     "                how web HTML is written; after a read-more split the rest is the full text\n"
     "  --help        this text\n"
-    "Exit status: 0 done, 1 stopped by an error, 2 some articles failed (--keep-going).\n";
+    "Files no reader takes (pictures, Thumbs.db, ...) are skipped and counted. SIGINT, SIGTERM\n"
+    "and SIGHUP stop the run between articles (the articles before stay; a second one ends it\n"
+    "at once).\n"
+    "Exit status: 0 done, 1 stopped by an error, 2 some articles failed (--keep-going),\n"
+    "128 + N stopped by signal N.\n";
 
 class EUsage : public std::runtime_error {
  public:
@@ -137,6 +147,7 @@ struct TSwitches {
   bool KeepGoing = false;
   bool Fragment = false;
   bool Quiet = false;
+  bool SkipExisting = false;
 };
 struct TSwitchOption {
   const char* Option;
@@ -145,7 +156,8 @@ struct TSwitchOption {
 constexpr TSwitchOption kSwitches[] = {{"--dry-run", &TSwitches::DryRun},
                                        {"--keep-going", &TSwitches::KeepGoing},
                                        {"--fragment", &TSwitches::Fragment},
-                                       {"--quiet", &TSwitches::Quiet}};
+                                       {"--quiet", &TSwitches::Quiet},
+                                       {"--skip-existing", &TSwitches::SkipExisting}};
 // ----
 
 // ---- where the pictures go: both options or neither
@@ -304,6 +316,30 @@ class TTerminalProgress {
   Clock::time_point start_, last_;
 };
 
+// The signal that asked the run to stop; the run looks between articles.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void OnStopSignal(int signo) { gStopSignal = signo; }
+
+// SIGINT, SIGTERM and SIGHUP stop the run between articles, so that it ends as a run does
+// (commit, temporary folder); the handler goes after one signal, so a second ends the tool at once.
+void StopBetweenArticlesOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  for (const int signo : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signo, &action, nullptr);
+}
+
+std::string SignalName(int signo) {
+  switch (signo) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "signal " + std::to_string(signo);
+  }
+}
+
 int Run(const TArguments& args) {
   const TSwitches& sw = args.Switches;
   std::vector<std::optional<qulonglong>> ids;
@@ -349,6 +385,14 @@ int Run(const TArguments& args) {
       throw std::runtime_error(std::string(kLookups[i].Option) + " " + std::to_string(*ids[i]) + ": " +
                                site.TableName(kLookups[i].Table).toStdString() + " has no row with this id" +
                                (site.Classic() ? "" : offered[i]));
+  // A 1.5 article lands in its category's section: another section would hide it from both.
+  if (site.Classic()) {
+    const QString section = CategorySection(connection.Handle(), site, *ids[1]);
+    if (section != QString::number(*ids[0]))
+      throw std::runtime_error("--category " + std::to_string(*ids[1]) + " belongs to section " + section.toStdString() +
+                               " (" + site.TableName("categories").toStdString() + ".section), not to --section " +
+                               std::to_string(*ids[0]));
+  }
 
   TArticleCatalogue catalogue;
   catalogue.CreateDataSet();
@@ -369,6 +413,7 @@ int Run(const TArguments& args) {
   options.KeepGoing = sw.KeepGoing;
   options.Fragment = sw.Fragment;
   options.Site = site;
+  options.SkipExisting = sw.SkipExisting;
   SetPictureOptions(args.Values, options);
   SetHTMLOptions(args.Values, options);
 
@@ -379,8 +424,14 @@ int Run(const TArguments& args) {
   };
   TImportEvents events;
   events.OnArticle = [&progress](std::size_t done, std::size_t total, const TArticleFile&) {
+    if (gStopSignal != 0) return false;  // between articles
     progress.Show(done, total);
     return true;
+  };
+  if (sw.DryRun)
+    events.OnNoReader = [&report](const TArticleFile& file) { report("skipped " + file.FILENAME + ": no article reader"); };
+  events.OnSkippedExisting = [&report](const TArticleFile& file) {
+    report("skipped " + file.FILENAME + ": the category has the alias " + file.ALIAS.toStdString() + " already");
   };
   // On one terminal the article lines would run into the progress line: it goes first.
   const bool sharedTerminal = ::isatty(STDOUT_FILENO) == 1;
@@ -416,7 +467,14 @@ int Run(const TArguments& args) {
   progress.Clear();
 
   const std::string verb = sw.DryRun ? " converted" : " imported";
-  if (sw.DryRun)
+  if (result.NoReader > 0) report(result.SkippedLine().toStdString());
+  if (result.SkippedExisting > 0)
+    report(std::to_string(result.SkippedExisting) + " articles skipped: their alias is in the category already");
+  if (result.Cancelled) {
+    report("stopped by " + SignalName(gStopSignal) + " between articles: " +
+           std::to_string(result.Imported) + " of " + std::to_string(result.Total) + " articles" + verb +
+           ", the rest not" + (sw.DryRun ? "" : " (run it again with --skip-existing for the rest)"));
+  } else if (sw.DryRun)
     std::cout << "Dry run: " << result.Imported << " of " << result.Total << " articles converted; nothing was written"
               << std::endl;
   else if (result.Failed == 0)
@@ -424,13 +482,14 @@ int Run(const TArguments& args) {
   if (sw.KeepGoing || result.Unreadable > 0)
     report(std::to_string(result.Imported) + " of " + std::to_string(result.Total) + " articles" + verb + ", " +
            std::to_string(result.Failed) + " failed, " + std::to_string(result.Unreadable) +
-           (result.Unreadable == 1 ? " warning" : " warnings") + " (files that could not be read)");
+           (result.Unreadable == 1 ? " warning" : " warnings") + " (files with a problem, each named above)");
   if (result.PicturesWritten > 0 && !sw.DryRun)
     report(std::to_string(result.PicturesWritten) + " picture files written to " + result.PicturesFolder);
   if (result.TitlesMended > 0)
     report(std::to_string(result.TitlesMended) +
            " article titles had characters the table cannot store (outside the Basic Multilingual Plane); each was "
            "replaced by U+FFFD");
+  if (result.Cancelled) return 128 + gStopSignal;
   return result.Failed > 0 ? 2 : 0;
 }
 
@@ -449,6 +508,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   QCoreApplication app(argc, argv);
+  StopBetweenArticlesOnSignals();
   try {
     return Run(args);
   } catch (const EUsage& e) {

@@ -115,6 +115,18 @@ void TDatabaseConnection::Disconnect() {
   if (db.isOpen()) db.close();
 }
 
+void TDatabaseConnection::CopySettingsTo(TDatabaseConnection& other) const {
+  other.SetServer(server_);
+  other.SetDatabase(database_);
+  other.SetUserName(userName_);
+  other.SetPassword(password_);
+}
+
+bool ConnectionAlive(const QSqlDatabase& db) {
+  QSqlQuery q(db);
+  return db.isOpen() && q.exec(QStringLiteral("SELECT 1")) && q.next();
+}
+
 void TDatabaseConnection::Attach(TConnectionClient* client) {
   if (std::find(clients_.begin(), clients_.end(), client) == clients_.end()) clients_.push_back(client);
 }

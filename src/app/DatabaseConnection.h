@@ -50,6 +50,10 @@ class TDatabaseConnection {
   // The Qt handle, for queries; valid while this object lives.
   QSqlDatabase Handle() const;
 
+  // Gives other this connection's server, database, user and password (a second connection,
+  // for a check that must not disturb this one).
+  void CopySettingsTo(TDatabaseConnection& other) const;
+
   void Attach(TConnectionClient* client);
   void Detach(TConnectionClient* client);
 
@@ -73,6 +77,9 @@ QString WithoutZeroDateModes(const QString& sqlMode);
 // Sets the session's character set to utf8mb4 and drops the two zero-date flags from its
 // sql_mode. Raises EDatabaseError when the server refuses.
 void PrepareSession(const QSqlDatabase& db);
+
+// Whether the server still answers on this connection (a statement failed: refused, or gone?).
+bool ConnectionAlive(const QSqlDatabase& db);
 
 // The server's text of an error, else Qt's.
 QString ErrorMessage(const QSqlError& error);

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <filesystem>
+#include <system_error>
+
 namespace pennaro {
 
 EImportError::EImportError(const QString& message) : std::runtime_error(message.toStdString()) {}
@@ -51,6 +54,22 @@ qint64 InsertPacketSize(const QString& statement, const std::vector<std::pair<QS
   qint64 size = header + statement.toUtf8().size();
   for (const auto& [name, value] : values) size += ValuePacketSize(value);
   return size;
+}
+
+qint64 FileSize(const std::string& path) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  return ec ? -1 : static_cast<qint64>(size);
+}
+
+QString PacketLimitMessage(const std::string& file, qint64 insertBytes, qint64 limit) {
+  const QString insert = insertBytes < 0 ? QStringLiteral("an insert larger than the server takes")
+                                         : QStringLiteral("an insert of %1 bytes, more than the server takes").arg(insertBytes);
+  return QStringLiteral("The article file \"%1\" (%2 bytes) gives %3 (max_allowed_packet %4 bytes)")
+      .arg(NativeName(file))
+      .arg(FileSize(file))
+      .arg(insert)
+      .arg(limit);
 }
 
 }  // namespace pennaro

@@ -60,4 +60,12 @@ qint64 ValuePacketSize(const QVariant& value);
 // The share of a value of this many bytes, before the bytes exist.
 qint64 PacketSizeOfBytes(qint64 bytes);
 
+// The size of a file, or -1 when it cannot be read.
+qint64 FileSize(const std::string& path);
+
+// "The article file "F" (N bytes) gives an insert of P bytes, more than the server takes
+// (max_allowed_packet L bytes)"; for insertBytes -1 (the save stopped at the limit) "an insert
+// larger than the server takes".
+QString PacketLimitMessage(const std::string& file, qint64 insertBytes, qint64 limit);
+
 }  // namespace pennaro

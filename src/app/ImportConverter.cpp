@@ -6,10 +6,17 @@
 #include "html/HTMLWriter.h"
 #include "readers/ArticleLoader.h"
 
+#include "document/CustomDVData.h"
+#include "document/DVItem.h"
+
 #include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <new>
+#include <optional>
+#include <string_view>
 #include <chrono>
 #include <fcntl.h>
 #include <ostream>
@@ -23,36 +30,82 @@ namespace pennaro {
 
 namespace {
 
-// Why a file gave no document: it cannot be opened, or its reader found it unreadable (and read
-// nothing of it, when empty).
-QString UnreadableReason(const std::string& path, bool empty) {
+// The system's text for an errno, safe on any thread.
+QString SystemReason(int error) { return QString::fromLocal8Bit(std::generic_category().message(error).c_str()); }
+
+// What is wrong with an article file, when something is: it cannot be opened or read, it is
+// empty, an .rtf file is no RTF, or its reader could not read it whole. Checked after the load.
+std::optional<QString> ArticleFileProblem(const std::string& path, bool loaded, const TArticleLoadReport& report,
+                                          const TCustomDVData& document) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    const std::string why = std::generic_category().message(errno);  // strerror's text, safe on any thread
-    return QStringLiteral("cannot be opened: ") + QString::fromLocal8Bit(why.c_str());
-  }
+  if (fd < 0) return QStringLiteral("cannot be opened: ") + SystemReason(errno);
+  char head[16];
+  ssize_t got;
+  do got = ::read(fd, head, sizeof head);
+  while (got < 0 && errno == EINTR);
+  const int readError = errno;
   ::close(fd);
-  if (empty) return QStringLiteral("the article is empty because the file could not be read");
-  return QStringLiteral("the reader could not read it whole");
+  if (got < 0) return QStringLiteral("cannot be read: ") + SystemReason(readError);
+  if (got == 0) return QStringLiteral("the file is empty (0 bytes)");
+  if (ArticleReaderFor(path) == TArticleReader::RTF) {
+    std::string_view start(head, static_cast<std::size_t>(got));
+    while (!start.empty() && (start.front() == ' ' || start.front() == '\r' || start.front() == '\n' || start.front() == '\t'))
+      start.remove_prefix(1);
+    if (start.substr(0, 5) != "{\\rtf") {
+      QString bytes;
+      for (ssize_t i = 0; i < std::min<ssize_t>(got, 4); ++i)
+        bytes += QStringLiteral(" %1").arg(static_cast<unsigned char>(head[i]), 2, 16, QLatin1Char('0'));
+      return QStringLiteral("is not an RTF file (it does not begin with {\\rtf but with the bytes%1)").arg(bytes);
+    }
+  }
+  if (report.OutOfMemory) return QStringLiteral("does not fit in memory");
+  if (!loaded)
+    return (report.Empty ? QStringLiteral("the article is empty because the file could not be read")
+                         : QStringLiteral("the reader could not read it whole")) +
+           (report.Problem.empty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromStdString(report.Problem)));
+  for (int i = 0; i < document.ItemCount(); ++i) {
+    if (!document.GetItem(i).IsText()) return std::nullopt;
+    for (const char c : document.GetItemText(i))
+      if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\0') return std::nullopt;
+  }
+  return QStringLiteral("holds no text: the article is empty");
 }
 
-// The HTML of a save goes straight into the article's intro text, without a string between.
+// The HTML of a save goes straight into the article's intro text, without a string between. Past
+// the limit (the most the insert can carry), or when memory runs out, it takes no more bytes, so
+// the save fails at that point instead of building the rest.
 class TIntroTextBuffer : public std::streambuf {
  public:
-  explicit TIntroTextBuffer(QByteArray& target) : target_(target) {}
+  TIntroTextBuffer(QByteArray& target, qint64 limit) : target_(target), limit_(limit) {}
+
+  bool OverLimit() const { return overLimit_; }
+  bool OutOfMemory() const { return outOfMemory_; }
 
  protected:
   std::streamsize xsputn(const char* s, std::streamsize n) override {
-    target_.append(s, static_cast<qsizetype>(n));
+    if (limit_ >= 0 && target_.size() + n > limit_) {
+      overLimit_ = true;
+      return 0;
+    }
+    try {
+      target_.append(s, static_cast<qsizetype>(n));
+    } catch (const std::bad_alloc&) {
+      outOfMemory_ = true;
+      return 0;
+    }
     return n;
   }
   int_type overflow(int_type c) override {
-    if (!traits_type::eq_int_type(c, traits_type::eof())) target_.append(traits_type::to_char_type(c));
-    return traits_type::not_eof(c);
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char one = traits_type::to_char_type(c);
+    return xsputn(&one, 1) == 1 ? c : traits_type::eof();
   }
 
  private:
   QByteArray& target_;
+  const qint64 limit_;  // negative: none
+  bool overLimit_ = false;
+  bool outOfMemory_ = false;
 };
 
 void CpuRelax() {
@@ -94,6 +147,7 @@ class TImportConverter::TTempHTMLFile {
   TTempHTMLFile& operator=(const TTempHTMLFile&) = delete;
   ~TTempHTMLFile() { Close(); }
 
+  // False when the file cannot be written, with errno telling why.
   bool Write(const char* data, std::size_t size) {
     struct stat st {};
     if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || st.st_nlink == 0)) Close();
@@ -121,7 +175,9 @@ class TImportConverter::TTempHTMLFile {
 
  private:
   bool Fail() {
+    const int error = errno;
     Close();  // the length is unknown now: found again by the next open
+    errno = error;
     return false;
   }
 
@@ -188,17 +244,24 @@ TConvertedArticle TImportConverter::ConvertArticle(const TArticleFile& row) {
   article.Row = &row;
   try {
     docView_.Clear();
-    TArticleLoadReport report;
-    if (!LoadArticle(docView_, row.FILENAME, report))
-      article.UnreadableReason = UnreadableReason(row.FILENAME, report.Empty);
+    TArticleLoadReport load;
+    const bool loaded = LoadArticle(docView_, row.FILENAME, load);
+    article.UnreadableReason = ArticleFileProblem(row.FILENAME, loaded, load, docView_.Data());
+    article.Title = settings_.Columns.TitleTakesAll ? row.NAME : WithinBasicPlane(row.NAME, article.TitleMended);
+    article.Alias = settings_.Columns.AliasTakesAll ? row.ALIAS : WithinBasicPlane(row.ALIAS, article.TitleMended);
+    // The insert's own values beside the HTML; the HTML may take what the packet has left.
+    const qint64 ownValues = ValuePacketSize(article.Title) + ValuePacketSize(article.Alias) + ValuePacketSize(QDateTime()) +
+                             PacketSizeOfBytes(0) + (settings_.WebHTML ? PacketSizeOfBytes(0) : 0);
+    const qint64 htmlLimit = settings_.PacketLimit > 0 ? std::max<qint64>(0, settings_.PacketLimit - settings_.SharedPacketSize - ownValues) : -1;
     // The HTML is made in memory and written to the one temporary file; the intro text is what
     // the file holds, without reading it back. A failed save never leaves another article's HTML.
     TDVSaveOptions saveOptions{TDVSaveOption::dvsoUTF8};
     if (settings_.Fragment) saveOptions = TDVSaveOptions{TDVSaveOption::dvsoUTF8, TDVSaveOption::dvsoBodyFragment};
     article.IntroText.reserve(lastHTMLSize_ + lastHTMLSize_ / 4);  // articles of a run are alike in size
-    TIntroTextBuffer buffer(article.IntroText);
+    TIntroTextBuffer buffer(article.IntroText, htmlLimit);
     std::ostream html(&buffer);
     const THTMLPictureTarget pictures{settings_.PicturesURL, &numbering_, &article.Pictures};
+    numbering_.SetProblem({});
     bool saved;
     if (settings_.WebHTML) {
       TWebHTMLOptions web = settings_.Web;
@@ -210,9 +273,19 @@ TConvertedArticle TImportConverter::ConvertArticle(const TArticleFile& row) {
       saved = SaveHTMLToStream(docView_, html, settings_.Directory, std::string(), settings_.PicturesPrefix,
                                saveOptions, pictures);
     }
-    if (!saved || !htmlFile_->Write(article.IntroText.constData(), static_cast<std::size_t>(article.IntroText.size())))
-      throw EArticleFailed(QStringLiteral("Cannot write the HTML of the article file \"%1\" to \"%2\"")
-                               .arg(NativeName(row.FILENAME), NativeName(htmlPath_)));
+    const QString file = NativeName(row.FILENAME);
+    if (buffer.OverLimit())
+      throw EArticleFailed(PacketLimitMessage(row.FILENAME, -1, settings_.PacketLimit));
+    if (buffer.OutOfMemory())
+      throw EArticleFailed(QStringLiteral("Cannot save the article file \"%1\": its HTML does not fit in memory "
+                                          "(%2 bytes made)").arg(file).arg(article.IntroText.size()));
+    if (!saved && !numbering_.Problem().empty())
+      throw EArticleFailed(QStringLiteral("Cannot save the article file \"%1\": %2")
+                               .arg(file, QString::fromLocal8Bit(numbering_.Problem().c_str())));
+    if (!saved) throw EArticleFailed(QStringLiteral("Cannot save the article file \"%1\" as HTML").arg(file));
+    if (!htmlFile_->Write(article.IntroText.constData(), static_cast<std::size_t>(article.IntroText.size())))
+      throw EArticleFailed(QStringLiteral("Cannot write the HTML of the article file \"%1\" to \"%2\": %3")
+                               .arg(file, NativeName(htmlPath_), SystemReason(errno)));
     if (settings_.WebHTML) {
       // As Joomla's editor stores a read-more: the part after it is the full text.
       const auto [intro, full] = SplitReadMore(std::string_view(article.IntroText.constData(),
@@ -223,8 +296,6 @@ TConvertedArticle TImportConverter::ConvertArticle(const TArticleFile& row) {
       }
     }
     lastHTMLSize_ = article.IntroText.size();
-    article.Title = settings_.Columns.TitleTakesAll ? row.NAME : WithinBasicPlane(row.NAME, article.TitleMended);
-    article.Alias = settings_.Columns.AliasTakesAll ? row.ALIAS : WithinBasicPlane(row.ALIAS, article.TitleMended);
     article.PacketSize = ValuePacketSize(article.Title) + ValuePacketSize(article.Alias) +
                          ValuePacketSize(article.IntroText) +
                          (article.FullText.isEmpty() ? 0 : ValuePacketSize(article.FullText)) +

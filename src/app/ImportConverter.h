@@ -32,12 +32,17 @@ struct TConversionSettings {
   bool WebHTML = false;  // with Web's options; always a fragment
   TWebHTMLOptions Web;
   TTitleColumns Columns;
+  // The server's max_allowed_packet and the bytes of an insert beside the article's own values:
+  // a save stops once its HTML cannot fit. 0: no limit (a dry run).
+  qint64 PacketLimit = 0;
+  qint64 SharedPacketSize = 0;
 };
 
 // One article as the insert takes it.
 struct TConvertedArticle {
   const TArticleFile* Row = nullptr;
-  // Its reader could not read it whole (or the file not be opened), and why: the run warns.
+  // What is wrong with the file (it cannot be opened or read whole, is empty, is no RTF): the
+  // run warns and the article still goes in with what was read.
   std::optional<QString> UnreadableReason;
   QByteArray IntroText;
   QByteArray FullText;  // web HTML after its read-more split; empty without one

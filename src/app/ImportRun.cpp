@@ -5,9 +5,11 @@
 #include "app/DatabaseConnection.h"
 #include "app/FolderScan.h"
 #include "app/ImportConverter.h"
+#include "readers/ArticleLoader.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -100,24 +102,53 @@ qint64 ReadPacketLimit(const QSqlDatabase& db) {
   return q.value(0).toLongLong();
 }
 
-qint64 FileSize(const std::string& path) {
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(path, ec);
-  return ec ? -1 : static_cast<qint64>(size);
+qlonglong HighestContentId(const QSqlDatabase& db, const TJoomlaSite& site) {
+  QSqlQuery q(db);
+  if (!q.exec(QStringLiteral("SELECT COALESCE(MAX(`id`), 0) FROM %1").arg(site.Table("content"))) || !q.next())
+    throw EDatabaseError(ErrorMessage(q.lastError()));
+  return q.value(0).toLongLong();
 }
+
+// ".jpg" for "DIR/photo.JPG", "(no extension)" for "DIR/README": how a skipped file is counted.
+QString ExtensionOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return QStringLiteral("(no extension)");
+  return QFile::decodeName(QByteArray::fromStdString(name.substr(dot))).toLower();
+}
+
+void RemovePictures(const TConvertedArticle& article) {
+  for (const std::string& picture : article.Pictures) ::unlink(picture.c_str());
+}
+
+// An alias quoted for the SQL of a message a user may paste.
+QString SqlText(const QString& text) { return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
 
 }  // namespace
 
+QString TImportResult::SkippedLine() const {
+  if (NoReader == 0) return {};
+  return QStringLiteral("%1 %2 skipped: no article reader for %3")
+      .arg(NoReader)
+      .arg(NoReader == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+      .arg(NoReaderExtensions.join(QStringLiteral(", ")));
+}
+
 struct TImportRun::TRunState {
-  TRunState(const TImportEvents& events, std::chrono::nanoseconds* database)
-      : Events(events), Database(database) {}
+  TRunState(const TImportEvents& events, const TImportFields& fields, std::chrono::nanoseconds* database)
+      : Events(events), Fields(fields), Database(database) {}
 
   const TImportEvents& Events;
+  const TImportFields& Fields;
   std::chrono::nanoseconds* Database;
   TImportResult Result;
   std::unique_ptr<TArticleTarget> Target;
-  bool Prepared = false;  // the target, at the first insert
+  TJoomlaSite Site;
   qint64 PacketLimit = 0;
+  qlonglong IdsBefore = 0;  // the highest id of the content table before the run
+  // The last article whose row went in (or may have): its pictures stay whatever follows.
+  const TArticleFile* KeepsPictures = nullptr;
   THTMLPictureNumbering Pictures;
 };
 
@@ -140,39 +171,71 @@ TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImp
                                   const TImportEvents& events, TImportTimings* timings) {
   TStopwatch whole(timings ? &timings->Total : nullptr);
   ::tzset();  // the time zone as it is now, for every row of the run (LocalNow)
-  TRunState run(events, timings ? &timings->Database : nullptr);
+  TRunState run(events, fields, timings ? &timings->Database : nullptr);
+  // Files no reader takes are listed by Open but never become articles.
+  const std::vector<TArticleFile>& rows = catalogue.Rows();
+  for (const TArticleFile& row : rows) {
+    if (row.FILENAME.empty()) continue;
+    if (ArticleReaderFor(row.FILENAME) != TArticleReader::None) {
+      ++run.Result.Total;
+      continue;
+    }
+    ++run.Result.NoReader;
+    const QString extension = ExtensionOf(row.FILENAME);
+    if (!run.Result.NoReaderExtensions.contains(extension)) run.Result.NoReaderExtensions << extension;
+    if (events.OnNoReader) events.OnNoReader(row);
+  }
+  run.Result.NoReaderExtensions.sort();
+
   TConversionSettings settings;
   settings.Directory = tempDirectory_.Path();
   {
     TStopwatch watch(run.Database);
     const QSqlDatabase db = connection_.Handle();
-    const TJoomlaSite site =
-        options_.Site ? *options_.Site : ChooseJoomlaSite(FindJoomlaSites(db), std::nullopt, connection_.Database());
-    settings.WebHTML = options_.WebHTML.value_or(DefaultsToWebHTML(site.Kind));
-    run.Target = MakeArticleTarget(site, db, options_.BatchSize);
+    run.Site = options_.Site ? *options_.Site : ChooseJoomlaSite(FindJoomlaSites(db), std::nullopt, connection_.Database());
+    settings.WebHTML = options_.WebHTML.value_or(DefaultsToWebHTML(run.Site.Kind));
+    run.Target = MakeArticleTarget(run.Site, db, options_.BatchSize);
     run.PacketLimit = ReadPacketLimit(db);
     settings.Columns = run.Target->TitleColumns();
+    // The settings are checked once there is an article to insert; the saves then know the limit.
+    if (!options_.DryRun && run.Result.Total > 0) {
+      run.Target->Prepare(fields, run.Result.Total);
+      run.IdsBefore = HighestContentId(db, run.Site);
+      settings.PacketLimit = run.PacketLimit;
+      settings.SharedPacketSize = run.Target->SharedPacketSize();
+    }
   }
-  const std::vector<TArticleFile>& rows = catalogue.Rows();
-  for (const TArticleFile& row : rows)
-    if (!row.FILENAME.empty()) ++run.Result.Total;
   settings.PicturesPrefix = PicturesPrefix();
   settings.PicturesURL = options_.PicturesURL;
   settings.Fragment = options_.Fragment;
   settings.Web = options_.Web;
+  const TTitleColumns columns = settings.Columns;
   const std::string picturesFolder = settings.PicturesPrefix.empty() ? settings.Directory : settings.PicturesPrefix;
   TImportConverter converter(docView_, std::move(settings), run.Pictures);
 
-  // The next article with a file name is asked for (a cancel stops the run there, before it is
-  // converted) and handed to the converter; false when none is left.
+  // The next article is asked for (a cancel stops the run there, before it is converted) and
+  // handed to the converter; false when none is left. With SkipExisting an article whose alias
+  // the category has already is passed over before it is converted.
   auto next = rows.begin();
   std::size_t handedOver = 0;
+  const auto alreadyThere = [&](const TArticleFile& row) {
+    if (!options_.SkipExisting) return false;
+    bool mended = false;
+    const QString alias = columns.AliasTakesAll ? row.ALIAS : WithinBasicPlane(row.ALIAS, mended);
+    TStopwatch watch(run.Database);
+    return run.Target->AliasExists(fields.Catid, alias);
+  };
   const auto handOverNext = [&] {
-    while (next != rows.end() && next->FILENAME.empty()) ++next;
-    if (next == rows.end()) return false;
-    if (events.OnArticle && !events.OnArticle(handedOver, run.Result.Total, *next)) {
-      run.Result.Cancelled = true;
-      return false;
+    for (;; ++next) {
+      if (next == rows.end()) return false;
+      if (next->FILENAME.empty() || ArticleReaderFor(next->FILENAME) == TArticleReader::None) continue;
+      if (events.OnArticle && !events.OnArticle(handedOver + run.Result.SkippedExisting, run.Result.Total, *next)) {
+        run.Result.Cancelled = true;
+        return false;
+      }
+      if (!alreadyThere(*next)) break;
+      ++run.Result.SkippedExisting;
+      if (events.OnSkippedExisting) events.OnSkippedExisting(*next);
     }
     ++handedOver;
     converter.Convert(*next++);
@@ -185,15 +248,19 @@ TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImp
       const TConvertedArticle article = converter.Take();
       inHand = false;
       try {
-        CheckArticle(article, fields, run);
+        CheckArticle(article, run);
         currentHTML = article.IntroText;
         inHand = handOverNext();  // the next article converts while this one goes in
         InsertArticle(article, run);
       } catch (const EArticleFailed& e) {
+        RemovePictures(article);  // a picture stays only when the row that names it went in
         if (!options_.KeepGoing) throw EImportError(QString::fromStdString(e.what()));
         ++run.Result.Failed;
         if (events.OnFailed) events.OnFailed(*article.Row, QString::fromStdString(e.what()));
         if (!inHand) inHand = handOverNext();
+      } catch (...) {
+        if (run.KeepsPictures != article.Row) RemovePictures(article);
+        throw;
       }
     }
   } catch (...) {
@@ -208,29 +275,66 @@ TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImp
   }
   std::error_code ignored;
   fs::remove(converter.HTMLPath(), ignored);
-  run.Result.PicturesWritten = static_cast<std::size_t>(run.Pictures.FilesWritten());
   run.Result.PicturesFolder = picturesFolder;
   return run.Result;
 }
+
+namespace {
+
+// Whether a file can be made in folder: one is made and removed, so that a folder the run could
+// not write is found before the first article instead of at its first picture.
+std::optional<QString> CannotWriteInto(const fs::path& folder) {
+  std::string probe = (folder / ".pennaro-probe-XXXXXX").native();
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return QString::fromLocal8Bit(std::strerror(errno));
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return std::nullopt;
+}
+
+// For a dry run, which makes nothing there: the folder, or the nearest folder above it that
+// exists, must let this user make files.
+std::optional<QString> CannotMake(const fs::path& folder) {
+  std::error_code ec;
+  fs::path existing = folder;
+  while (!fs::exists(existing, ec) && existing.has_parent_path() && existing != existing.parent_path())
+    existing = existing.parent_path();
+  if (!fs::is_directory(existing, ec)) return QStringLiteral("\"%1\" is not a folder").arg(NativeName(existing.native()));
+  if (::access(existing.c_str(), W_OK | X_OK) != 0) return QString::fromLocal8Bit(std::strerror(errno));
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::string TImportRun::PicturesPrefix() {
   if (options_.PicturesDir.empty() != options_.PicturesURL.empty())
     throw EImportError(QStringLiteral("A picture folder needs its URL, and a picture URL its folder"));
   if (options_.PicturesDir.empty()) return {};
-  // A dry run leaves the site's folder alone: its pictures go with its temporary folder.
-  if (options_.DryRun) return tempDirectory_.Path();
   std::error_code ec;
   const fs::path folder = fs::absolute(options_.PicturesDir, ec).lexically_normal();
-  if (!ec) fs::create_directories(folder, ec);
-  if (ec || !fs::is_directory(folder))
-    throw EImportError(QStringLiteral("Cannot create the picture folder \"%1\": %2")
-                           .arg(NativeName(options_.PicturesDir), QString::fromLocal8Bit(ec.message().c_str())));
+  const auto refuse = [this](const QString& why) {
+    return EImportError(QStringLiteral("Cannot create the picture folder \"%1\": %2").arg(NativeName(options_.PicturesDir), why));
+  };
+  if (ec) throw refuse(QString::fromLocal8Bit(ec.message().c_str()));
+  // A dry run leaves the site's folder alone (its pictures go with its temporary folder), but
+  // fails where the real run would.
+  if (options_.DryRun) {
+    if (const auto why = CannotMake(folder)) {
+      if (!fs::is_directory(folder, ec)) throw refuse(*why);
+      throw EImportError(QStringLiteral("Cannot write into the picture folder \"%1\": %2").arg(NativeName(options_.PicturesDir), *why));
+    }
+    return tempDirectory_.Path();
+  }
+  fs::create_directories(folder, ec);
+  if (ec || !fs::is_directory(folder)) throw refuse(QString::fromLocal8Bit(ec.message().c_str()));
+  if (const auto why = CannotWriteInto(folder))
+    throw EImportError(QStringLiteral("Cannot write into the picture folder \"%1\": %2").arg(NativeName(options_.PicturesDir), *why));
   std::string prefix = folder.native();
   if (prefix.back() != '/') prefix += '/';
   return prefix;
 }
 
-void TImportRun::CheckArticle(const TConvertedArticle& article, const TImportFields& fields, TRunState& run) {
+void TImportRun::CheckArticle(const TConvertedArticle& article, TRunState& run) {
   const TArticleFile& row = *article.Row;
   if (article.UnreadableReason) {
     ++run.Result.Unreadable;
@@ -240,26 +344,16 @@ void TImportRun::CheckArticle(const TConvertedArticle& article, const TImportFie
   if (article.TitleMended) ++run.Result.TitlesMended;
   if (options_.DryRun) return;
 
-  if (!run.Prepared) {
-    run.Target->Prepare(fields, run.Result.Total);
-    run.Prepared = true;
-  }
   // Over the limit the server drops the connection with no word of why: say it before sending.
   const qint64 packet = run.Target->SharedPacketSize() + article.PacketSize;
-  if (packet > run.PacketLimit)
-    throw EArticleFailed(
-        QStringLiteral("The article file \"%1\" (%2 bytes) gives an insert of %3 bytes, more than the server takes "
-                       "(max_allowed_packet %4 bytes)")
-            .arg(NativeName(row.FILENAME))
-            .arg(FileSize(row.FILENAME))
-            .arg(packet)
-            .arg(run.PacketLimit));
+  if (packet > run.PacketLimit) throw EArticleFailed(PacketLimitMessage(row.FILENAME, packet, run.PacketLimit));
 }
 
 void TImportRun::InsertArticle(const TConvertedArticle& article, TRunState& run) {
   const TArticleFile& row = *article.Row;
   if (options_.DryRun) {
     ++run.Result.Imported;
+    run.Result.PicturesWritten += article.Pictures.size();
     if (run.Events.OnDryRun) run.Events.OnDryRun(row, TDryRunArticle{article.Title, article.Alias, article.IntroText.size()});
     return;
   }
@@ -268,17 +362,72 @@ void TImportRun::InsertArticle(const TConvertedArticle& article, TRunState& run)
     TStopwatch watch(run.Database);
     inserted = run.Target->Insert(article);
   } catch (const EDatabaseError& e) {
+    // A refusal ends only this article; a connection that is gone ends the run, --keep-going too.
+    if (!ConnectionAlive(connection_.Handle())) LostConnection(article, QString::fromStdString(e.what()), run);
     throw EArticleFailed(QStringLiteral("Cannot insert the article file \"%1\" (%2 inserted before it): %3")
                              .arg(NativeName(row.FILENAME))
                              .arg(run.Result.Imported)
                              .arg(QString::fromStdString(e.what())));
   }
   ++run.Result.Imported;
+  run.Result.PicturesWritten += article.Pictures.size();
+  run.KeepsPictures = &row;
   if (inserted.Alias != article.Alias) {
     ++run.Result.AliasesRenumbered;
     if (run.Events.OnAliasRenumbered) run.Events.OnAliasRenumbered(row, article.Alias, inserted.Alias);
   }
   if (run.Events.OnImported) run.Events.OnImported(row, inserted.Id);
+}
+
+void TImportRun::LostConnection(const TConvertedArticle& article, const QString& error, TRunState& run) {
+  const TArticleFile& row = *article.Row;
+  const QString file = NativeName(row.FILENAME);
+  const QString lost = QStringLiteral("The connection to the server was lost while the article file \"%1\" was being "
+                                      "inserted (%2 inserted before it): %3.")
+                           .arg(file)
+                           .arg(run.Result.Imported)
+                           .arg(error);
+  // Whether the insert went in before the connection went: asked once more, on a new connection.
+  std::optional<QVariant> found;
+  QString again;
+  try {
+    TDatabaseConnection check;
+    connection_.CopySettingsTo(check);
+    check.Connect();
+    QSqlQuery q(check.Handle());
+    if (!q.prepare(QStringLiteral("SELECT `id` FROM %1 WHERE `id` > ? AND `catid` = ? AND `title` = ? AND `introtext` = ? "
+                                  "ORDER BY `id` DESC LIMIT 1")
+                       .arg(run.Site.Table("content"))))
+      throw EDatabaseError(ErrorMessage(q.lastError()));
+    q.addBindValue(run.IdsBefore);
+    q.addBindValue(run.Fields.Catid);
+    q.addBindValue(article.Title);
+    q.addBindValue(article.IntroText);
+    if (!q.exec()) throw EDatabaseError(ErrorMessage(q.lastError()));
+    found = q.next() ? q.value(0) : QVariant();
+  } catch (const std::exception& e) {
+    again = QString::fromStdString(e.what());
+  }
+  if (!found) {
+    // Unknown: its pictures stay, as the row may name them.
+    run.Result.PicturesWritten += article.Pictures.size();
+    run.KeepsPictures = &row;
+    throw ELostConnection(lost + QStringLiteral(" Connecting again to check failed (%1): the article may be in the "
+                                                "database; to check, look for it with SELECT `id` FROM %2 WHERE "
+                                                "`catid` = %3 AND `title` = %4. The run ended there.")
+                                     .arg(again, run.Site.Table("content"), run.Fields.Catid.toString(), SqlText(article.Title)));
+  }
+  if (found->isNull()) {
+    throw ELostConnection(lost + QStringLiteral(" Connected again to check: it is not in the database. The run ended there."));
+  }
+  ++run.Result.Imported;
+  run.Result.PicturesWritten += article.Pictures.size();
+  run.KeepsPictures = &row;
+  if (run.Events.OnImported) run.Events.OnImported(row, *found);
+  throw ELostConnection(lost + QStringLiteral(" Connected again to check: it is in the database (id %1), %2 articles in "
+                                              "all. The run ended there.")
+                                   .arg(found->toString())
+                                   .arg(run.Result.Imported));
 }
 
 void TImportRun::CommitAfterError(TRunState& run) {

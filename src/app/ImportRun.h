@@ -28,6 +28,13 @@ class TDocView;
 struct TArticleFile;
 struct TConvertedArticle;
 
+// The connection went while an article was being inserted: the run ends, with or without
+// KeepGoing; the message says whether that article is in the database.
+class ELostConnection : public EImportError {
+ public:
+  using EImportError::EImportError;
+};
+
 // The private directory of the run's temporary files: made with mkdtemp (mode 0700) under the
 // system's temporary directory on first use and kept while this object lives, so that no other
 // user can plant a file or link under the name the run writes. Removed at the end when it holds
@@ -69,6 +76,9 @@ struct TImportOptions {
   bool DryRun = false;     // everything but the insert: nothing is written to the database
   bool KeepGoing = false;  // an article that cannot be saved or inserted is reported and skipped
   bool Fragment = false;   // the intro text is only what the body element holds
+  // An article whose alias the category has already is passed over (counted, not converted),
+  // so that a run over the same folder again inserts nothing twice.
+  bool SkipExisting = false;
   // Both or neither. Pictures go into PicturesDir (made when missing; a dry run writes them into
   // its temporary folder instead) and every src is PicturesURL + "/" + the file name. Neither:
   // pictures go beside the temporary HTML file and src is the bare file name.
@@ -110,20 +120,30 @@ struct TImportEvents {
   // A file that could not be read: it goes in with what the reader made of it (an empty
   // document for a file that cannot be opened).
   std::function<void(const TArticleFile& file, const QString& reason)> OnUnreadable;
+  // Before the run: a file that no reader takes (a picture, Thumbs.db); it is skipped.
+  std::function<void(const TArticleFile& file)> OnNoReader;
+  // SkipExisting: an article whose alias the category has already; it is skipped.
+  std::function<void(const TArticleFile& file)> OnSkippedExisting;
   // The file's alias was taken in the category: it went in under the next free one.
   std::function<void(const TArticleFile& file, const QString& alias, const QString& stored)> OnAliasRenumbered;
 };
 
 struct TImportResult {
-  std::size_t Total = 0;         // rows with a file name
+  std::size_t Total = 0;         // rows with a file name that a reader takes
   std::size_t Imported = 0;      // inserted; in a dry run, converted
   std::size_t Failed = 0;        // KeepGoing only: articles skipped
   std::size_t Unreadable = 0;    // warnings: files that could not be read
   std::size_t TitlesMended = 0;  // titles or aliases with characters the table cannot store
   std::size_t AliasesRenumbered = 0;  // aliases taken in the category, stored as the next free one
+  std::size_t NoReader = 0;          // files no reader takes, skipped
+  QStringList NoReaderExtensions;    // theirs, sorted: ".jpg", ".md", "(no extension)"
+  std::size_t SkippedExisting = 0;   // SkipExisting: articles already in the category
   bool Cancelled = false;
-  std::size_t PicturesWritten = 0;
+  std::size_t PicturesWritten = 0;   // the picture files of the articles that went in
   std::string PicturesFolder;  // where they went, with its trailing "/"
+
+  // "3 files skipped: no article reader for .jpg, .md"; empty when none was.
+  QString SkippedLine() const;
 };
 
 class TImportRun {
@@ -151,9 +171,13 @@ class TImportRun {
   struct TRunState;
   // At an article's turn, before the next one is handed over: what its conversion raised, its
   // warning, and the checks that end the run without KeepGoing.
-  void CheckArticle(const TConvertedArticle& article, const TImportFields& fields, TRunState& run);
+  void CheckArticle(const TConvertedArticle& article, TRunState& run);
   // The insert (or the dry run's report) while the next article converts.
   void InsertArticle(const TConvertedArticle& article, TRunState& run);
+  // The insert of article failed and the connection is gone: looks the row up on a new
+  // connection and raises ELostConnection saying whether it went in (counted and told when it
+  // did; its pictures stay unless it is known not to have).
+  [[noreturn]] void LostConnection(const TConvertedArticle& article, const QString& error, TRunState& run);
   // The picture folder as the saves' ImagesPrefix; empty for pictures beside the HTML file.
   std::string PicturesPrefix();
   // An error ends the run: what went in before it is kept.

@@ -140,4 +140,13 @@ TJoomlaSite ChooseJoomlaSite(const std::vector<TJoomlaSite>& sites, const std::o
   return sites.front();
 }
 
+QString CategorySection(const QSqlDatabase& db, const TJoomlaSite& site, qulonglong catid) {
+  QSqlQuery q(db);
+  if (!q.prepare(QStringLiteral("SELECT `section` FROM %1 WHERE `id` = ?").arg(site.Table("categories"))))
+    throw EDatabaseError(ErrorMessage(q.lastError()));
+  q.addBindValue(catid);
+  if (!q.exec()) throw EDatabaseError(ErrorMessage(q.lastError()));
+  return q.next() ? q.value(0).toString() : QString();
+}
+
 }  // namespace pennaro

@@ -50,6 +50,10 @@ std::vector<TJoomlaSite> FindJoomlaSites(const QSqlDatabase& db);
 TJoomlaSite ChooseJoomlaSite(const std::vector<TJoomlaSite>& sites, const std::optional<QString>& prefix,
                              const QString& database);
 
+// Joomla 1.5: the section column of a category (a sections id as text); empty when the category
+// is not there. Raises EDatabaseError.
+QString CategorySection(const QSqlDatabase& db, const TJoomlaSite& site, qulonglong catid);
+
 // A name quoted as a MySQL identifier.
 QString QuotedIdentifier(const QString& name);
 

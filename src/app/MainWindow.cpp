@@ -395,6 +395,7 @@ void MainWindow::onImportClicked() {
       options.WebHTML = webHtmlBox->isChecked();
       result = TImportRun(databaseConnection, *docView, tempDirectory_, options).Execute(articleFiles, ImportFields(), events);
     }
+    if (result.NoReader > 0) filesMemo->appendPlainText(result.SkippedLine());
     if (result.PicturesWritten > 0)
       filesMemo->appendPlainText(QStringLiteral("%1 picture files of the articles are in %2")
                                     .arg(result.PicturesWritten)

@@ -237,7 +237,9 @@ std::string AttributeList(THTMLSaveContext& context, const TDVGraphicItemInfo& i
 
 }  // namespace
 
-std::string SavePictureFile(THTMLSaveContext& context, const TGraphic& picture, TColor backgroundColor) {
+namespace {
+
+std::string WritePictureFile(THTMLSaveContext& context, const TGraphic& picture, TColor backgroundColor) {
   if (!HasPixels(picture)) return {};
   // Encoded before a name is taken: a picture that fails leaves no file and no number behind.
   // JPEG images are written from their own bytes, uncopied.
@@ -254,6 +256,18 @@ std::string SavePictureFile(THTMLSaveContext& context, const TGraphic& picture, 
   }
   if (context.Pictures.WrittenFiles) context.Pictures.WrittenFiles->push_back(file.FileName);
   return PictureLocation(context, file.FileName);
+}
+
+}  // namespace
+
+std::string SavePictureFile(THTMLSaveContext& context, const TGraphic& picture, TColor backgroundColor) {
+  try {
+    return WritePictureFile(context, picture, backgroundColor);
+  } catch (const std::exception& e) {
+    // The save only fails; the run says which file and why.
+    if (context.Pictures.Numbering) context.Pictures.Numbering->SetProblem(e.what());
+    throw;
+  }
 }
 
 void SavePictureItemToHTML(THTMLSaveContext& context, const TCustomDVData& document, int itemNo,

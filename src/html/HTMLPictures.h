@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/Colors.h"
 
@@ -23,10 +24,15 @@ class THTMLPictureNumbering {
   int Last(const std::string& base);
   void Taken(const std::string& base, int number);
   int FilesWritten() const { return filesWritten_; }
+  // Why the last picture that failed could not be written, with the file's name and the
+  // system's reason; a save that fails for a picture leaves it here. Empty when none failed.
+  const std::string& Problem() const { return problem_; }
+  void SetProblem(std::string problem) { problem_ = std::move(problem); }
 
  private:
   std::map<std::string, int> last_;
   int filesWritten_ = 0;
+  std::string problem_;
 };
 
 // dvikPicture and dvikHotPicture: `<img` + alignment + attributes + `src="..."` + `>`, after the

@@ -9,8 +9,9 @@
 
 namespace pennaro {
 
-// Work one metafile picture may take, in the canvas's units (a record or a point is one, 16
-// pixels covered are one): some seconds of drawing at most.
+// Work one metafile picture may take, in the canvas's units (a record or a point is one, so are
+// 16 pixels covered, a fill or a stroke is 256 more, a glyph 64 more): some seconds of drawing
+// at most (a million strokes take about five).
 inline constexpr std::int64_t kMetafileDrawingBudget = 400'000'000;
 
 // Draws metafile onto target, which holds the background and is the picture at its drawn size

@@ -118,12 +118,14 @@ TEST_F(ImportOptions, DryRunConvertsEveryArticleAndInsertsNothing) {
   options.DryRun = true;
   const TImportResult result = Run(options, events);
   EXPECT_EQ(Count(), before);
-  EXPECT_EQ(result.Total, 2u);
-  EXPECT_EQ(result.Imported, 2u);
-  ASSERT_EQ(seen.size(), 2u);
+  // The picture is no article: counted, never converted.
+  EXPECT_EQ(result.Total, 1u);
+  EXPECT_EQ(result.Imported, 1u);
+  EXPECT_EQ(result.NoReader, 1u);
+  EXPECT_EQ(result.SkippedLine(), U("1 file skipped: no article reader for .jpg"));
+  ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[U("A")].Alias, U("a"));
   EXPECT_EQ(seen[U("A")].IntroTextSize, ExpectedTextHTML(folder_.Path() + "a.txt").size());
-  EXPECT_EQ(seen[U("B")].IntroTextSize, EmptyDocumentHTML().size());
 }
 
 TEST(ImportTempDirectory, RemoveEverythingTakesPicturesToo) {
@@ -141,7 +143,6 @@ TEST(ImportTempDirectory, RemoveEverythingTakesPicturesToo) {
 TEST_F(ImportOptions, AnArticleEmptyBecauseItsFileCouldNotBeReadSaysSo) {
   Add("cut.rtf", "{\\rtf1\\ansi ");
   Add("part.rtf", "{\\rtf1 Some text\\par{\\pict{\\pict}}");
-  Add("sound.rtf", "{\\rtf1 }");
   std::map<QString, QString> unreadable;
   TImportEvents events;
   events.OnUnreadable = [&](const TArticleFile& file, const QString& reason) { unreadable[file.NAME] = reason; };

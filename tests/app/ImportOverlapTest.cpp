@@ -163,17 +163,18 @@ TEST_F(ImportOverlap, CancelledArticleIsNeverConverted) {
 }
 
 TEST_F(ImportOverlap, RunEndedEarlyLeavesNoPictureOfTheArticleConvertedAhead) {
-  // B's insert ends the run while C is converted ahead: C's picture goes, A's and B's stay as
-  // they always did, and the temporary file holds B's HTML, the article that failed.
+  // B ends the run while C is converted ahead: C's picture goes, and B's unless its row went
+  // in; the temporary file holds B's HTML, the article that failed.
   enum class TEnd { RefusedInsert, ThrowingEvent };
   struct Case {
     const char* name;
     TEnd end;
     std::vector<QString> titles;
+    std::set<std::string> pictures;
   };
   const Case cases[] = {
-      {"refused insert", TEnd::RefusedInsert, {U("A")}},
-      {"event that throws", TEnd::ThrowingEvent, {U("A"), U("B")}},
+      {"refused insert", TEnd::RefusedInsert, {U("A")}, {"1.jpg"}},
+      {"event that throws", TEnd::ThrowingEvent, {U("A"), U("B")}, {"1.jpg", "2.jpg"}},
   };
   AddPictureArticles();
   for (const Case& c : cases) {
@@ -204,14 +205,15 @@ TEST_F(ImportOverlap, RunEndedEarlyLeavesNoPictureOfTheArticleConvertedAhead) {
     else
       EXPECT_EQ(error, "stopped by the test");
     EXPECT_EQ(Titles(), c.titles);
-    EXPECT_EQ(FilesIn(PictureFolder()), (std::set<std::string>{"1.jpg", "2.jpg"}));
+    EXPECT_EQ(FilesIn(PictureFolder()), c.pictures);
     const std::string html = ReadFile(run.TempHTMLPath());
     EXPECT_NE(html.find("src=\"images/2.jpg\""), std::string::npos) << html;
     EXPECT_EQ(html.find("3.jpg"), std::string::npos) << html;
   }
   ASSERT_TRUE(execSql(admin_.db(), QStringLiteral("DROP TRIGGER IF EXISTS `%1`.`refuse_one`").arg(scratch_->name())));
 
-  // With KeepGoing the refused article is passed over and the run ends whole, every picture kept.
+  // With KeepGoing the refused article is passed over, its picture removed, and the run ends
+  // whole; the numbers go on past it.
   ASSERT_TRUE(execSql(admin_.db(), QStringLiteral("DELETE FROM `%1`.`jos_content`").arg(scratch_->name())));
   ASSERT_NO_FATAL_FAILURE(RefuseTitle("B"));
   fs::remove_all(PictureFolder());
@@ -220,7 +222,8 @@ TEST_F(ImportOverlap, RunEndedEarlyLeavesNoPictureOfTheArticleConvertedAhead) {
   const TImportResult result = TImportRun(connection_, doc_, temp_, options).Execute(catalogue_, fields_, TImportEvents{});
   EXPECT_EQ(result.Failed, 1u);
   EXPECT_EQ(Titles(), (std::vector<QString>{U("A"), U("C"), U("D")}));
-  EXPECT_EQ(FilesIn(PictureFolder()), (std::set<std::string>{"1.jpg", "2.jpg", "3.jpg", "4.jpg"}));
+  EXPECT_EQ(FilesIn(PictureFolder()), (std::set<std::string>{"1.jpg", "3.jpg", "4.jpg"}));
+  EXPECT_EQ(result.PicturesWritten, 3u);
 }
 
 }  // namespace

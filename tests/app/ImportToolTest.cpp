@@ -212,20 +212,18 @@ TEST_F(ImportTool, DryRunConvertsEverythingInsertsNothingAndKeepsNoFolder) {
                            server().password, {{U("TMPDIR"), QString::fromStdString(tmp.Path())}});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_EQ(Count(), before);
-  std::map<std::string, QList<QByteArray>> printed;
   QList<QByteArray> lines = r.out.split('\n');
-  ASSERT_EQ(lines.size(), 4) << r.out.toStdString();
-  for (int i = 0; i < 2; ++i) {
-    const QList<QByteArray> fields = lines[i].split('\t');
-    ASSERT_EQ(fields.size(), 4) << lines[i].toStdString();
-    printed[fields[0].toStdString()] = fields;
-  }
-  EXPECT_EQ(lines[2], "Dry run: 2 of 2 articles converted; nothing was written");
-  ASSERT_EQ(printed.count(a), 1u);
-  EXPECT_EQ(printed[a][1], "Alpha one");
-  EXPECT_EQ(printed[a][2], "alpha-one");
-  EXPECT_EQ(printed[a][3].toLongLong(), ExpectedTextHTML(a).size());
-  EXPECT_EQ(printed[b][3].toLongLong(), EmptyDocumentHTML().size());
+  ASSERT_EQ(lines.size(), 3) << r.out.toStdString();
+  const QList<QByteArray> fields = lines[0].split('\t');
+  ASSERT_EQ(fields.size(), 4) << lines[0].toStdString();
+  EXPECT_EQ(fields[0].toStdString(), a);
+  EXPECT_EQ(fields[1], "Alpha one");
+  EXPECT_EQ(fields[2], "alpha-one");
+  EXPECT_EQ(fields[3].toLongLong(), ExpectedTextHTML(a).size());
+  EXPECT_EQ(lines[1], "Dry run: 1 of 1 articles converted; nothing was written");
+  // The picture is listed as skipped, and counted.
+  EXPECT_TRUE(r.err.contains(("skipped " + b + ": no article reader").c_str())) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("1 file skipped: no article reader for .jpg")) << r.err.toStdString();
   EXPECT_TRUE(std::filesystem::is_empty(tmp.Path())) << "the dry run left its folder";
 }
 

@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <gtest/gtest.h>
 
+#include <QPlainTextEdit>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -30,7 +32,7 @@ TEST_F(ImportWindow, EveryFileBecomesOneRowWithEveryColumnAsTheWindowSets) {
     std::string bytes;
     const char* title;
     const char* alias;
-    bool text;                 // loaded as plain text
+    bool text;                 // loaded as plain text; else no reader takes it and it is skipped
     const char* mustContain;   // UTF-8 bytes the intro text holds
   };
   const File files[] = {
@@ -60,12 +62,18 @@ TEST_F(ImportWindow, EveryFileBecomesOneRowWithEveryColumnAsTheWindowSets) {
   ExpectImported(f);
 
   const std::vector<ContentRow> all = ReadContent(Admin(), Scratch());
-  ASSERT_EQ(static_cast<long long>(all.size()), before + static_cast<long long>(std::size(files)));
+  ASSERT_EQ(static_cast<long long>(all.size()), before + static_cast<long long>(std::size(files)) - 2);
+  EXPECT_TRUE(f->filesMemo->toPlainText().endsWith(U("2 files skipped: no article reader for (no extension), .jpg")))
+      << f->filesMemo->toPlainText().toStdString();
   const std::map<QString, ContentRow> rows = ByTitle(std::vector<ContentRow>(all.begin() + before, all.end()));
   const QByteArray emptyHTML = EmptyDocumentHTML();
   for (const File& file : files) {
     SCOPED_TRACE(file.name);
     const auto it = rows.find(U(file.title));
+    if (!file.text) {
+      EXPECT_EQ(it, rows.end());
+      continue;
+    }
     ASSERT_NE(it, rows.end());
     const ContentRow& row = it->second;
     EXPECT_EQ(row.Text("alias"), U(file.alias));

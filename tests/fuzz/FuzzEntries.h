@@ -22,6 +22,7 @@ int FuzzRtfReader(const std::uint8_t* data, std::size_t size);
 int FuzzDIB(const std::uint8_t* data, std::size_t size);
 int FuzzDDB(const std::uint8_t* data, std::size_t size);
 int FuzzMetafile(const std::uint8_t* data, std::size_t size);
+int FuzzMetafileDrawing(const std::uint8_t* data, std::size_t size);
 int FuzzJPEGHeader(const std::uint8_t* data, std::size_t size);
 int FuzzPNG(const std::uint8_t* data, std::size_t size);
 

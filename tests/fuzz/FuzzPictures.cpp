@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -6,6 +7,7 @@
 #include "FuzzEntries.h"
 #include "platform/DIB.h"
 #include "platform/Graphics.h"
+#include "platform/MetafileDrawing.h"
 #include "platform/Metafiles.h"
 
 namespace pennaro::fuzz {
@@ -75,6 +77,23 @@ int FuzzMetafile(const std::uint8_t* data, std::size_t size) {
   if (ExtractEnhancedMetafileBitmap(bytes)) made = 1;
   if (ExtractWindowsMetafileBitmap(bytes)) made = 1;
   return made;
+}
+
+// The metafile drawn as the writer draws it, onto a bitmap of its size (at most 128 x 128, so
+// that each run is quick): enhanced metafiles and placeable ones sized as a file is, others 64 x 48.
+int FuzzMetafileDrawing(const std::uint8_t* data, std::size_t size) {
+  TMetafile metafile;
+  try {
+    LoadMetafile(metafile, std::string(reinterpret_cast<const char*>(data), size), 96);
+  } catch (const EInvalidGraphic&) {
+    try {
+      LoadWindowsMetafile(metafile, std::string(reinterpret_cast<const char*>(data), size), 64, 48);
+    } catch (const EInvalidGraphic&) {
+      return 0;
+    }
+  }
+  TBitmap target(std::clamp(metafile.Width(), 1, 128), std::clamp(metafile.Height(), 1, 128));
+  return DrawMetafile(metafile, target, 4'000'000) ? 1 : 0;
 }
 
 int FuzzJPEGHeader(const std::uint8_t* data, std::size_t size) {

@@ -96,18 +96,37 @@ struct Box {
   int Height() const { return bottom - top + 1; }
 };
 
-// The bounding box of the screenshot's pixels near colour 0xRRGGBB.
-Box BoxOf(const TPNGImage& shot, std::uint32_t rgb) {
+// The bounding box of the screenshot's pixels near colour 0xRRGGBB (in columns fromX to toX).
+Box BoxOf(const TPNGImage& shot, std::uint32_t rgb, int fromX = 0, int toX = 1 << 30, int tolerance = 24) {
   Box box;
   for (int y = 0; y < shot.Height(); ++y)
-    for (int x = 0; x < shot.Width(); ++x)
-      if (NearColor(shot.Pixel(x, y) & 0xFFFFFF, rgb, 24)) {
+    for (int x = std::max(fromX, 0); x < std::min(toX, shot.Width()); ++x)
+      if (NearColor(shot.Pixel(x, y) & 0xFFFFFF, rgb, tolerance)) {
         box.left = std::min(box.left, x);
         box.right = std::max(box.right, x);
         box.top = std::min(box.top, y);
         box.bottom = std::max(box.bottom, y);
       }
   return box;
+}
+
+// Headless Chromium with a window of 800 x 600 at one pixel a pixel.
+std::vector<std::string> ChromiumCommand(const std::string& chromium) {
+  std::vector<std::string> command = {chromium};
+  if (::geteuid() == 0) command.push_back("--no-sandbox");  // Chromium refuses to run as root otherwise
+  for (const char* flag : {"--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                           "--disable-component-update", "--disable-sync", "--hide-scrollbars",
+                           "--force-device-scale-factor=1", "--window-size=800,600"})
+    command.push_back(flag);
+  return command;
+}
+
+// The page at url as dir/shot.png.
+bool Screenshot(std::vector<std::string> command, const std::string& url, const fs::path& dir) {
+  command.push_back("--user-data-dir=" + (dir / "profile-shot").string());
+  command.push_back("--screenshot=" + (dir / "shot.png").string());
+  command.push_back(url);
+  return RunProgram(command, dir / "shot.out");
 }
 
 class HTMLInABrowser : public ScratchFolderTest {};
@@ -129,19 +148,9 @@ TEST_F(HTMLInABrowser, PicturesShowAtTheirSizesAndTheFootnoteAnchorExists) {
   ASSERT_TRUE(RunProgram({PENNARO_CONVERT_EXE, (dir_ / "article.rtf").string(), Html()}, dir_ / "convert.out"));
   for (const char* picture : {"1.jpg", "2.jpg", "3.jpg"}) EXPECT_TRUE(fs::is_regular_file(dir_ / picture)) << picture;
 
-  std::vector<std::string> common = {chromium};
-  if (::geteuid() == 0) common.push_back("--no-sandbox");  // Chromium refuses to run as root otherwise
-  for (const char* flag : {"--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                           "--disable-component-update", "--disable-sync", "--hide-scrollbars",
-                           "--force-device-scale-factor=1", "--window-size=800,600"})
-    common.push_back(flag);
+  const std::vector<std::string> common = ChromiumCommand(chromium);
   const std::string url = "file://" + Html();
-
-  std::vector<std::string> shot = common;
-  shot.push_back("--user-data-dir=" + (dir_ / "profile-shot").string());
-  shot.push_back("--screenshot=" + (dir_ / "shot.png").string());
-  shot.push_back(url);
-  ASSERT_TRUE(RunProgram(shot, dir_ / "shot.out"));
+  ASSERT_TRUE(Screenshot(common, url, dir_));
   TPNGImage screenshot;
   ASSERT_TRUE(screenshot.LoadFromBytes(ReadFile(dir_ / "shot.png")));
 
@@ -174,6 +183,49 @@ TEST_F(HTMLInABrowser, PicturesShowAtTheirSizesAndTheFootnoteAnchorExists) {
   EXPECT_NE(page.find("<a href=\"#footnote0\">1</a>"), std::string::npos) << page;
   EXPECT_NE(page.find("<a name=\"footnote0\"></a>"), std::string::npos) << page;
   EXPECT_NE(page.find("The note text."), std::string::npos);
+}
+
+// An article with a chart (a Windows metafile picture) and an equation object (whose result is a
+// Windows metafile of text and a rule): the page shows the chart's bars at their places and
+// sizes, and the equation's navy ink beside it.
+TEST_F(HTMLInABrowser, MetafileChartAndEquationAreDrawn) {
+  const std::string chromium = FindOnPath("chromium");
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not on PATH (scripts/install-deps installs it)";
+  const fs::path pictures = fs::path(PENNARO_TEST_DATA_DIR) / "pictures";
+  const std::string chart = ReadFile(pictures / "chart.wmf").substr(22);  // without its placeable header
+  const std::string equation = ReadFile(pictures / "equation.wmf");
+  ASSERT_FALSE(chart.empty());
+  ASSERT_FALSE(equation.empty());
+  // The chart is 200 x 120 pixels (5292 x 3175 hundredths of a mm), the equation 96 x 32.
+  const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 A chart {\\pict\\wmetafile8\\picw5292\\pich3175 " +
+                          HexOf(chart) + "} and an equation {\\object\\objemb{\\*\\objclass Equation.3}\\objw1440\\objh480" +
+                          "{\\*\\objdata 0102}{\\result{\\pict\\wmetafile8\\picw2540\\pich847 " + HexOf(equation) +
+                          "}}} in a line.\\par}";
+  std::ofstream(dir_ / "article.rtf", std::ios::binary) << rtf;
+  ASSERT_TRUE(RunProgram({PENNARO_CONVERT_EXE, (dir_ / "article.rtf").string(), Html()}, dir_ / "convert.out"));
+  ASSERT_TRUE(Screenshot(ChromiumCommand(chromium), "file://" + Html(), dir_));
+  TPNGImage shot;
+  ASSERT_TRUE(shot.LoadFromBytes(ReadFile(dir_ / "shot.png")));
+
+  // The bars inside their two-pixel outlines: 28 x 58, 28 x 88 and 28 x 38 pixels, 40 apart,
+  // standing on one line (the chart's small bitmap left of them has red and blue too; a JPEG
+  // blurs the colour of blue next to black the most).
+  const Box green = BoxOf(shot, 0x00AA00);
+  const int chartLeft = green.left - 81;
+  const Box red = BoxOf(shot, 0xFF0000, chartLeft + 30, chartLeft + 200);
+  const Box blue = BoxOf(shot, 0x0000FF, chartLeft + 30, chartLeft + 200, 64);
+  EXPECT_NEAR(red.Width(), 28, 2);
+  EXPECT_NEAR(red.Height(), 58, 2);
+  EXPECT_NEAR(green.Height(), 88, 2);
+  EXPECT_NEAR(blue.Height(), 38, 2);
+  EXPECT_NEAR(green.left - red.left, 40, 1);
+  EXPECT_NEAR(blue.left - green.left, 40, 1);
+  EXPECT_NEAR(red.bottom, blue.bottom, 1);
+  // After the chart, the equation's green ink: its rule spans 88 of its 96 pixels, its letters
+  // rise above the rule.
+  const Box ink = BoxOf(shot, 0x00A000, chartLeft + 200, 1 << 30, 64);
+  EXPECT_NEAR(ink.Width(), 88, 3);
+  EXPECT_GE(ink.Height(), 18);
 }
 
 }  // namespace

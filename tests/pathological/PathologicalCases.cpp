@@ -228,6 +228,81 @@ void HugeMetafile(std::ostream& out, std::int64_t n) {
   out << "{\\rtf1{\\pict\\wmetafile8\\picw" << n << "\\pich" << n << " " << kWmf << "}}";
 }
 
+// Little-endian words of a metafile as hex, the form RTF pictures carry.
+class HexWriter {
+ public:
+  explicit HexWriter(std::ostream& out) : out_(out) {}
+  ~HexWriter() { Flush(); }
+  HexWriter& U16(std::uint32_t v) { return Byte(v).Byte(v >> 8); }
+  HexWriter& U32(std::uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
+  HexWriter& Byte(std::uint32_t v) {
+    static const char kDigits[] = "0123456789abcdef";
+    buffer_ += kDigits[(v >> 4) & 0xF];
+    buffer_ += kDigits[v & 0xF];
+    if (buffer_.size() >= 65536) Flush();
+    return *this;
+  }
+  void Flush() {
+    out_ << buffer_;
+    buffer_.clear();
+  }
+
+ private:
+  std::ostream& out_;
+  std::string buffer_;
+};
+
+// A Windows metafile of n line records zigzagging over its window: a chart of a million points.
+void MetafileOfRecords(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1{\\pict\\wmetafile8\\picw10000\\pich10000 ";
+  {
+    HexWriter hex(out);
+    const std::uint32_t words = 9 + 4 + 5 + 5 + std::uint32_t(n) * 5 + 3;
+    hex.U16(1).U16(9).U16(0x0300).U32(words).U16(1).U32(5).U16(0);
+    hex.U32(4).U16(0x0103).U16(8);                    // anisotropic
+    hex.U32(5).U16(0x020C).U16(1000).U16(1000);       // window extents
+    hex.U32(5).U16(0x0214).U16(0).U16(0);             // move to the corner
+    for (std::int64_t i = 0; i < n; ++i)
+      hex.U32(5).U16(0x0213).U16(std::uint32_t(i * 7919 % 1000)).U16(std::uint32_t(i % 1000));  // line to
+    hex.U32(3).U16(0);
+  }
+  out << "}}";
+}
+
+// An enhanced metafile whose frame is n hundredths of a millimetre a side (a gigapixel and more
+// at 96 pixels an inch), drawn over with an ellipse, a filled rectangle and text: the writer
+// draws it at its capped size.
+void MetafileOfAGigapixel(std::ostream& out, std::int64_t n) {
+  out << "{\\rtf1{\\pict\\emfblip ";
+  {
+    HexWriter hex(out);
+    const std::int32_t side = std::int32_t(n * 96 / 2540);  // device pixels at 96 a inch
+    auto rect = [&](std::uint32_t type, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+      hex.U32(type).U32(24).U32(l).U32(t).U32(r).U32(b);
+    };
+    const std::uint32_t text = 76 + 8;
+    const std::uint32_t bytes = 88 + 24 + 12 + 24 + 24 + 104 + 12 + text + 20;
+    hex.U32(1).U32(88).U32(0).U32(0).U32(side).U32(side).U32(0).U32(0).U32(std::uint32_t(n)).U32(std::uint32_t(n));
+    hex.U32(0x464D4520).U32(0x10000).U32(bytes).U32(9).U16(4).U16(0).U32(0).U32(0).U32(0);
+    hex.U32(96000).U32(96000).U32(25400).U32(25400);  // a device of 96 pixels an inch
+    hex.U32(39).U32(24).U32(1).U32(0).U32(0x00FF8000).U32(0);  // a solid brush
+    hex.U32(37).U32(12).U32(1);
+    rect(43, side / 10, side / 10, side / 2, side / 2);  // rectangle
+    rect(42, side / 4, side / 4, side, side);            // ellipse
+    hex.U32(82).U32(104).U32(2).U32(std::uint32_t(-(side / 10))).U32(0).U32(0).U32(0).U32(400).U32(0).U32(0);
+    for (const char c : std::string("DejaVu Sans")) hex.U16(std::uint32_t(c));
+    for (int i = 11; i < 32; ++i) hex.U16(0);
+    hex.U32(37).U32(12).U32(2);
+    hex.U32(84).U32(text);
+    for (int i = 0; i < 4; ++i) hex.U32(0);
+    hex.U32(1).U32(0).U32(0).U32(std::uint32_t(side / 10)).U32(std::uint32_t(side / 10)).U32(4).U32(76).U32(0);
+    for (int i = 0; i < 5; ++i) hex.U32(0);
+    for (const char c : std::string("Huge")) hex.U16(std::uint32_t(c));
+    hex.U32(14).U32(20).U32(0).U32(16).U32(20);
+  }
+  out << "}}";
+}
+
 void LongControlWord(std::ostream& out, std::int64_t n) { Nest(out, "{\\rtf1 a\\", "x", "", "", n, " b}"); }
 
 void LongParameter(std::ostream& out, std::int64_t n) { Nest(out, "{\\rtf1 a\\fs", "9", "", "", n, " b}"); }
@@ -361,6 +436,8 @@ const PathologicalCase kCases[] = {
     {"binary-picture-200mb", "rtf", 200 * kMB, BinaryPicture},
     {"hex-picture-200mb", "rtf", 200 * kMB, HexPicture},
     {"metafile-of-17-metres-a-side", "rtf", 1'700'000, HugeMetafile},
+    {"metafile-of-1m-records", "rtf", kM, MetafileOfRecords},
+    {"metafile-of-a-gigapixel", "rtf", 1'000'000, MetafileOfAGigapixel},
     {"control-word-of-1m-letters", "rtf", kM, LongControlWord},
     {"parameter-of-1m-digits", "rtf", kM, LongParameter},
     {"unicode-escapes-1m", "rtf", kM, UnicodeEscapes},

@@ -556,6 +556,27 @@ TEST(MetafileDrawing, TheBudgetEndsTheDrawingWithWhatItHas) {
   EXPECT_TRUE(Near(whole.Pixel(75, 50), kRed));
 }
 
+// The fixtures that also seed the fuzzer: a small chart and a drawing, loaded as files are.
+TEST(MetafileDrawing, FixturesDrawAsTheirRecordsSay) {
+  TMetafile chart, drawing;
+  LoadMetafile(chart, testing::PictureFixture("chart.wmf"));
+  LoadMetafile(drawing, testing::PictureFixture("drawing.emf"));
+  ASSERT_EQ(chart.Width(), 13);  // 200 x 120 twips
+  TBitmap big(400, 240, kWhite);
+  chart.SetSize(400, 240);
+  ASSERT_TRUE(DrawMetafile(chart, big));
+  EXPECT_TRUE(Near(big.Pixel(2 * 55, 2 * 90), kRed));    // first bar, inside the clip
+  EXPECT_TRUE(Near(big.Pixel(2 * 95, 2 * 50), 0x00AA00));  // the tallest bar
+  EXPECT_TRUE(Near(big.Pixel(2 * 8, 2 * 8), kRed));        // the bitmap's first pixel
+  EXPECT_TRUE(Near(big.Pixel(2 * 22, 2 * 22), kWhite));    // and its last
+  EXPECT_GT(InkOf(big, 0x000080).Width(), 60);            // the title
+  TBitmap d(100, 100, kWhite);
+  ASSERT_TRUE(DrawMetafile(drawing, d));
+  EXPECT_TRUE(Near(d.Pixel(30, 20), 0x00CCFF));  // the path's fill, moved by the world transform
+  EXPECT_TRUE(Near(d.Pixel(95, 95), kWhite));    // outside the clip region
+  EXPECT_GT(InkOf(d).Width(), 30);               // the text
+}
+
 // Every metafile picture of the shared corpora draws: the articles are converted elsewhere; here
 // each \pict group with a metafile is taken out and drawn on its own.
 std::vector<std::filesystem::path> CorpusFiles() {

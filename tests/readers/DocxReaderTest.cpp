@@ -306,6 +306,19 @@ TEST_F(DocxTest, PicturesByTheirBytes) {
   EXPECT_NE(html.find("width=40 height=20"), std::string::npos) << html;   // the VML size, 30 pt = 40 px
 }
 
+// A picture used far more often than the inflation budget would allow to unpack it is read once.
+TEST_F(DocxTest, PictureUsedManyTimesIsUnpackedOnce) {
+  std::string jpeg = DataFile("tiny.jpg");
+  std::uint32_t noise = 26;
+  for (int i = 0; i < 300000; ++i) jpeg += static_cast<char>((noise = noise * 1103515245u + 12345u) >> 24);
+  std::string body;
+  for (int i = 0; i < 40; ++i) body += Drawing("p");
+  const DocxDocument doc = DocxDocument(P(body)).Relationships(ImageRel("p", "media/big.jpg")).Part("word/media/big.jpg", jpeg);
+  view.Clear();
+  EXPECT_TRUE(LoadArticle(view, Write(doc), report)) << report.Problem;
+  EXPECT_EQ(view.Data().ItemCount(), 40);
+}
+
 struct DamagedCase {
   const char* name;
   std::function<void(const std::string& path)> write;
@@ -378,6 +391,27 @@ TEST_F(DocxTest, DamagedAndHostilePackages) {
     EXPECT_NE(report.Problem.find(c.problem), std::string::npos) << c.name << ": " << report.Problem;
     if (*c.text) EXPECT_NE(html.find(c.text), std::string::npos) << c.name;
     else EXPECT_EQ(view.Data().ItemCount(), 0) << c.name;
+  }
+}
+
+// Names are known by their namespace, whatever prefix the part declares for it.
+TEST_F(DocxTest, NamespacesWhateverTheirPrefixes) {
+  const std::string main = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+  const struct {
+    const char* name;
+    std::string xml;
+    const char* text;
+  } cases[] = {
+      {"own prefix", "<x:document xmlns:x=\"" + main + "\"><x:body><x:p><x:r><x:t>own prefix</x:t></x:r></x:p></x:body></x:document>", "own prefix"},
+      {"default namespace", "<document xmlns=\"" + main + "\"><body><p><r><t>default</t></r></p></body></document>", "default"},
+      {"redeclared inside", "<w:document xmlns:w=\"urn:other\"><w:body><w:p xmlns:w=\"" + main + "\"><w:r><w:t>inner</w:t></w:r></w:p>"
+                            "<w:p><w:r><w:t>outer</w:t></w:r></w:p></w:body></w:document>", "inner"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir + "/prefixes.docx";
+    ASSERT_TRUE(WriteZip(path, WithDocument(c.xml)));
+    HTML(path);
+    EXPECT_EQ(Items(), std::string("|P0 6\"") + c.text + "\"") << c.name;  // one item, of the text style added for it
   }
 }
 

@@ -15,6 +15,8 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kFar = 4.0e6;
 constexpr std::size_t kMaxSavedStates = 4096;
 constexpr std::uint32_t SRCCOPY = 0x00CC0020;
+// What one fill or stroke costs beyond its points and pixels (it takes some microseconds).
+constexpr std::int64_t kPerFill = 256;
 
 double Finite(double v) {
   if (!std::isfinite(v)) return 0;
@@ -466,6 +468,7 @@ bool Canvas::SetPenSource() {
 void Canvas::Finish(bool fill, bool stroke) {
   if (inPath_) return;
   ChargeArea();
+  Charge((fill ? kPerFill : 0) + (stroke ? kPerFill : 0));
   if (Spent()) {
     cairo_new_path(cr_);
     return;
@@ -814,7 +817,7 @@ void Canvas::RasterOp(const Rect& box, const TBitmap* src, std::uint32_t rop, co
             y1 = std::min(target_.Height(), int(std::ceil(box.bottom)));
   if (x1 <= x0 || y1 <= y0) return;
   const int w = x1 - x0, h = y1 - y0;
-  if (!Charge(std::int64_t(w) * h / 4)) return;
+  if (!Charge(kPerFill + std::int64_t(w) * h / 4)) return;
   cairo_surface_t* temp = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   if (cairo_surface_status(temp) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(temp);
@@ -875,7 +878,7 @@ void Canvas::BitBlt(const Rect& dest, const TBitmap* src, const Rect& srcRect, s
     if (!Invertible(srcToBitmap)) return;
     const double area = std::max(0.0, std::min(box.right, double(target_.Width())) - std::max(box.left, 0.0)) *
                         std::max(0.0, std::min(box.bottom, double(target_.Height())) - std::max(box.top, 0.0));
-    if (!Charge(std::int64_t(area / 16) + std::int64_t(src->Width()) * src->Height() / 16)) return;
+    if (!Charge(kPerFill + std::int64_t(area / 16) + std::int64_t(src->Width()) * src->Height() / 16)) return;
     // Only the source rectangle's pixels are taken.
     const int sx0 = std::clamp(int(std::floor(std::min(srcRect.left, srcRect.right))), 0, src->Width() - 1);
     const int sy0 = std::clamp(int(std::floor(std::min(srcRect.top, srcRect.bottom))), 0, src->Height() - 1);
@@ -888,7 +891,9 @@ void Canvas::BitBlt(const Rect& dest, const TBitmap* src, const Rect& srcRect, s
     cairo_matrix_invert(&inverse);
     cairo_pattern_set_matrix(p, &inverse);
     cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(p, CAIRO_FILTER_GOOD);
+    // Enlarged pixels stay square, as the device draws them; reduced ones are averaged.
+    const double enlarge = std::fabs(srcToBitmap.xx * srcToBitmap.yy - srcToBitmap.xy * srcToBitmap.yx);
+    cairo_pattern_set_filter(p, enlarge >= 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     AddPolygon({{dest.left, dest.top}, {dest.right, dest.top}, {dest.right, dest.bottom}, {dest.left, dest.bottom}});
     cairo_save(cr_);
     cairo_clip(cr_);

@@ -208,7 +208,7 @@ void Canvas::TextOut(Point p, const std::u16string& text, const std::vector<doub
   cairo_matrix_init(&fm, bx * em, by * em, -ux * em, -uy * em, 0, 0);
 
   const std::u32string chars = Decode(text, symbol);
-  if (!Charge(std::int64_t(chars.size()) * (1 + std::int64_t(em * em / 64)))) {
+  if (!Charge(std::int64_t(chars.size()) * (64 + std::int64_t(em * em / 64)))) {
     cairo_font_options_destroy(fontOptions);
     return;
   }

@@ -548,34 +548,27 @@ void TDocxBody::CloseLink() {
   linkOpen_ = false;
 }
 
-void TDocxBody::Text(std::string_view utf8) {
-  if (!Visible() || utf8.empty()) return;
+void TDocxBody::OpenRunText() {
   EnsureParagraph();
   SyncLink();
   const std::string& words = RunControlWords();
-  if (!runOpen_ || openRunWords_ != words) {
-    CloseRun();
-    *out_ += '{';
-    *out_ += words;
-    runOpen_ = true;
-    openRunWords_ = words;
-  }
+  if (runOpen_ && openRunWords_ == words) return;
+  CloseRun();
+  *out_ += '{';
+  *out_ += words;
+  runOpen_ = true;
+  openRunWords_ = words;
+}
+
+void TDocxBody::Text(std::string_view utf8) {
+  if (!Visible() || utf8.empty()) return;
+  OpenRunText();
   AppendRtfText(*out_, utf8);
 }
 
 void TDocxBody::Control(std::string_view word) {
   if (!Visible()) return;
-  // As text of the run: a break or tab keeps the run's formatting.
-  EnsureParagraph();
-  SyncLink();
-  const std::string& words = RunControlWords();
-  if (!runOpen_ || openRunWords_ != words) {
-    CloseRun();
-    *out_ += '{';
-    *out_ += words;
-    runOpen_ = true;
-    openRunWords_ = words;
-  }
+  OpenRunText();  // a break or tab keeps the run's formatting
   *out_ += word;
 }
 

@@ -95,6 +95,8 @@ class TDocxBody : public TDocxXmlHandler {
   void SyncLink();
   void CloseLink();
   bool Visible() const;
+  // Opens the group of run text for the current run's formatting, unless it is open.
+  void OpenRunText();
   void Text(std::string_view utf8);
   void Control(std::string_view word);
   void Symbol(const TDocxAttributes& attributes);
@@ -143,7 +145,6 @@ class TDocxBody : public TDocxXmlHandler {
   bool linkOpen_ = false;
   // Pictures: the extent of the drawing or the size of the VML shape, in twips.
   std::int64_t drawingWidth_ = 0, drawingHeight_ = 0;
-  bool drawingPictured_ = false;
   // Alternate content: for each open mc:AlternateContent, whether a choice was taken.
   std::vector<bool> alternates_;
 };

@@ -64,8 +64,8 @@ class TContentTypesHandler : public TDocxXmlHandler {
 };
 
 bool ParseWhole(TDocxXmlHandler& handler, const std::string& xml) {
-  TDocxXmlParser parser(handler);
-  return parser.Feed(xml.data(), xml.size(), true);
+  std::string error;
+  return ParseDocxXml(handler, xml, error);
 }
 
 // One load: the archive, the shared tables and the parts read so far.
@@ -95,16 +95,26 @@ class TDocxLoad {
     if (!ParseWhole(handler, xml)) Problem(TDocxOutcome::Partial, "has damaged relationships (" + relsPart + ")");
   }
   void ReadNotes(const std::string& part, const char* kind, TDocxContext& context);
+  // A picture used again is unpacked once: its uses do not count against the inflation budget.
   bool ReadMedia(const std::string& part, std::string& bytes) {
+    if (const auto it = media_.find(part); it != media_.end()) {
+      bytes = it->second;
+      return !bytes.empty();
+    }
     if (!archive_.Has(part)) return false;
-    if (archive_.Read(part, bytes, kMaxPicture)) return true;
-    Problem(archive_.OverBudget() ? TDocxOutcome::Unreadable : TDocxOutcome::Partial, archive_.Error());
-    return false;
+    const bool read = archive_.Read(part, bytes, kMaxPicture);
+    if (!read) {
+      Problem(archive_.OverBudget() ? TDocxOutcome::Unreadable : TDocxOutcome::Partial, archive_.Error());
+      bytes.clear();
+    }
+    media_[part] = bytes;
+    return read;
   }
 
   const std::string& fileName_;
   TDocxArchive archive_;
   TDocxLoadReport report_;
+  std::map<std::string, std::string> media_;
 };
 
 void TDocxLoad::ReadNotes(const std::string& part, const char* kind, TDocxContext& context) {
@@ -115,10 +125,9 @@ void TDocxLoad::ReadNotes(const std::string& part, const char* kind, TDocxContex
   ReadRelationships(part, rels, byType);
   const TDocxRelationships* documentRels = context.Relationships;
   context.Relationships = &rels;
-  std::string unused;
+  std::string unused, error;
   TDocxBody body(context, unused, kind);
-  TDocxXmlParser parser(body);
-  if (!parser.Feed(xml.data(), xml.size(), true)) Problem(TDocxOutcome::Partial, "has damaged notes: " + parser.Error());
+  if (!ParseDocxXml(body, xml, error)) Problem(TDocxOutcome::Partial, "has damaged notes: " + error);
   body.Finish();
   context.Relationships = documentRels;
 }

@@ -133,10 +133,7 @@ void AppendLevelText(std::string& rtf, const TDocxNumbering::TLevel& level) {
 
 bool TDocxNumbering::Read(std::string_view xml, std::string& error) {
   TNumberingHandler handler(*this);
-  TDocxXmlParser parser(handler);
-  if (parser.Feed(xml.data(), xml.size(), true)) return true;
-  error = "numbering: " + parser.Error();
-  return false;
+  return ParseDocxXml(handler, xml, error, "numbering: ");
 }
 
 bool TDocxNumbering::Has(std::int32_t numId) const {

@@ -10,8 +10,6 @@
 
 namespace pennaro {
 
-class TDocxRtfTables;
-
 struct TDocxRunProps {
   static constexpr std::int32_t kUnset = INT32_MIN;
   std::int8_t Bold = -1, Italic = -1, Strike = -1, Caps = -1, Hidden = -1;

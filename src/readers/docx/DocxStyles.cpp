@@ -114,16 +114,13 @@ class TThemeHandler : public TDocxXmlHandler {
 
 bool TDocxStyles::Read(std::string_view xml, std::string& error) {
   TStylesHandler handler(*this);
-  TDocxXmlParser parser(handler);
-  if (parser.Feed(xml.data(), xml.size(), true)) return true;
-  error = "styles: " + parser.Error();
-  return false;
+  return ParseDocxXml(handler, xml, error, "styles: ");
 }
 
 void TDocxStyles::ReadTheme(std::string_view xml) {
   TThemeHandler handler(minorFont_, majorFont_);
-  TDocxXmlParser parser(handler);
-  parser.Feed(xml.data(), xml.size(), true);  // a damaged theme leaves the fonts it gave
+  std::string error;
+  ParseDocxXml(handler, xml, error);  // a damaged theme leaves the fonts it gave
 }
 
 const TDocxStyles::TStyle* TDocxStyles::Find(std::string_view id) const {

@@ -37,7 +37,12 @@ constexpr std::array<TKnownNamespace, 20> kNamespaces = {{
     {"http://schemas.openxmlformats.org/officeDocument/2006/math", "m"},
 }};
 
-constexpr char kSeparator = '\x01';
+// The reader's prefix for a namespace name; "?" for one it does not know.
+const char* PrefixOf(std::string_view uri) {
+  for (const TKnownNamespace& ns : kNamespaces)
+    if (uri == ns.uri) return ns.prefix;
+  return "?";
+}
 
 XML_Parser P(void* p) { return static_cast<XML_Parser>(p); }
 
@@ -71,8 +76,9 @@ bool HasDocxAttribute(const TDocxAttributes& attributes, std::string_view name) 
 }
 
 TDocxXmlParser::TDocxXmlParser(TDocxXmlHandler& handler) : handler_(handler) {
-  const XML_Char separator[2] = {kSeparator, 0};
-  XML_Parser parser = XML_ParserCreateNS(nullptr, separator[0]);
+  // Namespaces are resolved here rather than by the parser: most names keep their prefix as it
+  // is, which spares the parser joining every name to its namespace.
+  XML_Parser parser = XML_ParserCreate(nullptr);
   parser_ = parser;
   if (!parser) {
     failed_ = true;
@@ -118,19 +124,22 @@ void TDocxXmlParser::Refuse(const std::string& why) {
   XML_StopParser(P(parser_), XML_FALSE);
 }
 
-std::string_view TDocxXmlParser::Canonical(const char* name, std::string& buffer) {
-  const char* separator = std::strchr(name, kSeparator);
-  if (!separator) return name;
-  const std::string_view uri(name, static_cast<std::size_t>(separator - name));
-  const char* prefix = "?";
-  for (const TKnownNamespace& ns : kNamespaces)
-    if (uri == ns.uri) {
-      prefix = ns.prefix;
-      break;
-    }
-  buffer.assign(prefix);
+std::string_view TDocxXmlParser::Canonical(const char* name, bool element, std::string& buffer) const {
+  const char* colon = std::strchr(name, ':');
+  if (!colon && !element) return name;  // an attribute without prefix has no namespace
+  const std::string_view prefix = colon ? std::string_view(name, static_cast<std::size_t>(colon - name)) : std::string_view();
+  const char* local = colon ? colon + 1 : name;
+  const char* canonical = prefix == "xml" ? "xml" : nullptr;
+  for (auto it = declarations_.rbegin(); !canonical && it != declarations_.rend(); ++it)
+    if (it->prefix == prefix) canonical = it->canonical;
+  if (!canonical) {
+    if (!colon) return name;  // no default namespace
+    canonical = "?";
+  }
+  if (colon && prefix == canonical) return name;
+  buffer.assign(canonical);
   buffer += ':';
-  buffer += separator + 1;
+  buffer += local;
   return buffer;
 }
 
@@ -142,26 +151,36 @@ void TDocxXmlParser::Start(const char* name, const char** attributes) {
     XML_StopParser(P(parser_), XML_FALSE);
     return;
   }
-  attributes_.clear();
   std::size_t count = 0;
-  while (attributes[2 * count]) ++count;
-  if (attributeNames_.size() < count) attributeNames_.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string_view key = Canonical(attributes[2 * i], attributeNames_[i]);
-    attributes_.emplace_back(key, attributes[2 * i + 1]);
+  for (; attributes[2 * count]; ++count) {
+    const char* key = attributes[2 * count];
+    if (std::strncmp(key, "xmlns", 5) != 0 || (key[5] != 0 && key[5] != ':')) continue;
+    declarations_.push_back({key[5] ? key + 6 : "", PrefixOf(attributes[2 * count + 1]), depth_});
   }
-  handler_.StartElement(Canonical(name, nameBuffer_), attributes_);
+  attributes_.clear();
+  if (attributeNames_.size() < count) attributeNames_.resize(count);
+  for (std::size_t i = 0; i < count; ++i)
+    attributes_.emplace_back(Canonical(attributes[2 * i], false, attributeNames_[i]), attributes[2 * i + 1]);
+  handler_.StartElement(Canonical(name, true, nameBuffer_), attributes_);
 }
 
 void TDocxXmlParser::End(const char* name) {
   if (failed_) return;
+  handler_.EndElement(Canonical(name, true, nameBuffer_));
+  while (!declarations_.empty() && declarations_.back().depth == depth_) declarations_.pop_back();
   --depth_;
-  handler_.EndElement(Canonical(name, nameBuffer_));
 }
 
 void TDocxXmlParser::Text(const char* text, int length) {
   if (failed_) return;
   handler_.Characters(std::string_view(text, static_cast<std::size_t>(length)));
+}
+
+bool ParseDocxXml(TDocxXmlHandler& handler, std::string_view xml, std::string& error, const std::string& what) {
+  TDocxXmlParser parser(handler);
+  if (parser.Feed(xml.data(), xml.size(), true)) return true;
+  error = what + parser.Error();
+  return false;
 }
 
 }  // namespace pennaro

@@ -48,7 +48,15 @@ class TDocxXmlParser {
   void Refuse(const std::string& why);
 
  private:
-  std::string_view Canonical(const char* name, std::string& buffer);
+  // The name with the reader's prefix for its namespace (element names without prefix take the
+  // default namespace).
+  std::string_view Canonical(const char* name, bool element, std::string& buffer) const;
+
+  struct TDeclaration {
+    std::string prefix;
+    const char* canonical;
+    int depth;  // of the element that declares it
+  };
 
   TDocxXmlHandler& handler_;
   void* parser_ = nullptr;
@@ -57,7 +65,11 @@ class TDocxXmlParser {
   std::string error_;
   std::string nameBuffer_;
   std::vector<std::string> attributeNames_;
+  std::vector<TDeclaration> declarations_;
   TDocxAttributes attributes_;
 };
+
+// Parses a whole part; false with error set (prefixed by what) at the first fault.
+bool ParseDocxXml(TDocxXmlHandler& handler, std::string_view xml, std::string& error, const std::string& what = {});
 
 }  // namespace pennaro

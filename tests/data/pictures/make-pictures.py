@@ -8,6 +8,11 @@ onebitmap.wmf  Windows metafile: set-up records and one stretch-DIB record (2 x 
 onebitmap.emf  enhanced metafile: set-up records and one stretch-DIB-bits record (3 x 2, 8 bits, top-down)
 vector.wmf     Windows metafile that only draws a line
 vector.emf     enhanced metafile that only draws a line
+chart.wmf      placeable Windows metafile: a small bar chart (pens, brushes, hatching, polygons,
+               an ellipse, a pie, clipping, a bitmap, text in a font)
+drawing.emf    enhanced metafile: world transform, path, clip region, text, EMF+ records
+equation.wmf   Windows metafile as equation objects show themselves: "x = πr²" over a fraction
+               bar, in green, italic and symbol fonts placed by their own advances
 tiny.png       2 x 2 PNG
 huge.png       PNG header of 8001 x 5000 pixels (above the decoder's cap) and no image data
 rgb16.png      2 x 1 PNG, 16 bits per channel, no gamma chunk: (0xD0A5, 0x2011, 0x20FF), (0x00FF, 0x8080, 0xFF00)
@@ -163,6 +168,126 @@ def emf_vector():
     return emf([(27, struct.pack("<ii", 0, 0)), (54, struct.pack("<ii", 50, 50))], (0, 0, 1270, 1270))
 
 
+def wmf_text(x, y, text):
+    data = text.encode("latin-1")
+    padded = data + (b"\0" if len(data) % 2 else b"")
+    return (0x0521, struct.pack("<H", len(data)) + padded + struct.pack("<hh", y, x))
+
+
+def wmf_chart():
+    font = struct.pack("<5h8B", -14, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0) + b"Arial".ljust(32, b"\0")
+    info = dib_info(2, 2, 24, [])
+    bits = dib_bits(WMF_DIB, 24)
+    stretch = struct.pack("<IH8h", 0x00CC0020, 0, 2, 2, 0, 0, 20, 20, 5, 5) + info + bits
+    bars = []
+    for i, (h, color) in enumerate([(60, 0x0000FF), (90, 0x00AA00), (40, 0xFF0000)]):
+        bars += [
+            (0x02FC, struct.pack("<HIH", 0, color, 0)),                # CREATEBRUSHINDIRECT solid
+            (0x012D, struct.pack("<H", 2)),                            # SELECTOBJECT
+            (0x041B, struct.pack("<4h", 110, 40 + 40 * i + 30, 110 - h, 40 + 40 * i)),  # RECTANGLE
+            (0x01F0, struct.pack("<H", 2)),                            # DELETEOBJECT
+        ]
+    return placeable(200, 120, 1440, wmf([
+        (0x0103, struct.pack("<h", 8)),                                  # SETMAPMODE anisotropic
+        (0x020B, struct.pack("<hh", 0, 0)),                              # SETWINDOWORG
+        (0x020C, struct.pack("<hh", 120, 200)),                          # SETWINDOWEXT
+        (0x02FA, struct.pack("<HhhI", 0, 2, 0, 0x000000)),               # CREATEPENINDIRECT
+        (0x012D, struct.pack("<H", 0)),
+        (0x02FC, struct.pack("<HIH", 2, 0xC0C0C0, 4)),                   # hatched brush
+        (0x012D, struct.pack("<H", 1)),
+        (0x041B, struct.pack("<4h", 115, 195, 5, 30)),                   # RECTANGLE (frame)
+        (0x001E, b""),                                                   # SAVEDC
+        (0x0416, struct.pack("<4h", 110, 190, 10, 35)),                  # INTERSECTCLIPRECT
+    ] + bars + [
+        (0x0127, struct.pack("<h", -1)),                                 # RESTOREDC
+        (0x0324, struct.pack("<H6h", 3, 150, 20, 190, 20, 170, 50)),     # POLYGON
+        (0x0418, struct.pack("<4h", 110, 195, 80, 165)),                 # ELLIPSE
+        (0x081A, struct.pack("<8h", 60, 170, 40, 195, 80, 195, 40, 155)),  # PIE
+        (0x0F43, stretch),                                               # STRETCHDIB
+        (0x02FB, font),                                                  # CREATEFONTINDIRECT
+        (0x012D, struct.pack("<H", 2)),
+        (0x0102, struct.pack("<H", 1)),                                  # SETBKMODE transparent
+        (0x0209, struct.pack("<I", 0x800000)),                           # SETTEXTCOLOR
+        (0x012E, struct.pack("<H", 24)),                                 # SETTEXTALIGN baseline
+        wmf_text(40, 22, "Sales 2026"),
+    ]))
+
+
+def wmf_font(face, height, italic=False, charset=0):
+    return (0x02FB, struct.pack("<5h8B", height, 0, 0, 0, 400, 1 if italic else 0, 0, 0, charset, 0, 0, 0, 0)
+            + face.encode("latin-1").ljust(32, b"\0"))
+
+
+def wmf_equation():
+    # Logical units of 1/1440 inch; the picture is 1440 x 480 (1 x 1/3 inch).
+    def exttext(x, y, text, dx):
+        data = text.encode("latin-1")
+        padded = data + (b"\0" if len(data) % 2 else b"")
+        return (0x0A32, struct.pack("<hhHH", y, x, len(data), 0) + padded + struct.pack("<%dh" % len(dx), *dx))
+    return wmf([
+        (0x0103, struct.pack("<h", 8)),                       # SETMAPMODE anisotropic
+        (0x020B, struct.pack("<hh", 0, 0)),                   # SETWINDOWORG
+        (0x020C, struct.pack("<hh", 480, 1440)),              # SETWINDOWEXT
+        (0x0209, struct.pack("<I", 0x00A000)),                # SETTEXTCOLOR green
+        (0x0102, struct.pack("<H", 1)),                       # SETBKMODE transparent
+        (0x012E, struct.pack("<H", 24)),                      # SETTEXTALIGN baseline
+        wmf_font("Times New Roman", -300, italic=True),       # object 0
+        (0x012D, struct.pack("<H", 0)),
+        exttext(60, 300, "x", [150]),
+        wmf_font("Symbol", -300, charset=2),                  # object 1: "=" and "p" (pi)
+        (0x012D, struct.pack("<H", 1)),
+        exttext(300, 300, "=p", [260, 170]),
+        (0x012D, struct.pack("<H", 0)),
+        exttext(760, 300, "r", [120]),
+        wmf_font("Times New Roman", -180),                    # object 2: the exponent
+        (0x012D, struct.pack("<H", 2)),
+        exttext(890, 180, "2", [90]),
+        (0x02FA, struct.pack("<HhhI", 0, 30, 0, 0x00A000)),   # CREATEPENINDIRECT green
+        (0x012D, struct.pack("<H", 3)),
+        (0x0214, struct.pack("<hh", 400, 60)),                # MOVETO: the fraction bar
+        (0x0213, struct.pack("<hh", 400, 1380)),              # LINETO
+    ])
+
+
+def placeable(right, bottom, inch, data):
+    return struct.pack("<IHhhhhHIH", 0x9AC6CDD7, 0, 0, 0, right, bottom, inch, 0, 0) + data
+
+
+def emf_drawing():
+    def ints(*v):
+        return struct.pack("<%di" % len(v), *v)
+
+    def floats(*v):
+        return struct.pack("<%df" % len(v), *v)
+
+    text = "Axis Σ".encode("utf-16-le")
+    exttext = struct.pack("<4iIff", 0, 0, 0, 0, 1, 0, 0) + ints(20, 60) + struct.pack("<III", 6, 76, 0) + ints(0, 0, 0, 0) + struct.pack("<I", 0) + text
+    font = ints(3, -16, 0, 0, 0, 400) + bytes([0, 0, 0, 0, 0, 0, 0, 0]) + "DejaVu Sans".encode("utf-16-le").ljust(64, b"\0")
+    region = struct.pack("<IIII4i", 32, 1, 1, 16, 0, 0, 90, 90) + ints(0, 0, 90, 90)
+    plus_header = struct.pack("<HHII", 0x4001, 0, 28, 16) + struct.pack("<IIII", 0xDBC01002, 1, 96, 96)
+    plus_fill = struct.pack("<HHII", 0x400A, 0x8000, 12 + 24, 24) + struct.pack("<II4f", 0xFF00C0C0, 1, 60, 10, 20, 20)
+    plus = struct.pack("<I", 0x2B464D45) + plus_header + plus_fill
+    return emf([
+        (70, struct.pack("<I", len(plus)) + plus),                       # GDICOMMENT with EMF+
+        (75, struct.pack("<II", len(region), 5) + region),               # EXTSELECTCLIPRGN copy
+        (35, floats(1, 0, 0, 1, 5, 5)),                                  # SETWORLDTRANSFORM
+        (39, ints(1, 0, 0x00FFCC00, 0)),                                 # CREATEBRUSHINDIRECT
+        (37, struct.pack("<I", 1)),                                      # SELECTOBJECT
+        (95, ints(2, 0, 0, 0, 0) + struct.pack("<IIIIII", 0x00010000 | 0x2000, 3, 0, 0x000000FF, 0, 0)),  # EXTCREATEPEN
+        (37, struct.pack("<I", 2)),
+        (59, b""),                                                       # BEGINPATH
+        (27, ints(10, 10)),                                              # MOVETOEX
+        (54, ints(70, 10)),                                              # LINETO
+        (5, ints(0, 0, 0, 0, 3, 70, 40, 40, 70, 10, 60)),                # POLYBEZIERTO
+        (61, b""),                                                       # CLOSEFIGURE
+        (60, b""),                                                       # ENDPATH
+        (63, ints(0, 0, 0, 0)),                                          # STROKEANDFILLPATH
+        (82, font),                                                      # EXTCREATEFONTINDIRECTW
+        (37, struct.pack("<I", 3)),
+        (84, exttext),                                                   # EXTTEXTOUTW
+    ], (0, 0, 3125, 3125))
+
+
 def png_header_only(width, height):
     ihdr = b"IHDR" + struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
     return b"\x89PNG\r\n\x1a\n" + struct.pack(">I", 13) + ihdr + struct.pack(">I", zlib.crc32(ihdr))
@@ -238,6 +363,9 @@ write("onebitmap.wmf", wmf_with_bitmap())
 write("onebitmap.emf", emf_with_bitmap())
 write("vector.wmf", wmf_vector())
 write("vector.emf", emf_vector())
+write("chart.wmf", wmf_chart())
+write("drawing.emf", emf_drawing())
+write("equation.wmf", wmf_equation())
 write("tiny.png", png([[0xFF0000, 0x00FF00], [0x0000FF, 0xFFFFFF]]))
 write("huge.png", png_header_only(8001, 5000))
 write("rgb16.png", png16([[(0xD0A5, 0x2011, 0x20FF), (0x00FF, 0x8080, 0xFF00)]], False))
