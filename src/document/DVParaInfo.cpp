@@ -49,6 +49,8 @@ bool EqualsIgnoring(const TParaInfo& a, const TParaInfo& b, TDVParaInfoPropertie
       differs(P::dvpiTabs, a.Tabs != b.Tabs) || differs(P::dvpiBiDiMode, a.BiDiMode != b.BiDiMode)) {
     return false;
   }
+  // Not one of the properties a caller may skip: a text box paragraph is never body text.
+  if (a.Options.Contains(TDVParaOption::dvpaoTextBox) != b.Options.Contains(TDVParaOption::dvpaoTextBox)) return false;
   if (a.StyleTemplateId != b.StyleTemplateId || a.HeadingLevel != b.HeadingLevel ||
       a.ModifiedProperties1 != b.ModifiedProperties1 || a.ModifiedProperties2 != b.ModifiedProperties2) {
     return false;

@@ -55,7 +55,8 @@ enum class TDVAlignment : std::uint8_t { dvaLeft, dvaRight, dvaCenter, dvaJustif
 
 enum class TDVParaOption : std::uint8_t {
   dvpaoNoWrap, dvpaoReadOnly, dvpaoStyleProtect, dvpaoDoNotWantReturns, dvpaoKeepLinesTogether,
-  dvpaoKeepWithNext, dvpaoWidowOrphanControl
+  dvpaoKeepWithNext, dvpaoWidowOrphanControl,
+  dvpaoTextBox  // a paragraph of a text box: a block of its own beside the text around it
 };
 using TDVParaOptions = EnumSet<TDVParaOption>;
 

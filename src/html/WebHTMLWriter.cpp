@@ -183,9 +183,16 @@ class WebWriter {
   void WriteBlocks(const TCustomDVData& doc, bool top) {
     std::vector<OpenList> lists;
     bool anyWritten = false;
+    bool inTextBox = false;  // the paragraphs of a text box are a block of their own
     for (const Paragraph& p : ParagraphsOf(doc)) {
       const TCustomDVItemInfo& first = doc.GetItem(p.First);
       if (!HasContent(doc, p, top)) continue;
+      const bool textBox = style_.ParaStyles[first.ParaNo].Options.Contains(TDVParaOption::dvpaoTextBox);
+      if (textBox != inTextBox) {
+        CloseLists(lists);
+        out_.WriteStr(textBox ? "<aside>\n" : "</aside>\n");
+        inTextBox = textBox;
+      }
       if (top && first.PageBreakBefore() && anyWritten) {
         CloseLists(lists);
         if (options_.ReadMore == TWebReadMore::FirstPageBreak && !readMoreWritten_) {
@@ -230,6 +237,7 @@ class WebWriter {
       out_.WriteStr("</" + element + ">\n");
     }
     CloseLists(lists);
+    if (inTextBox) out_.WriteStr("</aside>\n");
   }
 
   // The paragraph's first bookmark as the id of its element.

@@ -90,7 +90,7 @@ TEST_F(ImportOptions, FragmentIsTheBodyWithoutItsTags) {
 }
 
 TEST_F(ImportOptions, FragmentKeepsTheNoteSectionsThatFollowTheBody) {
-  Add("note.rtf", "{\\rtf1\\ansi Text\\chftn{\\footnote\\pard\\plain\\chftn  The note.}\\par}");
+  Add("note.rtf", "{\\rtf1\\ansi\\fs20 Text\\chftn{\\footnote\\pard\\plain\\fs20\\chftn  The note.}\\par}");
   TImportOptions options;
   options.Fragment = true;
   EXPECT_EQ(Run(options).Imported, 1u);

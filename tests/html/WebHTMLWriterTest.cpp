@@ -240,6 +240,19 @@ INSTANTIATE_TEST_SUITE_P(
                 }}),
     CaseName());
 
+// A text box (a shape's text) is a block of its own where the shape stands.
+INSTANTIATE_TEST_SUITE_P(
+    TextBoxes, WebRules,
+    ::testing::Values(
+        WebCase{"BoxBetweenParagraphs",
+                "\\pard Before{\\shp{\\*\\shpinst{\\shptxt \\pard One\\par\\pard Two\\par}}{\\shprslt old}}\\par After\\par",
+                "<p>Before</p>\n<aside>\n<p>One</p>\n<p>Two</p>\n</aside>\n<p>After</p>\n"},
+        WebCase{"BoxAtTheEnd", "\\pard A\\par{\\shp{\\*\\shpinst{\\shptxt \\pard B\\par}}}",
+                "<p>A</p>\n<aside>\n<p>B</p>\n</aside>\n"},
+        WebCase{"ListBeforeABoxEnds", kListTable + "\\pard\\ls1 a\\par{\\shp{\\*\\shpinst{\\shptxt \\pard B\\par}}}",
+                "<ol><li>a</li></ol>\n<aside>\n<p>B</p>\n</aside>\n"}),
+    CaseName());
+
 TEST_F(WebWriterTest, WholeDocumentHasDoctypeCharsetAndEscapedTitle) {
   const std::filesystem::path file = dir_ / "a.rtf";
   std::ofstream(file, std::ios::binary) << Article("\\pard x\\par");

@@ -86,14 +86,17 @@ TEST_F(BuilderTest, EightBitTextInTheFilesCodePageIsReadAsThatCodePage) {
 }
 
 TEST_F(BuilderTest, UnicodeTextWithoutFontTableKeepsItsCharacters) {
-  // Style 0 stands for the unknown formatting; the Unicode text gets a Unicode copy of it.
+  // Style 0's font stands for the unknown one; the Unicode text gets a Unicode style of its own.
   view.RTFReadProperties->UnicodeMode = TDVReaderUnicode::dvruMixed;
-  ASSERT_EQ(Load("{\\rtf1\\ansi\\b \\u945?\\u228?x\\u228?\\par\\u946?}"), rtf_rr_Ok);
-  EXPECT_EQ(Items(), "|P0 6u\"\xCE\xB1\xC3\xA4\" 0\"x\xE4\" |P0 6u\"\xCE\xB2\"");
-  ASSERT_EQ(style->TextStyles.Count(), 7);
+  ASSERT_EQ(Load("{\\rtf1\\ansi\\fs20\\b \\u945?\\u228?x\\u228?\\par\\u946?}"), rtf_rr_Ok);
+  EXPECT_EQ(Items(), "|P0 6u\"\xCE\xB1\xC3\xA4\" 7\"x\xE4\" |P0 6u\"\xCE\xB2\"");
+  ASSERT_EQ(style->TextStyles.Count(), 8);
   TFontInfo expected = style->TextStyles[0];
   expected.Unicode = true;
+  expected.Style.Include(TFontStyle::fsBold);
   EXPECT_TRUE(style->TextStyles[6].IsEqual(expected));
+  expected.Unicode = false;
+  EXPECT_TRUE(style->TextStyles[7].IsEqual(expected));
   EXPECT_FALSE(style->TextStyles[6].Standard);
 }
 
@@ -308,7 +311,7 @@ TEST_F(BuilderTest, LoadsAppendAndMergeFromTheItemBefore) {
   ASSERT_EQ(Load(kHead + "new\\par x}"), rtf_rr_Ok);
   // The first new run continues nothing: it starts its paragraph, so it stays apart.
   EXPECT_EQ(Items(), "|P0 0\"old\" |P0 0\"new\" |P0 0\"x\"");
-  ASSERT_EQ(Load("{\\rtf1 more}"), rtf_rr_Ok);
+  ASSERT_EQ(Load("{\\rtf1\\fs20 more}"), rtf_rr_Ok);
   EXPECT_EQ(Items(), "|P0 0\"old\" |P0 0\"new\" |P0 0\"x\" |P0 0\"more\"");
 }
 

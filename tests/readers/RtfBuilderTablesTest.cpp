@@ -354,8 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableHTMLCase{"a table in a footnote",
                       "Text{\\super\\chftn}{\\footnote\\pard\\plain\\fs20{\\super\\chftn} Note.\\par" + kRow12 +
                           "X\\cell Y\\cell\\row}\\pard After\\par",
-                      "<div>Text<sup><a href=\"#footnote0\">1</a></sup></div>\r\n"
-                      "<div>After</div>\r\n"
+                      "<div>Text<sup><a href=\"#footnote0\">1</a></sup>After</div>\r\n"
                       "</font>\r\n"
                       "<hr noshade color=\"#c0c0c0\" width=\"30%\" align=\"left\" size=\"2\" >\r\n"
                       "<a name=\"footnote0\"></a><font size=2 color=\"#000000\" face=\"Arial\">\r\n"

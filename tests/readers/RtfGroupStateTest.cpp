@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "c tabs=100,400, sides= cells= fld="}},
         GroupCase{"{\\rtf1\\pard\\brdrt\\brdrs {\\brdrb\\brdrs a}b}",
                   {"a tabs= sides=13 cells= fld=", "b tabs= sides=1 cells= fld="}},
-        GroupCase{"{\\rtf1\\trowd\\cellx100 {\\cellx200 a}b}",
+        GroupCase{"{\\rtf1\\cellx100 {\\cellx200 a}b}",
                   {"a tabs= sides= cells=100,200,0, fld=", "b tabs= sides= cells=100,0, fld="}},
         // The instruction outlives the groups inside the instruction, and the field.
         GroupCase{"{\\rtf1{\\field{\\*\\fldinst A{B}C}{\\fldrslt {x}y}}z}",
@@ -112,7 +112,7 @@ TEST(GroupRestore, AGroupThatAlsoChangesMoreThanCharactersGivesAllOfItBack) {
   // inside it; the text after the group must see the state the text before it saw.
   const char* changes[] = {
       "\\qc ",           "\\li300 ",          "\\deflang1049 ", "\\cols2 ",   "\\margl100 ",
-      "\\trowd\\cellx100 ", "\\shading5000 x", "\\tx300 x",       "\\intbl x",  "{\\qc x}\\qr ",
+      "\\cellx100 ",        "\\shading5000 x", "\\tx300 x",       "\\intbl x",  "{\\qc x}\\qr ",
       "{\\qc x}",         "\\plain\\f1 ",       "\\'41\\li10 ",     "{\\*\\zz x}\\qj ",
   };
   for (const char* change : changes) {
@@ -173,7 +173,8 @@ TEST(GroupSharing, ACellPropertySetInAGroupCopiesOnlyTheCellBeingDefined) {
       edges += std::to_string(cell.RightEdge) + (cell.Borders.Side[1] ? "t," : ",");
     rows.push_back({&row.Cells[0], edges});
   };
-  EXPECT_EQ(Parse(reader, "{\\rtf1\\trowd\\cellx100\\cellx200{\\clbrdrt\\brdrs a}b}"), rtf_rr_Ok);
+  // Edges without \\trowd: the row being defined after a \\trowd keeps what its groups set.
+  EXPECT_EQ(Parse(reader, "{\\rtf1\\cellx100\\cellx200{\\clbrdrt\\brdrs a}b}"), rtf_rr_Ok);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].edgesAndTopBorders, "100,200,0t,");  // the cell being defined has the border
   EXPECT_EQ(rows[1].edgesAndTopBorders, "100,200,0,");   // and loses it with the group

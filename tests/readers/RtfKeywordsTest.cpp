@@ -44,7 +44,7 @@ void AddDest(std::map<std::string, Expected>& m, std::int32_t action, const std:
 std::map<std::string, Expected> ExpectedTable() {
   std::map<std::string, Expected> m;
   auto ch = [&m](std::string k, int code) { m.emplace(k, Expected{rtf_kk_Char, 0, false, rtf_sc_Other, code}); };
-  ch("par", 10), ch("sect", 10), ch("\n", 10), ch("\r", 10), ch("line", 13), ch("tab", 9), ch("~", 160);
+  ch("par", 10), ch("sect", 10), ch("\n", 10), ch("\r", 10), ch("line", 13), ch("tab", 9);
   ch("bullet", 149), ch("{", 123), ch("}", 125), ch("\\", 92);
 
   auto wc = [&m](std::string k, int utf16, int fallback) {
@@ -53,6 +53,7 @@ std::map<std::string, Expected> ExpectedTable() {
   wc("lquote", 0x2018, 0x91), wc("rquote", 0x2019, 0x92), wc("ldblquote", 0x201C, 0x93);
   wc("rdblquote", 0x201D, 0x94), wc("endash", 0x2013, 0x96), wc("emdash", 0x2014, 0x97);
   wc("enspace", 0x2002, 0x20), wc("emspace", 0x2003, 0x20), wc("qmspace", 0x2005, 0x20), wc("-", 0x00AD, 0xAD);
+  wc("~", 0x00A0, 0xA0), wc("_", 0x2011, 0x2D);
 
   m.emplace("bin", Expected{rtf_kk_Special, 0, false, rtf_sc_Other, 0});
   m.emplace("'", Expected{rtf_kk_Special, 0, false, rtf_sc_Other, 1});
@@ -91,6 +92,12 @@ std::map<std::string, Expected> ExpectedTable() {
   AddDest(m, 32, "object");
   AddDest(m, 33, "objdata");
   AddDest(m, 34, "result");
+  AddDest(m, 35, "shpinst");
+  AddDest(m, 36, "sp");
+  AddDest(m, 37, "sn");
+  AddDest(m, 38, "sv");
+  AddDest(m, 39, "shptxt");
+  AddDest(m, 40, "shprslt");
 
   // Character formatting.
   AddProps(m, rtf_sc_Char,
@@ -117,6 +124,7 @@ std::map<std::string, Expected> ExpectedTable() {
            "pgndec 0 f,pgnucrm 1 f,pgnlcrm 2 f,pgnucltr 3 f,pgnlcltr 4 f,headery 720,footery 720,"
            "paperw 12240,paperh 15480,margl 1800,margr 1800,margt 1440,margb 1440,pgnstart 1,facingp 1 f,"
            "margmirror 1 f,landscape 1 f,viewscale 100,viewzk 0,deff 0,ansicpg 0,uc 1,u 0,page 0");
+  AddProps(m, rtf_sc_Other, "pc 437 f,pca 850 f,mac 10000 f,cpg 0");
   // Font table, colour table, style sheet, notes.
   AddProps(m, rtf_sc_Other,
            "fnil 0 f,froman 1 f,fswiss 2 f,fmodern 3 f,fscript 4 f,fdecor 5 f,ftech 6 f,fbidi 7 f,red 0,"
@@ -146,10 +154,10 @@ std::map<std::string, Expected> ExpectedTable() {
   return m;
 }
 
-TEST(RtfKeywordTable, Holds373RecordsSortedWithOnlyPnuldTwice) {
+TEST(RtfKeywordTable, Holds384RecordsSortedWithOnlyPnuldTwice) {
   const auto sorted = RTFKeywordsSorted();
-  ASSERT_EQ(sorted.size(), 373u);
-  ASSERT_EQ(RTFKeywordsInSourceOrder().size(), 373u);
+  ASSERT_EQ(sorted.size(), 384u);
+  ASSERT_EQ(RTFKeywordsInSourceOrder().size(), 384u);
   std::vector<std::string> duplicates;
   for (std::size_t i = 1; i < sorted.size(); ++i) {
     ASSERT_LE(sorted[i - 1].keyword, sorted[i].keyword) << "at " << i;
@@ -160,7 +168,7 @@ TEST(RtfKeywordTable, Holds373RecordsSortedWithOnlyPnuldTwice) {
 
 TEST(RtfKeywordTable, EveryKeywordHasTheListedFields) {
   const auto expected = ExpectedTable();
-  ASSERT_EQ(expected.size(), 372u);  // 373 records, one keyword listed twice
+  ASSERT_EQ(expected.size(), 383u);  // 384 records, one keyword listed twice
 
   std::set<std::string> inTable;
   for (const TDVRTFsymbol& sym : RTFKeywordsSorted()) {

@@ -335,7 +335,7 @@ TEST(RtfReader, MarkerTakesTheCharacterFormattingBeforeUpdateMarker) {
 TEST(RtfReader, GroupsRestoreTheirState) {
   TDVRTFReader reader;
   const TextStates s = CollectTexts(
-      reader, R"({\rtf1\b{\i\qc\trowd\cellx99\intbl\deflang7 A}B{\*\bkmkstart n}{\field{\*\fldinst X}{\fldrslt C}}D})");
+      reader, R"({\rtf1\b{\i\qc\cellx99\intbl\deflang7 A}B{\*\bkmkstart n}{\field{\*\fldinst X}{\fldrslt C}}D})");
   ASSERT_EQ(s.texts, (std::vector<std::string>{"A", "B", "C", "D"}));
   EXPECT_EQ(s.chars[0].StyleFlags, rtf_fs_Bold | rtf_fs_Italic);
   EXPECT_EQ(s.paras[0].Alignment, 2);

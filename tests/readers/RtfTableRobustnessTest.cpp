@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         OddTable{"a paragraph break inside a footnote in a cell",
                  "\\trowd\\cellx1000\\intbl a{\\footnote\\pard n\\par m}b\\cell\\row\\pard c\\par}", "anmbc"},
         OddTable{"an unclosed table in an unclosed note",
-                 "\\trowd\\cellx1000\\intbl a{\\footnote\\pard\\intbl\\itap2 n\\nestcell", "an"}),
+                 "\\trowd\\cellx1000\\intbl a{\\footnote\\trowd\\cellx500\\pard\\intbl n\\cell", "an"}),
     [](const auto& info) {
       std::string name = info.param.name;
       for (char& ch : name)

@@ -97,7 +97,6 @@ int TDVRTFBuilder::TextStyleForRun(bool unicode, bool isProtected) {
     case TDVReaderStyleMode::dvrsAddIfNeeded: break;
   }
   const TDVRTFFontList& fonts = reader_->FontTable();
-  if (fonts.Empty()) return unicode ? UnicodeCopyOfStyleZero() : 0;
   const TDVRTFCharProperties& cp = reader_->RTFState().CharProps;
   const bool jump = InHyperlink();
   if (!cp.FontNameOverride.empty()) return MatchTextStyle(unicode, isProtected, jump);
@@ -117,12 +116,18 @@ int TDVRTFBuilder::TextStyleForRun(bool unicode, bool isProtected) {
 int TDVRTFBuilder::MatchTextStyle(bool unicode, bool isProtected, bool jump) {
   const TDVRTFFontList& fonts = reader_->FontTable();
   const TDVRTFCharProperties& cp = reader_->RTFState().CharProps;
-  const std::size_t fontNo =
-      cp.FontNo >= 0 && static_cast<std::size_t>(cp.FontNo) < fonts.Count() ? static_cast<std::size_t>(cp.FontNo) : 0;
-  const TDVRTFFont& font = fonts[fontNo];
 
   TFontInfo run;
-  run.FontName = cp.FontNameOverride.empty() ? font.FaceName : cp.FontNameOverride;
+  // Without a font table only the font is unknown: the document's default (style 0's) stands in.
+  if (!cp.FontNameOverride.empty()) {
+    run.FontName = cp.FontNameOverride;
+  } else if (fonts.Empty()) {
+    run.FontName = style_.TextStyles[0].FontName;
+  } else {
+    const std::size_t fontNo =
+        cp.FontNo >= 0 && static_cast<std::size_t>(cp.FontNo) < fonts.Count() ? static_cast<std::size_t>(cp.FontNo) : 0;
+    run.FontName = fonts[fontNo].FaceName;
+  }
   if (run.FontName.size() > kMaxFontNameLength) run.FontName.resize(kMaxFontNameLength);
   run.Charset = RunCharset();
   run.Size = cp.Size == 0 ? 1 : cp.Size;
@@ -167,9 +172,9 @@ int TDVRTFBuilder::MatchTextStyle(bool unicode, bool isProtected, bool jump) {
 
 std::uint8_t TDVRTFBuilder::RunCharset() const {
   const TDVRTFFontList& fonts = reader_->FontTable();
-  if (fonts.Empty()) return DEFAULT_CHARSET;
   const TDVRTFCharProperties& cp = reader_->RTFState().CharProps;
   if (cp.FontNameOverride == "Symbol" || cp.FontNameOverride == "Wingdings") return SYMBOL_CHARSET;
+  if (fonts.Empty()) return style_.TextStyles[0].Charset;
   const std::size_t fontNo =
       cp.FontNo >= 0 && static_cast<std::size_t>(cp.FontNo) < fonts.Count() ? static_cast<std::size_t>(cp.FontNo) : 0;
   const std::uint8_t charset = fonts[fontNo].CharsetCode;
@@ -181,19 +186,6 @@ CodePage TDVRTFBuilder::AnsiStyleCodePage() const {
     return style_.GetStyleCodePage(settings_.TextStyleNo());
   if (reader_->FontTable().Empty()) return style_.GetStyleCodePage(0);
   return CodePageOfCharset(RunCharset(), style_.DefCodePage);
-}
-
-int TDVRTFBuilder::UnicodeCopyOfStyleZero() {
-  // Without a font table there is no formatting to match: style 0 stands for it. Unicode text
-  // still needs a Unicode style, or its characters outside the code page would become "?".
-  if (style_.TextStyles[0].Unicode) return 0;
-  TFontInfo copy = style_.TextStyles[0];
-  copy.Unicode = true;
-  const int found = styleIndex_.FindTextStyle(style_, copy, false);
-  if (found >= 0) return found;
-  TFontInfo& added = style_.TextStyles.Add(copy);
-  added.Standard = false;
-  return style_.TextStyles.Count() - 1;
 }
 
 namespace {
@@ -243,6 +235,7 @@ TParaInfo TDVRTFBuilder::ParagraphValues(bool& hasBorder) const {
   p.Background.Color = pp.ShadeColor;
   p.Options.Set(TDVParaOption::dvpaoKeepLinesTogether, pp.KeepTogether);
   p.Options.Set(TDVParaOption::dvpaoKeepWithNext, pp.KeepWithNext);
+  p.Options.Set(TDVParaOption::dvpaoTextBox, textBoxDepth_ > 0);
   // In 64 bits: \slN takes any 32-bit N, and N x 100 would overflow (the quotient fits).
   if (pp.LineSpacingMult != 0) p.LineSpacing = static_cast<int>(std::int64_t{pp.LineSpacing} * 100 / 240);
   if (pp.Tabs) {

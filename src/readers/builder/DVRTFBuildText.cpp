@@ -40,6 +40,7 @@ CodePage TDVRTFBuilder::RunCodePage() const {
   if (fonts.Empty()) return CP_ACP;
   const std::size_t index =
       fontNo >= 0 && static_cast<std::size_t>(fontNo) < fonts.Count() ? static_cast<std::size_t>(fontNo) : 0;
+  if (fonts[index].CodePage != 0) return fonts[index].CodePage;
   return CodePageOfCharset(fonts[index].CharsetCode, reader_->CodePage());
 }
 
@@ -70,6 +71,7 @@ CodePage TDVRTFBuilder::BytesCodePage() const {
   const std::uint8_t charset = fonts[index].CharsetCode;
   // OEM text arrives converted already, into the code page its style is read with.
   if (charset == 254) return AnsiStyleCodePage();
+  if (fonts[index].CodePage != 0) return fonts[index].CodePage;  // \cpg says it outright
   return CodePageOfCharset(charset, reader_->CodePage());
 }
 

@@ -64,6 +64,7 @@ void TDVRTFBuilder::Connect(TDVRTFReader& r) {
   if (!settings_.IgnoreBookmarks)
     r.OnBookmarkStart = [this](TDVRTFReader&, const std::string& name) { BookmarkStart(name); };
   r.OnEndParsing = [this](TDVRTFReader&) { EndParsing(); };
+  r.OnShapeText = [this](TDVRTFReader&, bool starting) { textBoxDepth_ += starting ? 1 : -1; };
   if (settings_.OnProgress)
     r.OnProgress = [this](TDVRTFReader&, TDVRTFProgressStage stage, std::uint8_t percent) {
       settings_.OnProgress(component_, stage, percent);

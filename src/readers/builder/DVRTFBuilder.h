@@ -187,7 +187,6 @@ class TDVRTFBuilder {
   void MakeListMap();
 
   // Style matching helpers (DVRTFBuildStyles.cpp).
-  int UnicodeCopyOfStyleZero();
   // The character set a run's text style gets, and the code page of its 8-bit text there.
   std::uint8_t RunCharset() const;
   CodePage AnsiStyleCodePage() const;
@@ -242,6 +241,7 @@ class TDVRTFBuilder {
     CodePage fileCodePage = CP_ACP;
     TDVRTFRunCodePages pages;
   } runCodePages_;
+  int textBoxDepth_ = 0;  // text boxes being read (their paragraphs are marked as such)
   // The tables being read; none with IgnoreTables.
   std::shared_ptr<TDVRTFTableBuilder> tables_;
   TDVRTFListState lists_;

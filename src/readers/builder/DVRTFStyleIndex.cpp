@@ -10,7 +10,7 @@ namespace {
 
 // Options a matching paragraph style must not have: every flag the match does not compare.
 constexpr TDVParaOptions kComparedParaOptions{TDVParaOption::dvpaoKeepLinesTogether,
-                                              TDVParaOption::dvpaoKeepWithNext};
+                                              TDVParaOption::dvpaoKeepWithNext, TDVParaOption::dvpaoTextBox};
 
 // Every property the text match compares, and the overline flag, which a match must not have.
 void TextKey(const TFontInfo& f, std::string& key) {

@@ -69,6 +69,19 @@ TDVRTFReadResult TDVRTFReader::OpenGroup() {
   return rtf_rr_Ok;
 }
 
+void TDVRTFReader::RestoreKeepingOpenRow(const TDVRTFSavedState& s) {
+  if (!rowOpen_) {
+    s.RestoreInto(state_);
+    return;
+  }
+  // A row defined in a group and ended after it (\trowd ... \cellx in a group of its own, then
+  // the cells) keeps its definition until its \row.
+  TDVRTFShared<TDVRTFRowProperties> row;
+  row.Swap(state_.RowProps);
+  s.RestoreInto(state_);
+  state_.RowProps.Swap(row);
+}
+
 TDVRTFReadResult TDVRTFReader::CloseGroup() {
   if (depth_ == 0) return rtf_rr_GroupUnderflow;
   const TDVRTFSavedState& s = Saved(depth_ - 1);
@@ -78,7 +91,7 @@ TDVRTFReadResult TDVRTFReader::CloseGroup() {
   // Most groups end inside the destination, header or note they began in, and their state simply
   // goes back (an instruction group keeps what it read, so it takes the full path).
   if (depth_ > 1 && c.Destination == s.Destination && c.Destination != dst_FieldInst &&
-      c.HeaderFooter == s.HeaderFooter && c.InNote == s.InNote) {
+      c.HeaderFooter == s.HeaderFooter && c.InNote == s.InNote && shapeTextDepths_.empty()) {
     if (c.Destination == dst_Text) {
       r = Flush(0);
       if (r != rtf_rr_Ok) return r;
@@ -86,7 +99,7 @@ TDVRTFReadResult TDVRTFReader::CloseGroup() {
     // A group that changed only character formatting, as most do, gives back only that.
     const bool outerWritten = (savedIndex_[depth_ - 1] & kOuterWritten) != 0;
     if (nonCharWritten_)
-      s.RestoreInto(c);
+      RestoreKeepingOpenRow(s);
     else
       s.RestoreCharInto(c);
     PopSaved();
@@ -120,6 +133,7 @@ TDVRTFReadResult TDVRTFReader::CloseGroup() {
     OnHeaderFooter(*this, c.HeaderFooter, false, supported);
   }
   const bool noteEnded = c.InNote && !s.InNote;
+  const bool shapeTextEnded = !shapeTextDepths_.empty() && shapeTextDepths_.back() == depth_;
 
   // The instruction read in a field-instruction group and the level markers of a \pnseclvl
   // group outlive the group; everything else is restored.
@@ -133,7 +147,10 @@ TDVRTFReadResult TDVRTFReader::CloseGroup() {
   TDVRTFShared<std::vector<TDVRTFMarkerProperties>> levelMarkers;
   const bool keepLevelMarkers = closedDest == dst_SectNumLevel && s.Destination != dst_SectNumLevel;
   if (keepLevelMarkers) levelMarkers.Swap(c.SectProps.LevelMarkers);
-  s.RestoreInto(c);
+  if (noteEnded)
+    s.RestoreInto(c);  // the note's rows are its own
+  else
+    RestoreKeepingOpenRow(s);
   if (keepInstruction) {
     c.FieldInstruction.swap(instruction);
     c.SkipFieldResult = skipFieldResult;
@@ -141,13 +158,18 @@ TDVRTFReadResult TDVRTFReader::CloseGroup() {
   if (keepLevelMarkers) c.SectProps.LevelMarkers.Swap(levelMarkers);
   PopSaved();
 
+  if (shapeTextEnded) EndShapeText();
   if (noteEnded) {
     for (std::int32_t i = 0, n = openTableLevels_; i < n; ++i) {
       bool processed = true;
       FireTable(rtf_tbl_Close, processed);
       if (!processed) break;
     }
-    openTableLevels_ = state_.ParaProps.TableLevel();
+    rowOpen_ = rowOpenAroundNote_;
+    noteDefinesRows_ = false;
+    openTableLevels_ = TextTableLevel();
+    // The note's own paragraph breaks end only the note: the text around it goes on where it was.
+    position_ = notePosition_;
     if (OnNote) OnNote(*this, rtf_nk_TextEnd, position_);
   }
   if (closedDest == dst_OldNumbering && state_.Destination != dst_OldNumbering && pendingMarker_) {
@@ -209,7 +231,12 @@ TDVRTFReadResult TDVRTFReader::CharacterPath(std::uint8_t c) {
       }
       break;
     case dst_FontTable:
-      if (c != ';') fontTable_.Last().FaceName.push_back(static_cast<char>(c));
+      // A name runs from its \f to its ";": text elsewhere in the table (before the first
+      // entry, between entries) names nothing.
+      if (c == ';')
+        fontNameOpen_ = false;
+      else if (fontNameOpen_)
+        fontTable_.Last().FaceName.push_back(static_cast<char>(c));
       break;
     case dst_ColorTable:
       if (c == ';') colorTable_.push_back(clWindowText);
@@ -250,6 +277,9 @@ TDVRTFReadResult TDVRTFReader::CharacterPath(std::uint8_t c) {
     case dst_LevelNumbers:
       LastOf(listTable_).LastLevel().LevelNumbers.push_back(static_cast<char>(c));
       break;
+    case dst_ShapePropertyName:
+      if (shapePropertyName_.size() < 64) shapePropertyName_.push_back(static_cast<char>(c));
+      break;
     default:
       break;  // dropped
   }
@@ -281,6 +311,7 @@ TDVRTFReadResult TDVRTFReader::DestinationAction(std::int32_t action, std::int32
       return rtf_rr_Ok;
     case rtf_da_FontTable:
       fontTable_.Clear();
+      fontNameOpen_ = false;
       st.Destination = dst_FontTable;
       return rtf_rr_Ok;
     case rtf_da_StyleSheet:
@@ -357,12 +388,16 @@ TDVRTFReadResult TDVRTFReader::DestinationAction(std::int32_t action, std::int32
         const TDVRTFReadResult r = FlushWithTableUpdate();
         if (r != rtf_rr_Ok) return r;
       }
+      notePosition_ = position_;
       OnNote(*this, rtf_nk_TextStart, position_);
       st.Destination = dst_Text;
       st.ParaProps.InTable = false;
       st.ParaProps.NestingLevel = 0;
       st.InNote = true;
       openTableLevels_ = 0;
+      rowOpenAroundNote_ = rowOpen_;
+      rowOpen_ = false;
+      noteDefinesRows_ = false;
       return rtf_rr_Ok;
     case rtf_da_NumTextAfter:
     case rtf_da_NumTextBefore:
@@ -451,6 +486,34 @@ TDVRTFReadResult TDVRTFReader::DestinationAction(std::int32_t action, std::int32
     case rtf_da_Result:
       st.Destination = objectInserted_ ? dst_Skip : dst_Text;
       return rtf_rr_Ok;
+    case rtf_da_ShapeInstance:
+      shppictInserted_ = false;
+      shapeTextRead_ = false;
+      st.Destination = dst_Shape;
+      return rtf_rr_Ok;
+    case rtf_da_ShapeProperty:
+      shapePropertyName_.clear();
+      st.Destination = st.Destination == dst_Shape ? dst_ShapeProperty : dst_Skip;
+      return rtf_rr_Ok;
+    case rtf_da_ShapePropertyName:
+      st.Destination = st.Destination == dst_ShapeProperty ? dst_ShapePropertyName : dst_Skip;
+      return rtf_rr_Ok;
+    case rtf_da_ShapePropertyValue:
+      // Of the values only the shape's picture is read, as the picture of a \shppict group.
+      st.Destination = st.Destination == dst_ShapeProperty && shapePropertyName_ == "pib" ? dst_ShpPict : dst_Skip;
+      return rtf_rr_Ok;
+    case rtf_da_ShapeText:
+      if (st.Destination != dst_Shape) return rtf_rr_Ok;
+      // A picture frame's text holds its picture again (as an object): the picture read is enough.
+      if (shppictInserted_) {
+        st.Destination = dst_Skip;
+        return rtf_rr_Ok;
+      }
+      return StartShapeText();
+    case rtf_da_ShapeResult:
+      // Outside a shape, or for a shape that delivered nothing, its content is read as before.
+      if (shppictInserted_ || shapeTextRead_) st.Destination = dst_Skip;
+      return rtf_rr_Ok;
     default:
       st.Destination = dst_Skip;
       return rtf_rr_Ok;
@@ -500,6 +563,27 @@ TDVRTFReadResult TDVRTFReader::UnicodeEscape(std::int32_t value) {
     default:
       return deliverAnsi();
   }
+}
+
+TDVRTFReadResult TDVRTFReader::StartShapeText() {
+  // The text around the shape is its own: what came before is delivered first, and the text
+  // box's paragraphs are read as text, starting a paragraph of their own.
+  const TDVRTFReadResult r = FlushWithTableUpdate();
+  if (r != rtf_rr_Ok) return r;
+  shapeTextRead_ = true;
+  afterShapeText_ = false;
+  shapeTextDepths_.push_back(depth_);
+  state_.Destination = dst_Text;
+  position_ = rtf_pos_ParaBreak;
+  if (OnShapeText) OnShapeText(*this, true);
+  return rtf_rr_Ok;
+}
+
+void TDVRTFReader::EndShapeText() {
+  shapeTextDepths_.pop_back();
+  position_ = rtf_pos_ParaBreak;  // the text after the shape starts a paragraph again
+  afterShapeText_ = true;
+  if (OnShapeText) OnShapeText(*this, false);
 }
 
 TDVRTFReadResult TDVRTFReader::UnicodePath(char16_t u) {

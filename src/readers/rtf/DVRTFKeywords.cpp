@@ -33,7 +33,7 @@ constexpr TDVRTFsymbol Pf(std::string_view k, TDVRTFPropAction a, int value, TDV
 constexpr std::array<TDVRTFsymbol, rtf_KeywordCount> kKeywords = {{
   // characters
   Ch("par", 10), Ch("sect", 10), Ch(std::string_view("\n", 1), 10), Ch(std::string_view("\r", 1), 10),
-  Ch("line", 13), Ch("tab", 9), Ch("~", 160), Ch("bullet", 149),
+  Ch("line", 13), Ch("tab", 9), Ch("bullet", 149),
   Ch("{", 123), Ch("}", 125), Ch("\\", 92),
 
   // wide characters
@@ -41,7 +41,7 @@ constexpr std::array<TDVRTFsymbol, rtf_KeywordCount> kKeywords = {{
   Wc("ldblquote", 0x201C, 0x93), Wc("rdblquote", 0x201D, 0x94),
   Wc("endash", 0x2013, 0x96), Wc("emdash", 0x2014, 0x97),
   Wc("enspace", 0x2002, 0x20), Wc("emspace", 0x2003, 0x20), Wc("qmspace", 0x2005, 0x20),
-  Wc("-", 0x00AD, 0xAD),
+  Wc("-", 0x00AD, 0xAD), Wc("~", 0x00A0, 0xA0), Wc("_", 0x2011, 0x2D),
 
   // special
   Sp("bin", rtf_sk_Bin), Sp("'", rtf_sk_Hex), Sp("*", rtf_sk_Star),
@@ -242,6 +242,14 @@ constexpr std::array<TDVRTFsymbol, rtf_KeywordCount> kKeywords = {{
   Pr("levelnorestart", rtf_pa_LevelNoRestart, 1, O),
   Pr("listoverridecount", rtf_pa_ListOverrideCount, 0, O),
   Pr("listoverridestartat", rtf_pa_ListOverrideStartAt, 1, O),
+
+  // the code pages of other platforms, a font's own code page
+  Pf("pc", rtf_pa_AnsiCodePage, 437, O), Pf("pca", rtf_pa_AnsiCodePage, 850, O),
+  Pf("mac", rtf_pa_AnsiCodePage, 10000, O), Pr("cpg", rtf_pa_FontCodePage, 0, O),
+
+  // shapes: their text boxes and pictures
+  Ds("shpinst", rtf_da_ShapeInstance), Ds("sp", rtf_da_ShapeProperty), Ds("sn", rtf_da_ShapePropertyName),
+  Ds("sv", rtf_da_ShapePropertyValue), Ds("shptxt", rtf_da_ShapeText), Ds("shprslt", rtf_da_ShapeResult),
 }};
 // clang-format on
 

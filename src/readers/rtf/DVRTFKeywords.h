@@ -45,6 +45,12 @@ enum TDVRTFDestAction : std::uint8_t {
   rtf_da_Object = 32,
   rtf_da_ObjData = 33,
   rtf_da_Result = 34,
+  rtf_da_ShapeInstance = 35,
+  rtf_da_ShapeProperty = 36,
+  rtf_da_ShapePropertyName = 37,
+  rtf_da_ShapePropertyValue = 38,
+  rtf_da_ShapeText = 39,
+  rtf_da_ShapeResult = 40,
 };
 
 // Property actions (index of rtf_kk_Prop records). Only rtf_pa_Unicode has a fixed number.
@@ -131,6 +137,7 @@ enum TDVRTFPropAction : std::uint8_t {
   rtf_pa_ViewZoomKind,
   // font table, color table, style sheet
   rtf_pa_FontFamily,
+  rtf_pa_FontCodePage,
   rtf_pa_Red,
   rtf_pa_Green,
   rtf_pa_Blue,
@@ -255,7 +262,7 @@ struct TDVRTFsymbol {
   TDVRTFKeywordScope scope;
 };
 
-inline constexpr std::size_t rtf_KeywordCount = 373;
+inline constexpr std::size_t rtf_KeywordCount = 384;
 
 // The table as written in source (grouped by subject).
 std::span<const TDVRTFsymbol> RTFKeywordsInSourceOrder();

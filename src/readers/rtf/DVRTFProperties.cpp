@@ -88,9 +88,16 @@ TDVRTFReadResult TDVRTFReader::PropertyAction(std::int32_t action, std::int32_t 
     case dst_Override:
     case dst_OverrideLevel:
       return ListProperty(a, value);
+    case dst_Shape:
+    case dst_ShapeProperty:
+    case dst_ShapePropertyName:
+      return rtf_rr_Ok;  // a shape's own keywords are not formatting
     default:
       break;
   }
+  // A text box is read as paragraphs where it stands, also inside a table: its rows and cells
+  // are not the table's.
+  if (group == ag_Table && !shapeTextDepths_.empty()) return rtf_rr_Ok;
   switch (group) {
     case ag_General: return GeneralProperty(a, value, hasParam);
     case ag_Table: return TableProperty(a, value);
@@ -204,14 +211,17 @@ TDVRTFReadResult TDVRTFReader::CharacterProperty(TDVRTFPropAction a, std::int32_
     case rtf_pa_Font:
       if (st.Destination == dst_Text)
         cp.FontNo = fontTable_.Lookup(n, st.DefFontNum);
-      else if (st.Destination == dst_FontTable)
+      else if (st.Destination == dst_FontTable) {
         fontTable_.Add(n);
+        fontNameOpen_ = true;
+      }
       else if (st.Destination == dst_StyleSheet)
         styleSheet_.Last().CharProps.FontNo = fontTable_.Lookup(n, st.DefFontNum);
       break;
     case rtf_pa_AssocFont: break;  // read inside list levels only
     case rtf_pa_FontCharset:
-      if (st.Destination == dst_FontTable)
+      // Writers put stray keywords before the first entry too; they describe no font.
+      if (st.Destination == dst_FontTable && !fontTable_.Empty())
         fontTable_.Last().CharsetCode = n >= 256 ? std::uint8_t{77} : static_cast<std::uint8_t>(n);
       break;
     case rtf_pa_DefLanguage:
@@ -332,12 +342,22 @@ TDVRTFReadResult TDVRTFReader::GeneralProperty(TDVRTFPropAction a, std::int32_t 
 
     // ---- font table
     case rtf_pa_FontFamily:
-      if (st.Destination == dst_FontTable) fontTable_.Last().FamilyKind = static_cast<std::uint8_t>(n);
+      if (st.Destination == dst_FontTable && !fontTable_.Empty())
+        fontTable_.Last().FamilyKind = static_cast<std::uint8_t>(n);
+      break;
+    case rtf_pa_FontCodePage:
+      if (st.Destination == dst_FontTable && !fontTable_.Empty() && n > 0)
+        fontTable_.Last().CodePage = static_cast<std::uint32_t>(n);
       break;
 
     // ---- notes
     case rtf_pa_NoteRefMark:
       if (OnNote) {
+        // The text before the mark goes before it (a \chftn needs no formatting keyword before it).
+        if (st.Destination == dst_Text) {
+          const TDVRTFReadResult r = FlushWithTableUpdate();
+          if (r != rtf_rr_Ok) return r;
+        }
         PrepareParagraph();
         OnNote(*this, rtf_nk_RefMark, position_);
         position_ = rtf_pos_SamePara;
@@ -379,6 +399,17 @@ TDVRTFReadResult TDVRTFReader::StyleEntryProperty(TDVRTFPropAction a, std::int32
 TDVRTFReadResult TDVRTFReader::TableProperty(TDVRTFPropAction a, std::int32_t n) {
   TDVRTFReaderState& st = state_;
   TColor color = 0;
+  // A note's paragraphs carry the \intbl of the cell they were written in: a note is in a table
+  // only of rows it defines itself.
+  if (st.InNote && !noteDefinesRows_) {
+    switch (a) {
+      case rtf_pa_Row:
+      case rtf_pa_Cell:
+      case rtf_pa_InTable:
+      case rtf_pa_NestingLevel: return rtf_rr_Ok;
+      default: break;
+    }
+  }
   switch (a) {
     case rtf_pa_Row: {
       // Rows finished in groups that share one row definition share the finished row too.
@@ -409,6 +440,7 @@ TDVRTFReadResult TDVRTFReader::TableProperty(TDVRTFPropAction a, std::int32_t n)
       UpdateTableLevels(true);
       bool processed = true;
       FireTable(rtf_tbl_RowEnd, processed);
+      rowOpen_ = false;
       return rtf_rr_Ok;
     }
     case rtf_pa_Cell: {
@@ -436,7 +468,11 @@ TDVRTFReadResult TDVRTFReader::TableProperty(TDVRTFPropAction a, std::int32_t n)
   TDVRTFRowProperties& row = st.RowProps.Ensure();
   switch (a) {
     case rtf_pa_LastRow: row.LastRow = true; break;
-    case rtf_pa_RowDefaults: row.Reset(); break;
+    case rtf_pa_RowDefaults:
+      row.Reset();
+      rowOpen_ = true;
+      if (st.InNote) noteDefinesRows_ = true;
+      break;
     case rtf_pa_RowCellGap: row.CellGap = n; break;
     case rtf_pa_RowLeft: row.LeftPos = n; break;
     case rtf_pa_RowHeight: row.Height = Magnitude(n); break;

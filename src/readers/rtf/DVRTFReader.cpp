@@ -151,6 +151,15 @@ void TDVRTFReader::Clear() {
   rowAlignmentSet_ = false;
   sectNumLevel_ = 0;
   shppictInserted_ = false;
+  fontNameOpen_ = false;
+  notePosition_ = rtf_pos_ParaBreak;
+  rowOpen_ = false;
+  rowOpenAroundNote_ = false;
+  noteDefinesRows_ = false;
+  shapePropertyName_.clear();
+  shapeTextRead_ = false;
+  afterShapeText_ = false;
+  shapeTextDepths_.clear();
   objectInserted_ = false;
   pushedBack_ = false;
   last_ = 0;

@@ -53,6 +53,9 @@ using TDVRTFTranslateKeywordEvent =
 using TDVRTFProgressEvent =
     std::function<void(TDVRTFReader& Sender, TDVRTFProgressStage Stage, std::uint8_t PercentDone)>;
 using TDVBookmarkEvent = std::function<void(TDVRTFReader& Sender, const std::string& BookmarkName)>;
+// Starting true when the text of a shape's text box begins (its paragraphs follow as text
+// runs), false when it has ended.
+using TDVRTFShapeTextEvent = std::function<void(TDVRTFReader& Sender, bool Starting)>;
 using TDVRTFNewSeqEvent =
     std::function<void(TDVRTFReader& Sender, TDVRTFPosition Position, const std::string& SeqName,
                        TDVRTFSeqType NumberingType, bool Reset, std::int32_t StartFrom)>;
@@ -98,6 +101,7 @@ class TDVRTFReader {
   TDVRTFNotifyEvent OnEndParsing;
   TDVBookmarkEvent OnBookmarkStart;
   TDVRTFNewSeqEvent OnNewSeq;
+  TDVRTFShapeTextEvent OnShapeText;
 
   // State and tables, for handlers and after the parse.
   TDVRTFReaderState& RTFState() { return state_; }
@@ -160,12 +164,16 @@ class TDVRTFReader {
   // Groups, destinations and the character path (DVRTFDestinations.cpp).
   TDVRTFReadResult OpenGroup();
   TDVRTFReadResult CloseGroup();
+  // Restores the state the closing group saved; an open row's definition stays.
+  void RestoreKeepingOpenRow(const TDVRTFSavedState& s);
   TDVRTFReadResult EndDestination(TDVRTFDestState dest);
   TDVRTFReadResult CharacterPath(std::uint8_t c);
   TDVRTFReadResult DestinationAction(std::int32_t action, std::int32_t value);
   TDVRTFReadResult UnicodeEscape(std::int32_t value);
   TDVRTFReadResult UnicodePath(char16_t u);
   bool MarkerFontIsSymbol() const;
+  TDVRTFReadResult StartShapeText();
+  void EndShapeText();
 
   // Property keywords (DVRTFProperties.cpp).
   TDVRTFReadResult PropertyAction(std::int32_t action, std::int32_t value, bool hasParam);
@@ -229,8 +237,13 @@ class TDVRTFReader {
     UpdateTableLevels(false);
     return Flush(0);
   }
-  void UpdateTableLevels(bool allowClose) {
+  // The table level of the text: its paragraph's, and at least 1 between a \trowd and its \row.
+  std::int32_t TextTableLevel() const {
     const std::int32_t level = state_.ParaProps.TableLevel();
+    return level == 0 && rowOpen_ ? 1 : level;
+  }
+  void UpdateTableLevels(bool allowClose) {
+    const std::int32_t level = TextTableLevel();
     if (level != openTableLevels_) ChangeTableLevels(level, allowClose);
   }
   void ChangeTableLevels(std::int32_t level, bool allowClose);
@@ -314,6 +327,21 @@ class TDVRTFReader {
   bool rowAlignmentSet_ = false;
   std::int32_t sectNumLevel_ = 0;
   bool shppictInserted_ = false;
+  TDVRTFPosition notePosition_ = rtf_pos_ParaBreak;  // where the text around the note being read was
+  // A row is defined (\trowd) and not ended (\row): its text and cells are the table's, with or
+  // without \intbl, and its definition outlives the group it was written in. A note has rows
+  // only when it defines them itself (the text around it keeps its own, rowOpenAroundNote_).
+  bool rowOpen_ = false;
+  bool rowOpenAroundNote_ = false;
+  bool noteDefinesRows_ = false;
+  bool fontNameOpen_ = false;  // a font table entry's name is being read (from its \f to its ";")
+  // Shapes: the name of the property being read, whether the shape's text or picture was
+  // delivered (its result, the same content for older readers, is then skipped), and the group
+  // depth of each text box being read, innermost last.
+  std::string shapePropertyName_;
+  bool shapeTextRead_ = false;
+  bool afterShapeText_ = false;  // nothing delivered since a text box ended
+  std::vector<std::size_t> shapeTextDepths_;
   bool objectInserted_ = false;
   bool pictureHexHigh_ = false;  // nibble pairing of picture and object data
   std::uint8_t pictureNibble_ = 0;

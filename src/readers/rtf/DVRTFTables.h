@@ -17,6 +17,7 @@ struct TDVRTFFont {
   std::string FaceName;
   std::uint8_t FamilyKind = 0;   // 0..7 as \fnil .. \fbidi
   std::uint8_t CharsetCode = 1;  // \fcharset; 1 (default character set) when not given
+  std::uint32_t CodePage = 0;    // \cpg; 0 when not given (the character set's then)
 };
 
 // Fonts in the order read; addressed by index (FontNo), not by number.

@@ -17,6 +17,12 @@ TDVRTFReadResult TDVRTFReader::AddChar(std::uint8_t c, TableUpdate update) {
   }
   if (c == 0 || c == 10 || c == 13) {
     const std::uint8_t kind = c == 0 ? 0 : c == 10 ? rtf_pos_ParaBreak : rtf_pos_LineBreak;
+    if (kind == rtf_pos_ParaBreak && afterShapeText_ && position_ == rtf_pos_ParaBreak && pending8_.empty() &&
+        pendingW_.empty() && !hiddenStart_) {
+      // The paragraph that held a text box ends right after it: the box ended a paragraph already.
+      afterShapeText_ = false;
+      return rtf_rr_Ok;
+    }
     r = Flush(kind);
     if (r != rtf_rr_Ok) return r;
     if (kind != 0) position_ = static_cast<TDVRTFPosition>(kind);
@@ -51,6 +57,7 @@ TDVRTFReadResult TDVRTFReader::DeliverRun(std::uint8_t breakKind) {
   }
   pending8_.clear();
   pendingW_.clear();
+  afterShapeText_ = false;
   position_ = breakKind == 0 ? rtf_pos_SamePara : static_cast<TDVRTFPosition>(breakKind);
   return rtf_rr_Ok;
 }
@@ -65,6 +72,7 @@ void TDVRTFReader::DeliverOemText() {
 }
 
 void TDVRTFReader::ChangeTableLevels(std::int32_t level, bool allowClose) {
+  if (!shapeTextDepths_.empty()) return;  // a text box's paragraphs stay in the cell around it
   if (openTableLevels_ < level) {
     for (std::int32_t i = openTableLevels_; i < level; ++i) {
       rowAlignmentSet_ = false;

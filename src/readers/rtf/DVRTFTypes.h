@@ -68,6 +68,9 @@ enum TDVRTFDestState : std::uint8_t {
   dst_OverrideTable = 23,
   dst_Override = 24,
   dst_OverrideLevel = 25,
+  dst_Shape = 26,              // a shape's instance (\shpinst): only its properties and text are read
+  dst_ShapeProperty = 27,      // one property (\sp): its name and value
+  dst_ShapePropertyName = 28,  // the name (\sn)
 };
 
 // Input mode of a group.
