@@ -46,10 +46,7 @@ TJoomla3Target::TJoomla3Target(TJoomlaSite site, const QSqlDatabase& db, std::si
       db_(db),
       batchSize_(std::max<std::size_t>(batchSize, 1)),
       content_(db),
-      asset_(db),
-      assetId_(db),
-      association_(db),
-      aliasTaken_(db) {}
+      asset_(db) {}
 
 TJoomla3Target::~TJoomla3Target() {
   // A run that ended by an exception has committed what it keeps; anything else goes back.
@@ -190,16 +187,17 @@ void TJoomla3Target::Prepare(const TImportFields& fields, std::size_t articles) 
 }
 
 void TJoomla3Target::BeginBatch() {
-  // Joomla's nested-set code locks the tables it changes; the batch holds them until its commit.
-  QStringList locks = {site_.Table("content") + QStringLiteral(" WRITE"), site_.Table("assets") + QStringLiteral(" WRITE")};
-  if (Modern()) locks << site_.Table("workflow_associations") + QStringLiteral(" WRITE");
-  Exec(QStringLiteral("SET autocommit = 0"));
+  // A transaction rather than LOCK TABLES, which would stop the site's pages reading the
+  // articles for the whole batch: the locking read of the parent node and the shift's row locks
+  // make another import wait for the commit, and a save in Joomla waits at its own LOCK TABLES
+  // of the assets table (the transaction holds the table until it ends). Either way the tree
+  // is shifted by one writer at a time, from the values as they are.
+  Exec(QStringLiteral("START TRANSACTION"));
   try {
-    Exec(QStringLiteral("LOCK TABLES ") + locks.join(QStringLiteral(", ")));
     inBatch_ = true;
     QSqlQuery parent(db_);
     if (!parent.prepare(QStringLiteral("SELECT `id`, `rgt`, `level` FROM %1 WHERE `name` IN (?, 'com_content') "
-                                       "ORDER BY `name` = 'com_content' LIMIT 1")
+                                       "ORDER BY `name` = 'com_content' LIMIT 1 FOR UPDATE")
                             .arg(site_.Table("assets"))))
       throw EDatabaseError(ErrorMessage(parent.lastError()));
     parent.addBindValue(categoryAsset_);
@@ -217,20 +215,58 @@ void TJoomla3Target::BeginBatch() {
     Exec(QStringLiteral("UPDATE %1 SET `lft` = `lft` + %2 WHERE `lft` > %3").arg(assets).arg(width).arg(rgt));
     Exec(QStringLiteral("UPDATE %1 SET `rgt` = `rgt` + %2 WHERE `rgt` >= %3").arg(assets).arg(width).arg(rgt));
     nextLft_ = rgt;
+    // Joomla refuses an alias another article of the category has: read them once per batch.
+    QSqlQuery aliases(db_);
+    aliases.setForwardOnly(true);
+    if (!aliases.prepare(QStringLiteral("SELECT `alias` FROM %1 WHERE `catid` = ?").arg(site_.Table("content"))))
+      throw EDatabaseError(ErrorMessage(aliases.lastError()));
+    aliases.addBindValue(catid_);
+    Exec(aliases);
+    aliases_.clear();
+    while (aliases.next()) aliases_.insert(aliases.value(0).toString());
   } catch (...) {
     EndBatch(false);
     throw;
   }
 }
 
+void TJoomla3Target::WriteBatchLinks() {
+  if (links_.empty()) return;
+  // Ids from the server, written as numbers.
+  QStringList cases, ids, associations;
+  for (const auto& [row, asset] : links_) {
+    cases << QStringLiteral("WHEN %1 THEN %2").arg(row.toLongLong()).arg(asset.toLongLong());
+    ids << QString::number(row.toLongLong());
+    associations << QStringLiteral("(%1, %2, 'com_content.article')").arg(row.toLongLong()).arg(stage_);
+  }
+  Exec(QStringLiteral("UPDATE %1 SET `asset_id` = CASE `id` %2 END WHERE `id` IN (%3)")
+           .arg(site_.Table("content"), cases.join(QLatin1Char(' ')), ids.join(QLatin1Char(','))));
+  if (Modern())
+    Exec(QStringLiteral("INSERT INTO %1 (`item_id`, `stage_id`, `extension`) VALUES %2")
+             .arg(site_.Table("workflow_associations"), associations.join(QLatin1Char(','))));
+}
+
 void TJoomla3Target::EndBatch(bool commit) {
   inBatch_ = false;
   QSqlQuery q(db_);
-  // Both run whatever the first did: the locks and autocommit go back in any case.
-  const bool done = q.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
-  const QString error = done ? QString() : ErrorMessage(q.lastError());
-  q.exec(QStringLiteral("UNLOCK TABLES"));
-  q.exec(QStringLiteral("SET autocommit = 1"));
+  QString error;
+  if (commit) {
+    try {
+      WriteBatchLinks();
+    } catch (const EDatabaseError& e) {
+      error = QString::fromStdString(e.what());
+      commit = false;  // without their links the batch's articles would be half: none of them stays
+    }
+  }
+  const std::size_t articles = links_.size();
+  links_.clear();
+  const bool done = q.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")) && error.isEmpty();
+  if (error.isEmpty() && !done) error = ErrorMessage(q.lastError());
+  // The run cannot go on past this: articles it counted as inserted are gone.
+  if (!done && articles > 0)
+    throw EImportError(QStringLiteral("The last %1 articles could not be committed and are not in the site: %2")
+                           .arg(articles)
+                           .arg(error));
   if (!done) throw EDatabaseError(error);
 }
 
@@ -239,7 +275,8 @@ void TJoomla3Target::Commit() {
 }
 
 bool TJoomla3Target::AliasExists(const QVariant& catid, const QString& alias) {
-  QSqlQuery& q = aliasTaken_;
+  if (inBatch_ && catid.toLongLong() == catid_) return aliases_.contains(alias);
+  QSqlQuery q(db_);
   if (!q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE `catid` = ? AND `alias` = ? LIMIT 1").arg(site_.Table("content"))))
     throw EDatabaseError(ErrorMessage(q.lastError()));
   q.addBindValue(catid);
@@ -250,9 +287,9 @@ bool TJoomla3Target::AliasExists(const QVariant& catid, const QString& alias) {
 
 QString TJoomla3Target::FreeAlias(const QString& alias, const QString& created) {
   // Joomla makes an empty alias from the date and time of the save.
-  QString free = alias.isEmpty() ? QString(created).replace(QLatin1Char(' '), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('-'))
-                                 : alias;
-  while (AliasExists(catid_, free)) free = NextAlias(free);
+  QString free = alias;
+  if (free.isEmpty()) free = QString(created).replace(QLatin1Char(' '), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('-'));
+  while (aliases_.contains(free)) free = NextAlias(free);
   return free;
 }
 
@@ -263,12 +300,8 @@ TInsertedArticle TJoomla3Target::Insert(const TConvertedArticle& article) {
     for (const auto& [name, value] : shared_) content_.bindValue(name, value);
     if (!asset_.prepare(QStringLiteral("INSERT INTO %1 (`parent_id`, `lft`, `rgt`, `level`, `name`, `title`, `rules`) "
                                        "VALUES (?, ?, ?, ?, ?, ?, '{}')")
-                            .arg(site_.Table("assets"))) ||
-        !assetId_.prepare(QStringLiteral("UPDATE %1 SET `asset_id` = ? WHERE `id` = ?").arg(site_.Table("content"))) ||
-        (Modern() && !association_.prepare(QStringLiteral("INSERT INTO %1 (`item_id`, `stage_id`, `extension`) "
-                                                          "VALUES (?, ?, 'com_content.article')")
-                                               .arg(site_.Table("workflow_associations")))))
-      throw EDatabaseError(ErrorMessage(db_.lastError()));
+                            .arg(site_.Table("assets"))))
+      throw EDatabaseError(ErrorMessage(asset_.lastError()));
     prepared_ = true;
   }
   if (articlesLeft_ > 0) --articlesLeft_;
@@ -296,21 +329,22 @@ TInsertedArticle TJoomla3Target::Insert(const TConvertedArticle& article) {
     asset_.bindValue(4, QStringLiteral("com_content.article.") + id.toString());
     asset_.bindValue(5, LeftCharacters(article.Title, 100));
     Exec(asset_);
-    assetId_.bindValue(0, asset_.lastInsertId());
-    assetId_.bindValue(1, id);
-    Exec(assetId_);
-    if (Modern()) {
-      association_.bindValue(0, id);
-      association_.bindValue(1, stage_);
-      Exec(association_);
-    }
+    links_.emplace_back(id, asset_.lastInsertId());
+    aliases_.insert(alias);
     nextLft_ += 2;
     if (--slotsLeft_ == 0) EndBatch(true);
     return {id, alias};
-  } catch (const EDatabaseError&) {
+  } catch (const EDatabaseError& e) {
     // Only this article goes back; the next one takes its slot.
     QSqlQuery back(db_);
-    if (!back.exec(QStringLiteral("ROLLBACK TO SAVEPOINT pennaro_article"))) EndBatch(false);
+    if (inBatch_ && !back.exec(QStringLiteral("ROLLBACK TO SAVEPOINT pennaro_article"))) {
+      const std::size_t lost = links_.size();
+      EndBatch(false);
+      if (lost > 0)
+        throw EImportError(QStringLiteral("%1; the last %2 articles before it were rolled back and are not in the site")
+                               .arg(QString::fromStdString(e.what()))
+                               .arg(lost));
+    }
     throw;
   }
 }

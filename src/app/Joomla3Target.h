@@ -2,10 +2,13 @@
 // The target of Joomla 3.10 and later sites: per article what Joomla writes when an
 // administrator saves a new one (the row, its asset as the last child of the category's asset,
 // from 4.0 on its workflow association). Articles go in by batches: one transaction and one
-// shift of the asset tree per batch, under the table locks Joomla's own tree updates take; a
-// savepoint per article, so that a failed article leaves nothing and the others stay.
+// shift of the asset tree per batch, which a concurrent save in Joomla waits for; a savepoint
+// per article, so that a failed article leaves nothing and the others stay. Per
+// article two inserts (row, asset); the rows' asset ids and the associations go in once per
+// batch, before its commit, so every article is still whole or absent.
 #include "app/ArticleTarget.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 #include <cstddef>
@@ -22,7 +25,7 @@ class TJoomla3Target final : public TArticleTarget {
  public:
   // Articles per transaction: a commit per article costs a log flush each; one shift of the
   // asset tree per batch moves every node to its right once.
-  static constexpr std::size_t DefaultBatchSize = 500;
+  static constexpr std::size_t DefaultBatchSize = 1000;
 
   TJoomla3Target(TJoomlaSite site, const QSqlDatabase& db, std::size_t batchSize = DefaultBatchSize);
   ~TJoomla3Target() override;
@@ -39,11 +42,12 @@ class TJoomla3Target final : public TArticleTarget {
   bool Modern() const { return site_.Kind == TSiteKind::Joomla4; }
   void Exec(QSqlQuery& query);
   void Exec(const QString& statement);
-  // Locks the tables, opens the transaction and makes room for the batch under the category's
-  // asset.
+  // Opens the transaction and makes room for the batch under the category's asset.
   void BeginBatch();
   void EndBatch(bool commit);
   QString FreeAlias(const QString& alias, const QString& created);
+  // The batch's rows get their asset ids and associations; before its commit.
+  void WriteBatchLinks();
   void CheckCategory(qlonglong catid);
   int WorkflowStage(qlonglong catid);
 
@@ -51,7 +55,7 @@ class TJoomla3Target final : public TArticleTarget {
   QSqlDatabase db_;
   std::size_t batchSize_;
   QString contentStatement_;
-  QSqlQuery content_, asset_, assetId_, association_, aliasTaken_;
+  QSqlQuery content_, asset_;
   bool prepared_ = false;
   std::vector<std::pair<QString, QVariant>> shared_;
   qint64 sharedPacketSize_ = 0;
@@ -67,6 +71,8 @@ class TJoomla3Target final : public TArticleTarget {
   qlonglong parentLevel_ = 0;
   qlonglong nextLft_ = 0;          // the next free slot of the batch
   std::size_t slotsLeft_ = 0;
+  QSet<QString> aliases_;          // of the category, read under the batch's lock
+  std::vector<std::pair<QVariant, QVariant>> links_;  // the batch's articles: row id, asset id
 };
 
 }  // namespace pennaro

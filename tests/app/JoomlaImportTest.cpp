@@ -16,7 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
 
+#include <cstdlib>
 #include <memory>
 
 namespace pennaro::test {
@@ -136,6 +139,21 @@ TEST_F(JoomlaImport, FindsEveryInstallByItsTablesWhateverThePrefix) {
   EXPECT_NE(std::string(message(std::nullopt)).find("choose one"), std::string::npos);
   EXPECT_THROW(ChooseJoomlaSite({}, std::nullopt, U("db")), EImportError);
   EXPECT_EQ(ChooseJoomlaSite({sites[2]}, std::nullopt, U("db")).Prefix, U("jos_"));
+}
+
+// The demo site of scripts/mariadb (scripts/run --joomla 5) is found as what it stands for.
+TEST_F(JoomlaImport, DemoJoomla5DatabaseIsAJoomla5Site) {
+  const char* name = std::getenv("PENNARO_DB_JOOMLA5_NAME");
+  ASSERT_NE(name, nullptr) << "PENNARO_DB_JOOMLA5_NAME is not set: start the server with scripts/mariadb";
+  connection_.SetServer(server().host + QLatin1Char(':') + QString::number(server().port));
+  connection_.SetDatabase(QString::fromLocal8Bit(name));
+  connection_.SetUserName(server().user);
+  connection_.SetPassword(server().password);
+  connection_.Connect();
+  const std::vector<TJoomlaSite> sites = FindJoomlaSites(connection_.Handle());
+  ASSERT_EQ(sites.size(), 1u);
+  EXPECT_EQ(sites[0].Description(), U("Joomla 5.4 site, table prefix jos_"));
+  EXPECT_EQ(sites[0].Kind, TSiteKind::Joomla4);
 }
 
 // What Joomla itself writes for a new article, column by column: 3.10 with zero dates and
@@ -273,6 +291,35 @@ TEST_F(JoomlaImport, BatchesGiveConsecutiveSlotsAndAValidTree) {
   EXPECT_EQ(AssetTreeProblems(*database_, U("b_")), std::vector<std::string>());
   // The assets to the right moved once per batch, by the batch's width: still in order.
   EXPECT_EQ(database_->Value(U("SELECT `rgt` - `lft` FROM `b_assets` WHERE `name` = 'com_content'")).toInt(), 9 + 10);
+}
+
+// While a batch is open, Joomla's own save waits at its LOCK TABLES of the assets until the
+// commit, and the site's pages read on (seeing the batch only once it is committed).
+TEST_F(JoomlaImport, OpenBatchHoldsOffJoomlasTreeLockButNotReaders) {
+  database_->AddSite(TSiteKind::Joomla4, U("lk_"));
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  TJoomla3Target target(FindJoomlaSites(connection_.Handle()).front(), connection_.Handle(), 5);
+  TImportFields fields{U("1"), QVariant(), U("0"), QVariant(2), QVariant(42)};
+  fields.SectionApplies = false;
+  target.Prepare(fields, 5);
+  const TArticleFile row{"/x/Locked.txt", U("Locked"), U("locked")};
+  TConvertedArticle article;
+  article.Row = &row;
+  article.Title = row.NAME;
+  article.Alias = row.ALIAS;
+  article.IntroText = "<p>x</p>";
+  target.Insert(article);
+
+  ASSERT_TRUE(database_->Exec(U("SET SESSION lock_wait_timeout = 1")));
+  QSqlQuery lock(database_->db());
+  EXPECT_FALSE(lock.exec(U("LOCK TABLES `lk_assets` WRITE")));
+  EXPECT_TRUE(lock.lastError().text().contains(U("Lock wait timeout"))) << lock.lastError().text().toStdString();
+  EXPECT_EQ(database_->Value(U("SELECT COUNT(*) FROM `lk_content`")).toInt(), 0);
+  target.Commit();
+  EXPECT_TRUE(lock.exec(U("LOCK TABLES `lk_assets` WRITE"))) << lock.lastError().text().toStdString();
+  EXPECT_TRUE(lock.exec(U("UNLOCK TABLES")));
+  EXPECT_EQ(database_->Value(U("SELECT COUNT(*) FROM `lk_content` WHERE `asset_id` > 0")).toInt(), 1);
+  EXPECT_EQ(AssetTreeProblems(*database_, U("lk_")), std::vector<std::string>());
 }
 
 // A failure in the middle: the failed article leaves no row, asset nor association (whether

@@ -35,6 +35,9 @@ const Finding kFindings[] = {
     {"rtf_reader/instruction-then-nested-groups.rtf", FuzzRtfReader, 0},
     {"rtf_article/fonts-used-in-text.rtf", FuzzRtfArticle, 3},
     {"rtf_article/lists-used-in-text.rtf", FuzzRtfArticle, 3},
+    // What real-world writers write: slips in the font table, other code pages, text boxes and
+    // shape pictures, notes with \intbl, rows without \intbl or defined in a group of their own.
+    {"rtf_article/shapes-notes-and-rows.rtf", FuzzRtfArticle, 3},
     // A Windows metafile 1 511 811 pixels wide (the file has an RTF error further on): its
     // rectangle failed the whole save, now it is drawn smaller.
     {"rtf_article/metafile-wider-than-a-jpeg.rtf", FuzzRtfArticle, 2},
