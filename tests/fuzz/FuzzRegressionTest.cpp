@@ -43,6 +43,9 @@ const Finding kFindings[] = {
     {"rtf_article/metafile-wider-than-a-jpeg.rtf", FuzzRtfArticle, 2},
     // A metafile whose rectangle asked for a 7.8 GB bitmap (libFuzzer's out-of-memory).
     {"rtf_article/metafile-of-gigabytes.rtf", FuzzRtfArticle, 2},
+    // A world transform of 10^31 under an arc: its flattening into millions of curves took
+    // minutes; shapes thrown that far out are passed over.
+    {"metafile_drawing/curves-under-a-huge-world-transform.emf", FuzzMetafileDrawing, 1},
     // A line spacing whose hundredfold overflowed an int in the paragraph style.
     {"rtf_article/line-spacing-overflow.rtf", FuzzRtfArticle, 2},
     // Picture data that does not decode ended the article at the picture (result 10, the words
