@@ -50,7 +50,7 @@ class EmfPlusPlayer {
  public:
   explicit EmfPlusPlayer(Canvas& canvas, double devicePixelsPerInch);
   ~EmfPlusPlayer();
-  // One GDI comment's data after the "EMF+" signature.
+  // One comment record's data after the "EMF+" signature.
   void Play(std::string_view records);
   bool Dual() const { return dual_; }
   bool SeenHeader() const { return seenHeader_; }
