@@ -29,7 +29,8 @@ int Usage(std::ostream& out = std::cerr) {
                "              [--readmore first-page-break|paragraphs:N|none]\n"
                "       pennaro-convert --trace [--unicode] [--objects] [--headers] [--progress] [--tables] "
                "INPUT.rtf|INPUT.docx\n"
-               "       pennaro-convert --rtf INPUT.docx\n";
+               "       pennaro-convert --rtf INPUT.docx\n"
+               "       pennaro-convert --help | --version\n";
   return &out == &std::cout ? 0 : 2;
 }
 
@@ -154,6 +155,10 @@ int ConvertMain(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) return Usage(std::cout);
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::cout << "pennaro-convert " PENNARO_VERSION "\n";
+    return 0;
+  }
   if (argc >= 2 && std::strcmp(argv[1], "--trace") == 0) return TraceMain(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "--rtf") == 0) return DocxRtfMain(argc, argv);
   return ConvertMain(argc, argv);

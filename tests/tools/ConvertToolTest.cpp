@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,13 @@ TEST_F(ConvertToolTest, HelpPrintsTheUsageAndSucceeds) {
     EXPECT_NE(run.out.find("usage: pennaro-convert INPUT OUTPUT.html"), std::string::npos) << run.out;
     EXPECT_EQ(run.err, "");
   }
+}
+
+TEST_F(ConvertToolTest, VersionPrintsTheVersionAndSucceeds) {
+  const ProcessResult run = Convert({"--version"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(std::regex_match(run.out, std::regex("pennaro-convert [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << run.out;
+  EXPECT_EQ(run.err, "");
 }
 
 }  // namespace
