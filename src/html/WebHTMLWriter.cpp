@@ -199,6 +199,17 @@ class WebWriter {
       const TCustomDVItemInfo& first = doc.GetItem(p.First);
       if (!HasContent(doc, p, top)) continue;
       const bool textBox = style_.ParaStyles[first.ParaNo].Options.Contains(TDVParaOption::dvpaoTextBox);
+      const TDVMarkerItemInfo* marker = ListMarkerOf(doc, p);
+      const int heading = HeadingLevel(first);
+      // The split never falls inside a text box or a list: the intro text is whole HTML.
+      if (top && options_.ReadMore == TWebReadMore::Paragraphs && !readMoreWritten_ &&
+          topParagraphs_ >= options_.ReadMoreParagraphs && !textBox && (lists.empty() || !marker)) {
+        CloseLists(lists);
+        if (inTextBox) out_.WriteStr("</aside>\n");
+        inTextBox = false;
+        out_.WriteStr(kReadMoreMarker);
+        readMoreWritten_ = true;
+      }
       if (textBox != inTextBox) {
         CloseLists(lists);
         out_.WriteStr(textBox ? "<aside>\n" : "</aside>\n");
@@ -212,14 +223,6 @@ class WebWriter {
         } else if (options_.PageBreaks) {
           out_.WriteStr("<hr class=\"system-pagebreak\">\n");
         }
-      }
-      const TDVMarkerItemInfo* marker = ListMarkerOf(doc, p);
-      const int heading = HeadingLevel(first);
-      if (top && options_.ReadMore == TWebReadMore::Paragraphs && !readMoreWritten_ &&
-          topParagraphs_ >= options_.ReadMoreParagraphs && (lists.empty() || !marker)) {
-        CloseLists(lists);
-        out_.WriteStr(kReadMoreMarker);
-        readMoreWritten_ = true;
       }
       if (top) ++topParagraphs_;
       anyWritten = true;

@@ -258,7 +258,14 @@ INSTANTIATE_TEST_SUITE_P(
         WebCase{"BoxAtTheEnd", "\\pard A\\par{\\shp{\\*\\shpinst{\\shptxt \\pard B\\par}}}",
                 "<p>A</p>\n<aside>\n<p>B</p>\n</aside>\n"},
         WebCase{"ListBeforeABoxEnds", kListTable + "\\pard\\ls1 a\\par{\\shp{\\*\\shpinst{\\shptxt \\pard B\\par}}}",
-                "<ol><li>a</li></ol>\n<aside>\n<p>B</p>\n</aside>\n"}),
+                "<ol><li>a</li></ol>\n<aside>\n<p>B</p>\n</aside>\n"},
+        WebCase{"ReadMoreWaitsForTheBoxToEnd",
+                "\\pard A\\par{\\shp{\\*\\shpinst{\\shptxt \\pard B\\par\\pard C\\par}}}\\pard D\\par",
+                "<p>A</p>\n<aside>\n<p>B</p>\n<p>C</p>\n</aside>\n<hr id=\"system-readmore\">\n<p>D</p>\n",
+                [](TWebHTMLOptions& o) {
+                  o.ReadMore = TWebReadMore::Paragraphs;
+                  o.ReadMoreParagraphs = 2;
+                }}),
     CaseName());
 
 TEST_F(WebWriterTest, WholeDocumentHasDoctypeCharsetAndEscapedTitle) {
