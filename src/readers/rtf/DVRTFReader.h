@@ -80,6 +80,9 @@ class TDVRTFReader {
   bool ExtractMetafileBitmaps = true;
   int PixelsPerInch = 0;  // 0: the screen's value, taken at Clear
   std::string BasePath;   // folder for relative linked-picture names
+  // Linked pictures are read only from BasePath's folder tree unless this is set: an article must
+  // not publish whatever file the importing account can read.
+  bool LinkedPicturesAnywhere = false;
   bool TabAsSeparateText = false;
 
   // Events.
@@ -330,6 +333,7 @@ class TDVRTFReader {
   // only when it defines them itself (the text around it keeps its own, rowOpenAroundNote_).
   bool rowOpen_ = false;
   bool rowOpenAroundNote_ = false;
+  std::int32_t openLevelsAroundNote_ = 0;
   bool noteDefinesRows_ = false;
   bool fontNameOpen_ = false;  // a font table entry's name is being read (from its \f to its ";")
   // Shapes: the name of the property being read, whether the shape's text or picture was
