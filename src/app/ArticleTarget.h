@@ -56,8 +56,8 @@ QDateTime LocalNow();
 // An empty text that is not null: a null QString would be bound as SQL NULL.
 inline QString EmptyText() { return QString::fromLatin1(""); }
 
-// A lookup box's value, "converted to text and then to an integer" as the window always did;
-// raises EImportError naming what it is for.
+// A lookup box's value converted to text and then to an integer, so that an id held as a number
+// or as its text gives the same value; raises EImportError naming what it is for.
 qlonglong LookupValue(const QVariant& value, const char* what);
 
 }  // namespace pennaro

@@ -1,6 +1,7 @@
 #pragma once
 // A group box drawn flat: one thin line with the caption set into its top edge. The controls'
-// positions count from the group's top, just below the caption, as the window was laid out.
+// positions count from the group's top, just below the caption, so a layout places them without
+// knowing the caption's height.
 #include <QGroupBox>
 
 namespace pennaro {

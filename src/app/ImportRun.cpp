@@ -431,7 +431,7 @@ void TImportRun::LostConnection(const TConvertedArticle& article, const QString&
 }
 
 void TImportRun::CommitAfterError(TRunState& run) {
-  // The articles before the error stay, as they always did; a commit that fails now (a lost
+  // The articles before the error stay, each inserted whole; a commit that fails now (a lost
   // connection) leaves the site as the server's rollback does, every article whole or absent.
   if (!run.Target) return;
   try {

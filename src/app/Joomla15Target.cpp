@@ -63,7 +63,8 @@ TJoomla15Target::TJoomla15Target(TJoomlaSite site, const QSqlDatabase& db)
 TTitleColumns TJoomla15Target::TitleColumns() { return ReadTitleColumns(db_, site_.TableName("content")); }
 
 void TJoomla15Target::Prepare(const TImportFields& fields, std::size_t) {
-  // The lookup boxes' values are checked here, at the first insert, as they always were.
+  // The lookup boxes' values are checked here, at the first insert: a run that inserts nothing
+  // needs none of them.
   shared_ = {
       {QStringLiteral(":title_alias"), EmptyText()},
       {QStringLiteral(":fulltext"), EmptyText()},

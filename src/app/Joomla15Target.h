@@ -1,6 +1,6 @@
 #pragma once
-// The Joomla 1.5 target: one row of jos_content per article, with the fixed values 1.5 sites
-// have always been given; no transaction (1.5 tables are MyISAM).
+// The Joomla 1.5 target: one row of jos_content per article, with fixed values for the columns
+// the import does not choose; no transaction (1.5 tables are MyISAM).
 #include "app/ArticleTarget.h"
 
 #include <QSqlQuery>

@@ -70,8 +70,8 @@ TLookupComboBox* MakeLookup(QWidget* parent, int left, int top, int width) {
   return box;
 }
 
-// A word-wrapped step of the instruction. A step never starts before the one above has ended:
-// with the installed fonts step 3 needs three lines, where the window left room for two.
+// A word-wrapped step of the instruction, placed below the end of the one above rather than at a
+// fixed height: how many lines a step wraps to depends on the installed fonts (step 3 may take three).
 QLabel* MakeInstruction(QWidget* parent, const QString& caption, int top, const QLabel* above) {
   constexpr int gap = 4;
   auto* label = new QLabel(caption, parent);

@@ -222,7 +222,7 @@ TEST(Form, HotLink) {
   THotLinkLabel* link = f->hotLink;
   EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
   EXPECT_EQ(link->Url(), U("https://example.com"));
-  EXPECT_LE(link->width(), 95);  // the placeholder fits the original's 95 pixels
+  EXPECT_LE(link->width(), 95);  // the placeholder fits the 95 pixels the layout gives it
   const QColor normal = link->palette().color(QPalette::WindowText);
   EXPECT_FALSE(link->font().underline());
 

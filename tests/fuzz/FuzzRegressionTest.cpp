@@ -35,11 +35,17 @@ const Finding kFindings[] = {
     {"rtf_reader/instruction-then-nested-groups.rtf", FuzzRtfReader, 0},
     {"rtf_article/fonts-used-in-text.rtf", FuzzRtfArticle, 3},
     {"rtf_article/lists-used-in-text.rtf", FuzzRtfArticle, 3},
+    // What real-world writers write: slips in the font table, other code pages, text boxes and
+    // shape pictures, notes with \intbl, rows without \intbl or defined in a group of their own.
+    {"rtf_article/shapes-notes-and-rows.rtf", FuzzRtfArticle, 3},
     // A Windows metafile 1 511 811 pixels wide (the file has an RTF error further on): its
     // rectangle failed the whole save, now it is drawn smaller.
     {"rtf_article/metafile-wider-than-a-jpeg.rtf", FuzzRtfArticle, 2},
     // A metafile whose rectangle asked for a 7.8 GB bitmap (libFuzzer's out-of-memory).
     {"rtf_article/metafile-of-gigabytes.rtf", FuzzRtfArticle, 2},
+    // A world transform of 10^31 under an arc: its flattening into millions of curves took
+    // minutes; shapes thrown that far out are passed over.
+    {"metafile_drawing/curves-under-a-huge-world-transform.emf", FuzzMetafileDrawing, 1},
     // A line spacing whose hundredfold overflowed an int in the paragraph style.
     {"rtf_article/line-spacing-overflow.rtf", FuzzRtfArticle, 2},
     // Picture data that does not decode ended the article at the picture (result 10, the words

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "HTMLTestSupport.h"
+#include "SharedCorpus.h"
 #include "html/WebHTMLWriter.h"
 #include "readers/ArticleLoader.h"
 
@@ -118,6 +119,7 @@ TEST_F(WebHTMLParse, RichArticles) {
 }
 
 TEST_F(WebHTMLParse, EveryCorpusFile) {
+  PENNARO_SKIP_WITHOUT_CORPUS();
   std::vector<fs::path> inputs;
   for (const fs::path& dir : {fs::path(PENNARO_CORPUS_DIR), fs::path(std::string(PENNARO_CORPUS_DIR) + "-lo")}) {
     if (!fs::is_directory(dir)) continue;

@@ -13,6 +13,7 @@
 
 #include "MetafileData.h"
 #include "PictureData.h"
+#include "SharedCorpus.h"
 #include "platform/Metafiles.h"
 
 namespace pennaro {
@@ -619,6 +620,7 @@ std::vector<std::pair<bool, std::string>> MetafilePictures(const std::string& rt
 }
 
 TEST(MetafileDrawing, EveryMetafilePictureOfTheCorporaDraws) {
+  PENNARO_SKIP_WITHOUT_CORPUS();
   const std::vector<std::filesystem::path> files = CorpusFiles();
   if (files.empty()) GTEST_SKIP() << "../shared/corpus and ../shared/corpus-lo are not there";
   int drawn = 0;

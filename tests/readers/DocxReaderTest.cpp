@@ -283,24 +283,26 @@ std::string Drawing(const std::string& id, bool anchored = false) {
            "\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></" + kind + "></w:drawing>");
 }
 
-// Pictures by their bytes whatever the part's name, inline and anchored drawings and VML images;
+// Pictures by their bytes whatever the part's name (PNG, JPEG, BMP, EMF, WMF, GIF), inline and anchored drawings and VML images;
 // a picture the package does not hold, or one named outside it, leaves no item.
 TEST_F(DocxTest, PicturesByTheirBytes) {
   const DocxDocument doc =
-      DocxDocument(P(Drawing("p1") + Drawing("p2", true) + Drawing("p3") + Drawing("p4") + Drawing("p5") + Drawing("missing") + Drawing("up") +
+      DocxDocument(P(Drawing("p1") + Drawing("p2", true) + Drawing("p3") + Drawing("p4") + Drawing("p5") + Drawing("p6") + Drawing("missing") + Drawing("up") +
                      R("<w:pict><v:shape style=\"width:30pt;height:15pt\"><v:imagedata r:id=\"p1\"/></v:shape></w:pict>")))
           .Relationships(ImageRel("p1", "media/a.bin") + ImageRel("p2", "media/b.jpeg") + ImageRel("p3", "media/c.bmp") +
-                         ImageRel("p4", "media/d.emf") + ImageRel("p5", "media/e.wmf") + ImageRel("missing", "media/none.png") +
+                         ImageRel("p4", "media/d.emf") + ImageRel("p5", "media/e.wmf") + ImageRel("p6", "media/f.gif") + ImageRel("missing", "media/none.png") +
                          ImageRel("up", "../../media/a.bin"))
           .Part("word/media/a.bin", DataFile("tiny.png"))
           .Part("word/media/b.jpeg", DataFile("tiny.jpg"))
           .Part("word/media/c.bmp", DataFile("rgb24.bmp"))
           .Part("word/media/d.emf", DataFile("vector.emf"))
           .Part("word/media/e.wmf", DataFile("vector.wmf"))
+          .Part("word/media/f.gif", std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF!\xF9\x04\x01\x00"
+                                                "\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;", 43))
           .Part("media/a.bin", DataFile("tiny.png"));
   view.Clear();
   EXPECT_TRUE(LoadArticle(view, Write(doc), report)) << report.Problem;
-  EXPECT_EQ(Items(), "|P0 pic pic pic pic pic pic");
+  EXPECT_EQ(Items(), "|P0 pic pic pic pic pic pic pic");
   const std::string html = Body(doc);
   EXPECT_NE(html.find("width=100 height=50"), std::string::npos) << html;  // the extent, 952500 EMU = 100 px
   EXPECT_NE(html.find("width=40 height=20"), std::string::npos) << html;   // the VML size, 30 pt = 40 px
@@ -413,6 +415,22 @@ TEST_F(DocxTest, NamespacesWhateverTheirPrefixes) {
     HTML(path);
     EXPECT_EQ(Items(), std::string("|P0 6\"") + c.text + "\"") << c.name;  // one item, of the text style added for it
   }
+}
+
+// Headings by their style's name or by an outline level reach the paragraph styles.
+TEST_F(DocxTest, HeadingLevels) {
+  const std::string styles = kStyles + "<w:style w:type=\"paragraph\" w:styleId=\"H2\"><w:name w:val=\"Heading 2\"/></w:style>"
+                             "<w:style w:type=\"paragraph\" w:styleId=\"Part\"><w:name w:val=\"Part\"/><w:pPr>"
+                             "<w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
+  const DocxDocument doc = DocxDocument(P(R(T("by name")), "<w:pStyle w:val=\"H2\"/>") + P(R(T("by style level")), "<w:pStyle w:val=\"Part\"/>") +
+                                        P(R(T("direct")), "<w:outlineLvl w:val=\"3\"/>") + P(R(T("body")), "<w:outlineLvl w:val=\"9\"/>"))
+                               .Styles(styles);
+  view.Clear();
+  ASSERT_TRUE(LoadArticle(view, Write(doc), report)) << report.Problem;
+  std::string levels;
+  for (int i = 0; i < view.Data().ItemCount(); ++i)
+    levels += std::to_string(style->ParaStyles[view.Data().GetItem(i).ParaNo].HeadingLevel);
+  EXPECT_EQ(levels, "2140");
 }
 
 TEST_F(DocxTest, ReaderByName) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "RtfBuilderTestSupport.h"
+#include "SharedCorpus.h"
 #include "document/DVTable.h"
 
 namespace pennaro::test {
@@ -463,6 +464,7 @@ int Count(const std::string& text, const std::string& what) {
 // Real articles with tables: every table and cell reaches the HTML. The counts are those of
 // another word processor's reading of the same files, except where noted.
 TEST_P(CorpusTables, CellsReachTheHTML) {
+  PENNARO_SKIP_WITHOUT_CORPUS();
   std::ifstream in(std::string(PENNARO_CORPUS_DIR) + "/" + GetParam().file, std::ios::binary);
   ASSERT_TRUE(in) << GetParam().file;
   const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -37,12 +37,13 @@ std::string Row2(const std::string& a, const std::string& b) {
 }
 std::string Div(const std::string& text) { return "<div>" + text + "</div>\r\n"; }
 const std::string kMark = "<sup><a href=\"#footnote0\">1</a></sup>";
-// The notes section with one footnote of this text.
-std::string Notes(const std::string& text) {
+// The notes section with one footnote of these lines.
+std::string NotesSection(const std::string& lines) {
   return "</font>\r\n<hr noshade color=\"#c0c0c0\" width=\"30%\" align=\"left\" size=\"2\" >\r\n"
-         "<a name=\"footnote0\"></a><font size=2 color=\"#000000\" face=\"Arial\">\r\n<div><sup>1</sup> " +
-         text + "</div>\r\n";
+         "<a name=\"footnote0\"></a><font size=2 color=\"#000000\" face=\"Arial\">\r\n" + lines;
 }
+// The same for a note of this text after its superscript mark.
+std::string Notes(const std::string& text) { return NotesSection(Div("<sup>1</sup> " + text)); }
 const std::string kNote = "{\\super\\chftn}{\\footnote\\pard\\plain\\f0\\fs20{\\super\\chftn} Note.\\par}";
 const std::string kCellNote = "{\\super\\chftn}{\\footnote\\pard\\plain\\intbl\\f0\\fs20{\\super\\chftn} Note.\\par}";
 
@@ -117,6 +118,12 @@ INSTANTIATE_TEST_SUITE_P(
                                "<div>a\xC2\xAD" "b</div>\r\n"}),
     CaseName());
 
+TEST_F(BuilderTest, WithoutUnicodeTheSpecialCharactersTakeTheirFallbacks) {
+  view.RTFReadProperties->UnicodeMode = TDVReaderUnicode::dvruNoUnicode;
+  ASSERT_EQ(Load(kHead + "e\\_mail a\\~b}"), rtf_rr_Ok);
+  EXPECT_EQ(Items(), "|P0 0\"e-mail a\xA0" "b\"");
+}
+
 
 // A text box's text (Word's text boxes and callouts) becomes paragraphs at the shape's place,
 // marked as text box paragraphs; the shape's older result, the same content again, is skipped.
@@ -151,11 +158,7 @@ TEST_F(BuilderTest, TextBoxParagraphsHaveAStyleOfTheirOwn) {
 TEST_F(BuilderTest, ATextBoxInATableCellStaysInTheCell) {
   EXPECT_EQ(ArticleBody(kHead + "\\trowd\\cellx2000\\cellx4000\\intbl A1{\\shp{\\*\\shpinst{\\shptxt \\pard Box\\par}}}"
                         "\\cell B1\\cell\\row\\pard After}"),
-            "<div><table border=0 cellpadding=0 bordercolor=\"#000000\" cellspacing=-1>\r\n<tr valign=top>\r\n"
-            "<td width=133 valign=top><font size=2 color=\"#000000\" face=\"Arial\">\r\n<div>A1</div>\r\n"
-            "<div>Box</div>\r\n</font>\r\n</td>\r\n<td width=133 valign=top><font size=2 color=\"#000000\" "
-            "face=\"Arial\">\r\n<div>B1</div>\r\n</font>\r\n</td>\r\n</tr>\r\n</table>\r\n</div>\r\n"
-            "<div>After</div>\r\n");
+            Row2(Div("A1") + Div("Box"), Div("B1")) + Div("After"));
 }
 
 // A floating picture held only in a shape (its pib property) is a picture at the shape's place;
@@ -191,13 +194,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\\super\\chftn} A\\par B\\par} two}",
                  Div("one" + kMark + " two") + Notes("A") + Div("B")},
         HtmlCase{"text right before a mark stays before it", kHead + "one\\chftn{\\footnote\\pard\\plain\\f0\\fs20"
-                 "\\chftn  Note.\\par}two}", Div("one<a href=\"#footnote0\">1</a>two") + "</font>\r\n<hr noshade "
-                 "color=\"#c0c0c0\" width=\"30%\" align=\"left\" size=\"2\" >\r\n<a name=\"footnote0\"></a>"
-                 "<font size=2 color=\"#000000\" face=\"Arial\">\r\n<div>1 Note.</div>\r\n"},
+                 "\\chftn  Note.\\par}two}", Div("one<a href=\"#footnote0\">1</a>two") + NotesSection(Div("1 Note."))},
         HtmlCase{"pandoc's notes", kHead + "one{\\super\\chftn}{\\*\\footnote\\chftn\\~\\plain\\pard\\f0\\fs20 Note.\\par}"
-                 " two}", Div("one" + kMark + " two") + "</font>\r\n<hr noshade color=\"#c0c0c0\" width=\"30%\" "
-                 "align=\"left\" size=\"2\" >\r\n<a name=\"footnote0\"></a><font size=2 color=\"#000000\" "
-                 "face=\"Arial\">\r\n<div>1\xC2\xA0Note.</div>\r\n"}),
+                 " two}", Div("one" + kMark + " two") + NotesSection(Div("1\xC2\xA0Note."))}),
     CaseName());
 
 // A note is its own sub-document: the \intbl its paragraphs carry (as a common word processor

@@ -8,11 +8,17 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "RtfTraceUtil.h"
+#include "SharedCorpus.h"
+#include "document/DVStyle.h"
+#include "document/DocView.h"
+#include "html/HTMLWriter.h"
+#include "readers/builder/DVRTFProps.h"
 
 namespace pennaro {
 namespace {
@@ -69,6 +75,7 @@ class TempDir {
     std::error_code ec;
     fs::remove_all(path_, ec);
   }
+  const fs::path& Path() const { return path_; }
   fs::path Write(const std::string& name, const std::string& bytes) const {
     const fs::path p = path_ / name;
     std::ofstream(p, std::ios::binary) << bytes;
@@ -101,6 +108,27 @@ TEST(RtfRobustness, EveryPrefixOfASmallFile) {
   EXPECT_EQ(TraceInProcess(rtf), 0);
 }
 
+// What a load leaves is a document the rest of the system can use: its items are numbered in
+// order and name styles of the sheet, the HTML writer saves it, and the next load appends to it.
+void ExpectUsableDocument(TDocView& view, const TempDir& dir) {
+  const TCustomDVData& doc = view.Data();
+  const TDVStyle& style = view.Style();
+  for (int i = 0; i < doc.ItemCount(); ++i) {
+    const TCustomDVItemInfo& item = doc.GetItem(i);
+    ASSERT_EQ(item.ItemNo(), i);
+    ASSERT_TRUE(item.StyleNo < style.TextStyles.Count() || item.StyleNo == dvikDefaultTextStyle)
+        << "item " << i << " style " << item.StyleNo;
+    ASSERT_TRUE(item.ParaNo >= 0 && item.ParaNo < style.ParaStyles.Count()) << "item " << i << " para " << item.ParaNo;
+  }
+  std::ostringstream html;
+  EXPECT_TRUE(SaveHTMLToStream(view, html, dir.Path().string() + "/", "", ""));
+  EXPECT_NE(html.str().find("</html>"), std::string::npos);
+  ASSERT_EQ(LoadRTF(view.Data(), dir.Write("after.rtf", "{\\rtf1 after}").string()), rtf_rr_Ok);
+  EXPECT_EQ(doc.GetItemText(doc.ItemCount() - 1), "after");
+}
+
+// Garbled copies of a small file and of the corpus: every load ends, with one of the reader's
+// result codes, and leaves a usable document.
 TEST(RtfRobustness, GarbledInputs) {
   std::mt19937 rng(20240611);
   std::vector<std::string> seeds = {ReadFile(fs::path(PENNARO_TEST_DATA_DIR) / "rtf" / "small.rtf")};
@@ -109,6 +137,7 @@ TEST(RtfRobustness, GarbledInputs) {
     if (s.size() < 200000) seeds.push_back(std::move(s));
   }
   const std::string alphabet = "{}\\*'0123456789abcdefu-; \r\n\tbinparcellrowintblitapfldinstpictobject";
+  std::vector<std::string> inputs;
   for (int iter = 0; iter < 300; ++iter) {
     std::string s = seeds[iter % seeds.size()];
     const int edits = 1 + static_cast<int>(rng() % 20);
@@ -121,12 +150,32 @@ TEST(RtfRobustness, GarbledInputs) {
         default: s.insert(pos, 1 + rng() % 8, alphabet[rng() % alphabet.size()]); break;
       }
     }
-    TraceInProcess(s);
+    inputs.push_back(std::move(s));
   }
   std::string noise(100000, '\0');
   for (char& c : noise) c = static_cast<char>(rng() & 0xFF);
-  TraceInProcess(noise);
-  TraceInProcess("{\\rtf1 " + noise);
+  inputs.push_back(noise);
+  inputs.push_back("{\\rtf1 " + noise);
+
+  TempDir dir;
+  const auto style = CreateInitialStyleSheet();
+  std::set<int> codes;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    SCOPED_TRACE("input " + std::to_string(i));
+    const int traced = TraceInProcess(inputs[i]);
+    EXPECT_TRUE(traced >= rtf_rr_Ok && traced <= rtf_rr_HandlerFailed) << traced;
+    TDocView view(*style);
+    view.RTFReadProperties = std::make_shared<TDVRTFReaderProperties>(MainWindowRTFReadProperties());
+    view.RTFReadProperties->UnicodeMode = TDVReaderUnicode::dvruMixed;
+    const TDVRTFReadResult loaded = LoadRTF(view.Data(), dir.Write("garbled.rtf", inputs[i]).string());
+    // The builder's handlers never fail on their own, so only the reader's codes come back.
+    EXPECT_TRUE(loaded >= rtf_rr_Ok && loaded <= rtf_rr_BadPicture && loaded != rtf_rr_CannotOpen) << loaded;
+    codes.insert(loaded);
+    ExpectUsableDocument(view, dir);
+  }
+  // The edits reach past the tokenizer: some inputs still read whole, others end in an error.
+  EXPECT_TRUE(codes.count(rtf_rr_Ok)) << "no garbled input read whole";
+  EXPECT_GT(codes.size(), 1u) << "every garbled input read whole";
 }
 
 TEST(RtfRobustness, ConvertTraceOnTruncatedGarbageAndNestedFiles) {
@@ -176,8 +225,9 @@ TEST(RtfRobustness, ConvertTraceOnTruncatedGarbageAndNestedFiles) {
 }
 
 TEST(RtfRobustness, ConvertTraceOnTheCorpus) {
+  PENNARO_SKIP_WITHOUT_CORPUS();
   const auto files = CorpusFiles();
-  if (files.empty()) GTEST_SKIP() << "no corpus at " << PENNARO_CORPUS_DIR;
+  ASSERT_FALSE(files.empty()) << "no RTF file in " << PENNARO_CORPUS_DIR;
   for (const auto& f : files) {
     const ProcessRun run = RunConvert("--trace --tables --unicode --objects --headers --progress '" + f.string() + "'");
     int code = -1;

@@ -14,6 +14,7 @@
 
 #include "RtfTestSupport.h"
 #include "RtfTraceUtil.h"
+#include "SharedCorpus.h"
 
 namespace pennaro {
 namespace {
@@ -165,8 +166,8 @@ TEST(RtfStructuresRobustness, CorruptPictureDataIsResult10OrAGraphicNeverACrash)
 }
 
 TEST(RtfStructuresRobustness, CutCopiesOfTheCorpus) {
+  PENNARO_SKIP_WITHOUT_CORPUS();
   const fs::path dir(PENNARO_CORPUS_DIR);
-  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
   std::vector<fs::path> files;
   for (const auto& e : fs::recursive_directory_iterator(dir))
     if (e.is_regular_file() && e.path().extension() == ".rtf") files.push_back(e.path());

@@ -13,14 +13,17 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // Coordinates beyond this are clamped: cairo keeps 24.8 fixed point.
 constexpr double kFar = 4.0e6;
+// Bitmap coordinates are clamped to this many bitmaps around the bitmap: a point further out
+// is garbage, and curves and edges that far only cost the rasteriser time.
+constexpr double kFarInBitmaps = 16;
 constexpr std::size_t kMaxSavedStates = 4096;
 constexpr std::uint32_t SRCCOPY = 0x00CC0020;
 // What one fill or stroke costs beyond its points and pixels (it takes some microseconds).
 constexpr std::int64_t kPerFill = 256;
 
-double Finite(double v) {
+double Finite(double v, double far = kFar) {
   if (!std::isfinite(v)) return 0;
-  return std::clamp(v, -kFar, kFar);
+  return std::clamp(v, -far, far);
 }
 
 bool Invertible(const cairo_matrix_t& m) {
@@ -76,6 +79,14 @@ bool RopUsesSource(std::uint32_t rop) {
 
 Rgb RgbOfColorRef(std::uint32_t c) { return (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
+bool Canvas::WithinReach(const cairo_matrix_t& unitToBitmap) const {
+  // The unit square's image: a curve built under a matrix that throws it further out than the
+  // clamped points could go is garbage, and its flattening alone would take very long.
+  const cairo_matrix_t& m = unitToBitmap;
+  return Invertible(m) && std::fabs(m.x0) + std::fabs(m.xx) + std::fabs(m.xy) <= far_ &&
+         std::fabs(m.y0) + std::fabs(m.yx) + std::fabs(m.yy) <= far_;
+}
+
 void SetSourceRgb(cairo_t* cr, Rgb c) {
   cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
 }
@@ -119,6 +130,7 @@ Canvas::Canvas(TBitmap& target, const cairo_matrix_t& deviceToBitmap, double pxP
       pxPerMmX_(pxPerMmX > 0 && std::isfinite(pxPerMmX) ? pxPerMmX : 96 / 25.4),
       pxPerMmY_(pxPerMmY > 0 && std::isfinite(pxPerMmY) ? pxPerMmY : 96 / 25.4),
       budget_(budget),
+      far_(kFarInBitmaps * std::max(target.Width(), target.Height()) + 1024),
       fonts_(std::make_unique<Fonts>()) {
   cairo_matrix_init_identity(&dc_.world);
   if (!Invertible(deviceToBitmap_)) cairo_matrix_init_identity(&deviceToBitmap_);
@@ -186,7 +198,7 @@ Point Canvas::Map(Point p) const {
   const cairo_matrix_t m = LogicalToBitmap();
   double x = p.x, y = p.y;
   cairo_matrix_transform_point(&m, &x, &y);
-  return {Finite(x), Finite(y)};
+  return {Finite(x, far_), Finite(y, far_)};
 }
 
 double Canvas::PixelScale() const {
@@ -199,10 +211,10 @@ double Canvas::PixelScale() const {
 Rect Canvas::MapRect(const Rect& r, bool logical) const {
   const cairo_matrix_t m = logical ? LogicalToBitmap() : deviceToBitmap_;
   double xs[4] = {r.left, r.right, r.left, r.right}, ys[4] = {r.top, r.top, r.bottom, r.bottom};
-  Rect out{kFar, kFar, -kFar, -kFar};
+  Rect out{far_, far_, -far_, -far_};
   for (int i = 0; i < 4; ++i) {
     cairo_matrix_transform_point(&m, &xs[i], &ys[i]);
-    const double x = Finite(xs[i]), y = Finite(ys[i]);
+    const double x = Finite(xs[i], far_), y = Finite(ys[i], far_);
     out.left = std::min(out.left, x), out.right = std::max(out.right, x);
     out.top = std::min(out.top, y), out.bottom = std::max(out.bottom, y);
   }
@@ -434,7 +446,9 @@ void Canvas::SetBrushSource(const Brush& brush) {
 bool Canvas::SetPenSource() {
   const Pen& pen = dc_.pen;
   if (pen.style == PenStyle::Null || dc_.rop2 == 11) return false;  // R2_NOP draws nothing
-  const double width = pen.width <= 0 ? 1.0 : std::clamp(pen.width * PixelScale(), 1.0, kFar);
+  // A pen wider than four bitmaps covers all it can; wider still only costs the stroker time.
+  const double widest = 4.0 * std::max(target_.Width(), target_.Height()) + 16;
+  const double width = pen.width <= 0 ? 1.0 : std::clamp(pen.width * PixelScale(), 1.0, widest);
   cairo_set_line_width(cr_, width);
   cairo_set_line_join(cr_, pen.join);
   cairo_set_miter_limit(cr_, std::clamp(dc_.miterLimit, 1.0, 100.0));
@@ -494,9 +508,9 @@ void Canvas::AddPolygon(const std::vector<Point>& pts) {
     double x = pts[i].x, y = pts[i].y;
     cairo_matrix_transform_point(&m, &x, &y);
     if (i == 0)
-      cairo_move_to(cr_, Finite(x), Finite(y));
+      cairo_move_to(cr_, Finite(x, far_), Finite(y, far_));
     else
-      cairo_line_to(cr_, Finite(x), Finite(y));
+      cairo_line_to(cr_, Finite(x, far_), Finite(y, far_));
   }
   cairo_close_path(cr_);
 }
@@ -584,7 +598,7 @@ void Canvas::AddEllipse(const Rect& r) {
   cairo_matrix_t m = LogicalToBitmap();
   cairo_matrix_translate(&m, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
   cairo_matrix_scale(&m, rx, ry);
-  if (!Invertible(m)) return;
+  if (!WithinReach(m)) return;
   cairo_save(cr_);
   cairo_set_matrix(cr_, &m);
   cairo_new_sub_path(cr_);
@@ -604,8 +618,11 @@ void Canvas::RoundRect(const Rect& r, double cornerW, double cornerH) {
   const double l = std::min(r.left, r.right), rt = std::max(r.left, r.right);
   const double t = std::min(r.top, r.bottom), b = std::max(r.top, r.bottom);
   const double rx = std::min(std::fabs(cornerW) / 2, (rt - l) / 2), ry = std::min(std::fabs(cornerH) / 2, (b - t) / 2);
+  cairo_matrix_t corner = LogicalToBitmap();
+  cairo_matrix_translate(&corner, l, t);
+  cairo_matrix_scale(&corner, rt - l, b - t);
   const cairo_matrix_t base = LogicalToBitmap();
-  if (rx <= 0 || ry <= 0 || !Invertible(base)) {
+  if (rx <= 0 || ry <= 0 || !WithinReach(corner)) {
     AddPolygon({{l, t}, {rt, t}, {rt, b}, {l, b}});
     Finish(true, true);
     return;
@@ -637,7 +654,7 @@ void Canvas::AddArc(const Rect& box, Point start, Point end, bool withLine) {
   if (dc_.clockwise) negative = !negative;
   cairo_matrix_translate(&m, cx, cy);
   cairo_matrix_scale(&m, rx, ry);
-  if (!Invertible(m)) return;
+  if (!WithinReach(m)) return;
   const double a1 = std::atan2((start.y - cy) / ry, (start.x - cx) / rx);
   double a2 = std::atan2((end.y - cy) / ry, (end.x - cx) / rx);
   if (a1 == a2) a2 = negative ? a1 - 2 * kPi : a1 + 2 * kPi;
@@ -692,7 +709,7 @@ void Canvas::AngleArc(Point center, double radius, double startDeg, double sweep
     cairo_matrix_t m = LogicalToBitmap();
     cairo_matrix_translate(&m, center.x, center.y);
     cairo_matrix_scale(&m, radius, -radius);
-    if (Invertible(m)) {
+    if (WithinReach(m)) {
       cairo_save(cr_);
       cairo_set_matrix(cr_, &m);
       if (a2 >= a1)

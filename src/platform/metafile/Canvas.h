@@ -210,6 +210,7 @@ class Canvas {
   Point Map(Point p) const;
   Rect MapRect(const Rect& r, bool logical) const;
   double PixelScale() const;
+  bool WithinReach(const cairo_matrix_t& unitToBitmap) const;
   void ApplyClip();
   void SetClipRegion(std::shared_ptr<const Region> region);
   Region ClipOrFull() const;
@@ -231,6 +232,7 @@ class Canvas {
   cairo_matrix_t deviceToBitmap_;
   double pxPerMmX_, pxPerMmY_;
   std::int64_t budget_;
+  double far_;  // bitmap coordinates are clamped to +-far_
   bool drew_ = false;
   bool clipDirty_ = true;
   bool inPath_ = false;

@@ -19,7 +19,8 @@ TDVAlignment RowAlignmentOf(std::uint8_t a) {
   }
 }
 
-// twips * 96 / (1440 * count) rounded; 0 without a count.
+// The average of count values summing to sum twips, in pixels at pixelsPerInch, rounded; 0 without
+// a count.
 int ScaledAverage(std::int64_t sum, std::int64_t count, int pixelsPerInch) {
   return count > 0 ? RTFRoundDiv(sum * pixelsPerInch, 1440 * count) : 0;
 }

@@ -1,7 +1,11 @@
 #include "readers/docx/DocxBody.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+
+#include "platform/PictureFormat.h"
 
 namespace pennaro {
 
@@ -57,15 +61,17 @@ std::int64_t VmlLengthTwips(std::string_view style, std::string_view property) {
     const bool startsProperty = at == 0 || style[at - 1] == ';' || style[at - 1] == ' ';
     const std::size_t colon = at + property.size();
     if (startsProperty && colon < style.size() && style[colon] == ':') {
-      std::string value(style.substr(colon + 1, style.find(';', colon) - colon - 1));
-      char* end = nullptr;
-      const double number = std::strtod(value.c_str(), &end);
-      const std::string unit(end ? end : "");
+      std::string_view value = style.substr(colon + 1, style.find(';', colon) - colon - 1);
+      while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+      double number = 0;  // read the same in any locale
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+      if (ec != std::errc()) return 0;
+      const std::string_view unit = value.substr(static_cast<std::size_t>(end - value.data()));
       double twips = number * 20;  // points
-      if (unit.rfind("in", 0) == 0) twips = number * 1440;
-      else if (unit.rfind("cm", 0) == 0) twips = number * 1440 / 2.54;
-      else if (unit.rfind("mm", 0) == 0) twips = number * 144 / 2.54;
-      else if (unit.rfind("px", 0) == 0) twips = number * 15;
+      if (unit.substr(0, 2) == "in") twips = number * 1440;
+      else if (unit.substr(0, 2) == "cm") twips = number * 1440 / 2.54;
+      else if (unit.substr(0, 2) == "mm") twips = number * 144 / 2.54;
+      else if (unit.substr(0, 2) == "px") twips = number * 15;
       return twips > 0 && twips < 1e7 ? static_cast<std::int64_t>(twips) : 0;
     }
     at = colon;
@@ -73,22 +79,24 @@ std::int64_t VmlLengthTwips(std::string_view style, std::string_view property) {
   return 0;
 }
 
-// The RTF picture kind of a picture's bytes (by their signature) and where its data begins;
-// null for a kind the RTF reader has no blip for.
+// The RTF picture kind for a picture's bytes (known by their signature, as the RTF reader knows
+// them too) and where its data begins; null for data that is no picture the reader decodes.
 const char* PictureKind(const std::string& bytes, std::size_t& offset) {
-  const auto at = [&bytes](std::size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u; };
   offset = 0;
-  if (at(0) == 0x89 && at(1) == 'P' && at(2) == 'N' && at(3) == 'G') return "\\pngblip";
-  if (at(0) == 0xFF && at(1) == 0xD8 && at(2) == 0xFF) return "\\jpegblip";
-  if (at(0) == 1 && at(1) == 0 && at(2) == 0 && at(3) == 0 && bytes.compare(40, 4, " EMF") == 0) return "\\emfblip";
-  if (at(0) == 0xD7 && at(1) == 0xCD && at(2) == 0xC6 && at(3) == 0x9A) {
-    offset = 22;  // the placeable header
-    return bytes.size() > offset ? "\\wmetafile8" : nullptr;
-  }
-  if ((at(0) == 1 || at(0) == 2) && at(1) == 0 && at(2) == 9 && at(3) == 0) return "\\wmetafile8";
-  if (at(0) == 'B' && at(1) == 'M') {
-    offset = 14;  // the file header
-    return bytes.size() > offset ? "\\dibitmap0" : nullptr;
+  switch (PictureFormatOfBytes(bytes)) {
+    case TPictureFormat::PNG:
+    case TPictureFormat::GIF: return "\\pngblip";  // the reader decodes either by its bytes
+    case TPictureFormat::JPEG: return "\\jpegblip";
+    case TPictureFormat::EMF: return "\\emfblip";
+    case TPictureFormat::WMF:
+      // RTF holds the metafile without its placeable header.
+      if (bytes.compare(0, 4, "\xD7\xCD\xC6\x9A") == 0) offset = 22;
+      return bytes.size() > offset ? "\\wmetafile8" : nullptr;
+    case TPictureFormat::BitmapFile:
+      offset = 14;  // the file header, which \\dibitmap leaves out
+      return bytes.size() > offset ? "\\dibitmap0" : nullptr;
+    case TPictureFormat::PackedDIB: return "\\dibitmap0";
+    case TPictureFormat::Unknown: break;
   }
   return nullptr;
 }

@@ -90,7 +90,8 @@ constexpr std::uint64_t DigitsValue(std::uint64_t v, std::size_t count) {
   return (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
 }
 
-// Rounded a * b / c, as the platform's multiply-divide does.
+// How far pos is through size, in percent rounded to the nearest (0 for no size), kept within
+// the byte the progress event carries.
 std::uint8_t Percent(std::int64_t pos, std::int64_t size) {
   if (size <= 0) return 0;
   const std::int64_t v = (pos * 100 + size / 2) / size;
@@ -249,7 +250,8 @@ TDVRTFReadResult TDVRTFReader::ParseFile(const std::string& FileName) {
       return ParseStream(stream);
     }
   }
-  // Anything else (missing, a directory, a device) goes through a file stream, as it always did.
+  // Anything else (missing, a directory, a device) goes through a file stream: it reads input
+  // of no known size, and what it cannot open is rtf_rr_CannotOpen.
   std::ifstream file(FileName, std::ios::in | std::ios::binary);
   if (!file.is_open()) return rtf_rr_CannotOpen;
   return ParseStream(file);
