@@ -424,10 +424,11 @@ void TImportRun::LostConnection(const TConvertedArticle& article, const QString&
   run.Result.PicturesWritten += article.Pictures.size();
   run.KeepsPictures = &row;
   if (run.Events.OnImported) run.Events.OnImported(row, *found);
-  throw ELostConnection(lost + QStringLiteral(" Connected again to check: it is in the database (id %1), %2 articles in "
-                                              "all. The run ended there.")
+  throw ELostConnection(lost + QStringLiteral(" Connected again to check: it is in the database (id %1). The run ended "
+                                              "there: %2 of %3 articles imported.")
                                    .arg(found->toString())
-                                   .arg(run.Result.Imported));
+                                   .arg(run.Result.Imported)
+                                   .arg(run.Result.Total));
 }
 
 void TImportRun::CommitAfterError(TRunState& run) {

@@ -50,6 +50,12 @@ QString TJoomlaSite::CategoriesStatement() const {
       .arg(Table("categories"));
 }
 
+QString TJoomlaSite::CategoriesStatement(std::optional<qulonglong> section) const {
+  if (!Classic() || !section) return CategoriesStatement();
+  // The id is a number: it goes into the text as digits (the column holds it as text).
+  return QStringLiteral("SELECT * FROM %1 WHERE `section` = '%2' ORDER BY `id`").arg(Table("categories")).arg(*section);
+}
+
 QString TJoomlaSite::UsersStatement() const {
   if (Classic()) return QStringLiteral("SELECT * FROM %1 ORDER BY `id`").arg(Table("users"));
   return QStringLiteral("SELECT `id`, `name` FROM %1 WHERE `block` = 0 ORDER BY `id`").arg(Table("users"));

@@ -35,6 +35,8 @@ struct TJoomlaSite {
   // indented by level), users who are not blocked; no sections.
   QString SectionsStatement() const;
   QString CategoriesStatement() const;
+  // 1.5: the categories of one section (all of them without one); later sites: as above.
+  QString CategoriesStatement(std::optional<qulonglong> section) const;
   QString UsersStatement() const;
 };
 

@@ -138,7 +138,7 @@ MainWindow::MainWindow(std::unique_ptr<TDialogs> dialogs, QWidget* parent)
       {databaseEdit, "databaseEdit"}, {userEdit, "userEdit"}, {passwordEdit, "passwordEdit"},
       {connectButton, "connectButton"}, {connectionStateLabel, "connectionStateLabel"}, {directoryEdit, "directoryEdit"},
       {openButton, "openButton"}, {stateEdit, "stateEdit"}, {sectionBox, "sectionBox"}, {maskEdit, "maskEdit"},
-      {categoryBox, "categoryBox"}, {authorBox, "authorBox"}, {webHtmlBox, "webHtmlBox"}, {filesMemo, "filesMemo"}, {importButton, "importButton"},
+      {categoryBox, "categoryBox"}, {authorBox, "authorBox"}, {webHtmlBox, "webHtmlBox"}, {filesMemo, "filesMemo"}, {importButton, "importButton"}, {skipExistingBox, "skipExistingBox"},
       {versionLabel, "versionLabel"}, {hotLink, "hotLink"}};
   for (const auto& [object, name] : names) object->setObjectName(QString::fromLatin1(name));
 
@@ -147,6 +147,7 @@ MainWindow::MainWindow(std::unique_ptr<TDialogs> dialogs, QWidget* parent)
   connect(openButton, &QPushButton::clicked, this, &MainWindow::onOpenClicked);
   connect(browseDirectoryButton, &QToolButton::clicked, this, &MainWindow::onBrowseDirectoryClicked);
   connect(hotLink, &THotLinkLabel::clicked, this, &MainWindow::onHotLinkClicked);
+  connect(sectionBox, &QComboBox::currentIndexChanged, this, [this] { RunHandler([this] { ListCategoriesOfSection(); }); });
   connect(siteBox, &QComboBox::activated, this, [this](int index) {
     RunHandler([this, index] {
       if (index >= 0 && static_cast<std::size_t>(index) < sites_.size()) UseSite(sites_[static_cast<std::size_t>(index)]);
@@ -154,7 +155,10 @@ MainWindow::MainWindow(std::unique_ptr<TDialogs> dialogs, QWidget* parent)
   });
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // The boxes change as their models go; nothing may answer that once the window is ending.
+  sectionBox->disconnect(this);
+}
 
 void MainWindow::BuildConnectionGroup() {
   QGroupBox* g = connectionGroup;
@@ -232,6 +236,9 @@ void MainWindow::BuildFilesGroup() {
   filesMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   filesMemo->setTabChangesFocus(true);
   importButton = MakeButton(g, QStringLiteral("Import"), 232, 152, false);
+  skipExistingBox = new QCheckBox(QStringLiteral("Skip articles already imported"), g);
+  skipExistingBox->setToolTip(QStringLiteral("An article whose alias the category already has is not imported again"));
+  skipExistingBox->setGeometry(8, 156, 216, 17);
 }
 
 void MainWindow::BuildAboutGroup() {
@@ -259,7 +266,7 @@ void MainWindow::SetTabOrder() {
   // The connection group reaches Connect before the user box.
   QWidget* const chain[] = {serverEdit, databaseEdit, passwordEdit, connectButton, userEdit,
                             directoryEdit, openButton, stateEdit, maskEdit, sectionBox,
-                            categoryBox, authorBox, webHtmlBox, filesMemo, importButton};
+                            categoryBox, authorBox, webHtmlBox, filesMemo, skipExistingBox, importButton};
   for (std::size_t i = 0; i + 1 < std::size(chain); ++i) setTabOrder(chain[i], chain[i + 1]);
 }
 
@@ -325,8 +332,19 @@ void MainWindow::UseSite(const TJoomlaSite& site) {
   OpenLookup(categoriesTable, *categoryBox);
   if (site.Classic()) OpenLookup(sectionsTable, *sectionBox);  // else closed: the box stays empty
   OpenLookup(usersTable, *authorBox);
+  ListCategoriesOfSection();  // nothing is chosen after a fill: every category again
   if (shown != siteShown_) filesMemo->appendPlainText(QStringLiteral("Importing into the ") + site.Description());
   siteShown_ = shown;
+}
+
+void MainWindow::ListCategoriesOfSection() {
+  if (!site_ || !site_->Classic() || !databaseConnection.Connected()) return;
+  bool chosen = false;
+  const qulonglong section = sectionBox->Value().toULongLong(&chosen);
+  const QString statement = site_->CategoriesStatement(chosen ? std::optional(section) : std::nullopt);
+  if (statement == categoriesTable.Statement() && categoriesTable.Active()) return;
+  categoriesTable.SetStatement(statement);
+  OpenLookup(categoriesTable, *categoryBox);
 }
 
 void MainWindow::RunHandler(const std::function<void()>& handler) {
@@ -373,6 +391,7 @@ void MainWindow::onImportClicked() {
     CheckFields();
     const TWaitCursor hourglass;
     TImportResult result;
+    bool closing = false;  // the window was closed during the run: it stopped between articles
     {
       TRunProgress progress(this, QStringLiteral("Import"), ProgressMinimumDuration, ProgressHook);
       TImportEvents events;
@@ -388,9 +407,14 @@ void MainWindow::onImportClicked() {
       TImportOptions options;
       options.Site = site_;
       options.WebHTML = webHtmlBox->isChecked();
+      options.SkipExisting = skipExistingBox->isChecked();
       result = TImportRun(databaseConnection, *docView, tempDirectory_, options).Execute(articleFiles, ImportFields(), events);
+      closing = progress.CloseRequested();
     }
     if (result.NoReader > 0) filesMemo->appendPlainText(result.SkippedLine());
+    if (result.SkippedExisting > 0)
+      filesMemo->appendPlainText(
+          QStringLiteral("%1 articles skipped: their alias is in the category already").arg(result.SkippedExisting));
     if (result.PicturesWritten > 0)
       filesMemo->appendPlainText(QStringLiteral("%1 picture files of the articles are in %2")
                                     .arg(result.PicturesWritten)
@@ -403,6 +427,8 @@ void MainWindow::onImportClicked() {
     if (result.Cancelled) {
       filesMemo->appendPlainText(
           QStringLiteral("Import cancelled: %1 of %2 articles imported").arg(result.Imported).arg(result.Total));
+      // Closed once this handler is through, so that the run's folder is cleaned up as after any run.
+      if (closing) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
       return;
     }
     dialogs_->ShowInformation(QStringLiteral("Articles imported"));

@@ -88,6 +88,7 @@ class MainWindow : public QWidget {
 
   QPlainTextEdit* filesMemo;
   QPushButton* importButton;
+  QCheckBox* skipExistingBox;  // left of Import, in the room below the memo
 
   QLabel* versionLabel;
   THotLinkLabel* hotLink;
@@ -150,6 +151,8 @@ class MainWindow : public QWidget {
   void FindSites();
   // The lookup boxes and the memo follow the site.
   void UseSite(const TJoomlaSite& site);
+  // Joomla 1.5: the category box lists the categories of the chosen section (all without one).
+  void ListCategoriesOfSection();
   TImportFields ImportFields() const;
   // Runs a handler inside the default error handling, unless another one is still running.
   void RunHandler(const std::function<void()>& handler);

@@ -1,5 +1,6 @@
 #include "app/QuitOnSignals.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -45,16 +46,14 @@ TQuitOnSignals::TQuitOnSignals(QObject* parent) : QObject(parent) {
   action.sa_handler = OnQuitSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (const int signo : {SIGINT, SIGTERM, SIGHUP}) sigaction(signo, &action, nullptr);
 }
 
 TQuitOnSignals::~TQuitOnSignals() {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (const int signo : {SIGINT, SIGTERM, SIGHUP}) sigaction(signo, &action, nullptr);
   const int writeFd = gWriteFd;
   gWriteFd = -1;
   ::close(writeFd);
@@ -66,6 +65,8 @@ TQuitOnSignals::~TQuitOnSignals() {
 void TQuitOnSignals::Readable() {
   unsigned char byte = 0;
   while (::read(gReadFd, &byte, 1) == 1) received_ = byte;
+  // A run in progress hears the close and stops between articles; the loop ends after it.
+  QApplication::closeAllWindows();
   QCoreApplication::quit();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// SIGINT and SIGTERM end the event loop normally, so that the window closes and everything it
-// owns is released (a terminal's Ctrl-C, a headless check stopping the program).
+// SIGINT, SIGTERM and SIGHUP close the windows and end the event loop normally, so that a run
+// stops between articles and everything the window owns is released (a terminal's Ctrl-C or
+// hang-up, a headless check stopping the program).
 #include <QObject>
 
 #include <memory>

@@ -45,6 +45,7 @@ bool TInputBlocker::eventFilter(QObject* watched, QEvent* event) {
   if (window_ && watched->isWidgetType() && IsInput(event->type())) {
     auto* widget = static_cast<QWidget*>(watched);
     if (widget == window_ || window_->isAncestorOf(widget)) {
+      if (widget == window_ && event->type() == QEvent::Close) closeRequested_ = true;
       event->ignore();
       return true;
     }
@@ -84,7 +85,7 @@ bool TRunProgress::Step(int value, int maximum, const std::function<QString()>& 
     QApplication::processEvents();
   }
   if (hook_) hook_(dialog_, value);
-  return !dialog_.wasCanceled();
+  return !dialog_.wasCanceled() && !blocker_.CloseRequested();
 }
 
 bool TRunProgress::Cancelled() const { return dialog_.wasCanceled(); }

@@ -19,7 +19,8 @@ namespace pennaro {
 using TProgressHook = std::function<void(QProgressDialog& dialog, int value)>;
 
 // Drops mouse, key, wheel, touch and close events meant for one window or its children while
-// it lives. Other windows (the progress dialog, message boxes) keep their input.
+// it lives. Other windows (the progress dialog, message boxes) keep their input. A close of the
+// window is kept as a request: the run stops at its next step and the window closes after it.
 class TInputBlocker final : public QObject {
  public:
   explicit TInputBlocker(QWidget* window);
@@ -27,11 +28,14 @@ class TInputBlocker final : public QObject {
   TInputBlocker(const TInputBlocker&) = delete;
   TInputBlocker& operator=(const TInputBlocker&) = delete;
 
+  bool CloseRequested() const { return closeRequested_; }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QPointer<QWidget> window_;
+  bool closeRequested_ = false;
 };
 
 class TRunProgress {
@@ -43,9 +47,10 @@ class TRunProgress {
 
   // Shows text at value of maximum (maximum 0: a busy bar) and keeps the desktop's events
   // flowing (repaints, the Cancel button). False once Cancel was pressed. The text is made only
-  // when it is shown: a scan steps once per entry.
+  // when it is shown: a scan steps once per entry. False also once the window was asked to close.
   bool Step(int value, int maximum, const std::function<QString()>& text);
   bool Cancelled() const;
+  bool CloseRequested() const { return blocker_.CloseRequested(); }
   QProgressDialog& Dialog() { return dialog_; }
 
  private:

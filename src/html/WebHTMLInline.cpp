@@ -16,6 +16,13 @@ bool IsDefaultTextColor(TColor color) {
   return color == clWindowText || color == clNone || ColorToRGB(color) == clBlack;
 }
 
+// The blue of links (#0000ff, and #0563c1 of a common word processor's link style): text in it
+// would read as a link that is not there, so it takes the site's text colour.
+bool IsLinkColor(TColor color) {
+  const TColor rgb = ColorToRGB(color);
+  return rgb == 0xFF0000 || rgb == 0xC16305;
+}
+
 // A highlight worth keeping: not none, not the page's white.
 bool IsHighlight(TColor color) { return color != clNone && ColorToRGB(color) != clWhite; }
 
@@ -42,7 +49,7 @@ TWebStyleTags TWebStyleTagCache::Make(int textStyleNo) const {
     TWebTags& tags = inLink ? result.InLink : result.Plain;
     std::string css;
     if (formatting_ != TWebFormatting::Structure) {
-      if (!inLink && !IsDefaultTextColor(f.Color)) css += "color:" + HTMLColor(f.Color, false) + ";";
+      if (!inLink && !IsDefaultTextColor(f.Color) && !IsLinkColor(f.Color)) css += "color:" + HTMLColor(f.Color, false) + ";";
       if (IsHighlight(f.BackColor)) css += "background-color:" + HTMLColor(f.BackColor, false) + ";";
     }
     if (formatting_ == TWebFormatting::All) {

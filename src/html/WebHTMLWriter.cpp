@@ -32,14 +32,25 @@ namespace {
 // Lists nest at most this deep in the HTML; deeper levels are written as the last one.
 constexpr int kDeepestListLevel = 8;
 
-std::string_view AlignmentStyle(TDVAlignment alignment) {
+// Centred and right-aligned text keep their alignment; justified text only with all formatting:
+// it is a choice of typography, as fonts are, which the site's style sheet makes.
+std::string_view AlignmentDeclaration(TDVAlignment alignment, TWebFormatting formatting) {
   switch (alignment) {
-    case TDVAlignment::dvaRight: return " style=\"text-align:right\"";
-    case TDVAlignment::dvaCenter: return " style=\"text-align:center\"";
-    case TDVAlignment::dvaJustify: return " style=\"text-align:justify\"";
+    case TDVAlignment::dvaRight: return "text-align:right";
+    case TDVAlignment::dvaCenter: return "text-align:center";
+    case TDVAlignment::dvaJustify: return formatting == TWebFormatting::All ? "text-align:justify" : std::string_view();
     case TDVAlignment::dvaLeft: break;
   }
   return {};
+}
+
+// " style=\"...\"" of the declarations, empty when both are.
+std::string StyleAttribute(std::string_view first, std::string_view second = {}) {
+  if (first.empty() && second.empty()) return {};
+  std::string css(first);
+  if (!first.empty() && !second.empty()) css += ';';
+  css += second;
+  return " style=\"" + css + "\"";
 }
 
 std::string_view ListTypeValue(TDVListType type) {
@@ -227,7 +238,8 @@ class WebWriter {
         continue;
       }
       CloseLists(lists);
-      const std::string_view align = AlignmentStyle(style_.ParaStyles[first.ParaNo].Alignment);
+      const std::string align =
+          StyleAttribute(AlignmentDeclaration(style_.ParaStyles[first.ParaNo].Alignment, options_.Formatting));
       const std::string element = heading ? "h" + std::to_string(heading) : std::string("p");
       out_.WriteStr("<" + element);
       WriteParagraphId(doc, p);
@@ -543,16 +555,10 @@ class WebWriter {
     if (cell.SpanRows() != 1) tag += " rowspan=\"" + std::to_string(cell.SpanRows()) + "\"";
     std::vector<Paragraph> paragraphs;
     const Paragraph* single = SingleParagraph(cell, paragraphs);
-    std::string style(VAlignStyle(cell.VAlign));
-    if (single) {
-      const std::string_view align = AlignmentStyle(style_.ParaStyles[cell.GetItem(single->First).ParaNo].Alignment);
-      if (!align.empty()) {
-        // " style=\"text-align:x\"": the declaration between the quotes.
-        const std::string_view declaration = align.substr(8, align.size() - 9);
-        style = style.empty() ? std::string(declaration) : style + ";" + std::string(declaration);
-      }
-    }
-    if (!style.empty()) tag += " style=\"" + style + "\"";
+    const std::string_view align =
+        single ? AlignmentDeclaration(style_.ParaStyles[cell.GetItem(single->First).ParaNo].Alignment, options_.Formatting)
+               : std::string_view();
+    tag += StyleAttribute(VAlignStyle(cell.VAlign), align);
     out_.WriteStr(tag + ">");
     if (single) {
       WriteInline(cell, *single);

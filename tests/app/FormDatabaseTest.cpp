@@ -86,10 +86,11 @@ TEST_F(FormDatabase, ConnectFillsTheThreeBoxesInIdOrderWithNothingChosen) {
     TLookupComboBox* box;
     const char* sql;
   };
+  // The categories first: until a section is chosen the box lists all of them.
   const Box boxes[] = {
-      {f->sectionBox, "SELECT id, title FROM jos_sections ORDER BY id"},
       {f->categoryBox, "SELECT id, title FROM jos_categories ORDER BY id"},
       {f->authorBox, "SELECT id, name FROM jos_users ORDER BY id"},
+      {f->sectionBox, "SELECT id, title FROM jos_sections ORDER BY id"},
   };
   for (const Box& b : boxes) {
     SCOPED_TRACE(b.sql);
@@ -104,7 +105,11 @@ TEST_F(FormDatabase, ConnectFillsTheThreeBoxesInIdOrderWithNothingChosen) {
     EXPECT_EQ(b.box->Value().toLongLong(), expected[1].first);
     EXPECT_EQ(b.box->currentText(), expected[1].second);
   }
-  // Choosing a section does not narrow the categories.
+  // Choosing a section narrows the categories to its own, nothing chosen among them.
+  EXPECT_EQ(BoxRows(*f->categoryBox),
+            ReadRows(reference.db(), QStringLiteral("SELECT id, title FROM jos_categories WHERE section = '2' ORDER BY id")));
+  EXPECT_EQ(f->categoryBox->currentIndex(), -1);
+  f->sectionBox->setCurrentIndex(-1);
   EXPECT_EQ(BoxRows(*f->categoryBox), ReadRows(reference.db(), QStringLiteral("SELECT id, title FROM jos_categories ORDER BY id")));
 }
 

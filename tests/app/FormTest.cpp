@@ -188,7 +188,7 @@ TEST(Form, TabOrder) {
   const QWidget* expected[] = {f->serverEdit, f->databaseEdit, f->passwordEdit, f->connectButton,
                                f->userEdit, f->directoryEdit, f->openButton, f->stateEdit,
                                f->maskEdit, f->sectionBox, f->categoryBox, f->authorBox,
-                               f->webHtmlBox, f->filesMemo, f->importButton};
+                               f->webHtmlBox, f->filesMemo, f->skipExistingBox, f->importButton};
   // The focus chain as set, disabled buttons included.
   QWidget* w = f->serverEdit;
   std::vector<const QWidget*> chain;
@@ -205,7 +205,7 @@ TEST(Form, TabOrder) {
   f->serverEdit->setFocus(Qt::OtherFocusReason);
   ASSERT_EQ(QApplication::focusWidget(), f->serverEdit);
   std::vector<QWidget*> visited{QApplication::focusWidget()};
-  for (int i = 0; i < 13; ++i) {
+  for (int i = 0; i < 14; ++i) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(QApplication::focusWidget(), &press);
     visited.push_back(QApplication::focusWidget());
@@ -213,7 +213,7 @@ TEST(Form, TabOrder) {
   const std::vector<QWidget*> tabbed = {f->serverEdit, f->databaseEdit, f->passwordEdit, f->connectButton,
                                         f->userEdit, f->directoryEdit, f->stateEdit, f->maskEdit,
                                         f->sectionBox, f->categoryBox, f->authorBox, f->webHtmlBox,
-                                        f->filesMemo, f->serverEdit};
+                                        f->filesMemo, f->skipExistingBox, f->serverEdit};
   EXPECT_EQ(visited, tabbed);
 }
 

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+
+#include <filesystem>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -134,6 +138,49 @@ TEST_F(ImportProgress, CancelledScanLeavesCatalogueMemoAndImportAsBeforeOpen) {
     EXPECT_TRUE(f->importButton->isEnabled());
     EXPECT_EQ(f->filesMemo->toPlainText().count(QLatin1Char('\n')), memoBefore.count(QLatin1Char('\n')) + (c.openedBefore ? 40 : 39));
   }
+}
+
+TEST_F(ImportProgress, ClosingTheWindowStopsTheRunBetweenArticlesThenCloses) {
+  ScratchFolder folder;
+  ImportForm f;
+  ASSERT_NO_FATAL_FAILURE(OpenArticles(f, folder, 5));
+  f->show();
+  const long long before = CountContent(Admin(), Scratch());
+  bool closeSent = false;
+  f->ProgressHook = [&](QProgressDialog&, int done) {
+    if (done == 2 && !closeSent) {
+      closeSent = true;
+      f->close();  // as the title bar's close button does
+    }
+  };
+  f.Import();
+  EXPECT_TRUE(closeSent);
+  EXPECT_EQ(CountContent(Admin(), Scratch()), before + 2);
+  EXPECT_TRUE(f->filesMemo->toPlainText().endsWith(U("Import cancelled: 2 of 5 articles imported")));
+  EXPECT_FALSE(std::filesystem::exists(f.TempHTMLPath()));  // the run ended as a run does
+  QApplication::processEvents();
+  EXPECT_FALSE(f->isVisible());
+}
+
+TEST_F(ImportProgress, SkipArticlesAlreadyImportedRunsTwiceInsertingOnce) {
+  ScratchFolder folder;
+  ImportForm f;
+  ASSERT_NO_FATAL_FAILURE(OpenArticles(f, folder, 3));
+  const long long before = CountContent(Admin(), Scratch());
+  f->skipExistingBox->setChecked(true);
+  f.Import();
+  ExpectImported(f);
+  EXPECT_EQ(CountContent(Admin(), Scratch()), before + 3);
+  f.dialogs->Shown.clear();
+  f.Import();
+  ExpectImported(f);
+  EXPECT_EQ(CountContent(Admin(), Scratch()), before + 3);
+  EXPECT_TRUE(f->filesMemo->toPlainText().endsWith(U("3 articles skipped: their alias is in the category already")));
+  // Unchecked, every run inserts every article.
+  f->skipExistingBox->setChecked(false);
+  f.dialogs->Shown.clear();
+  f.Import();
+  EXPECT_EQ(CountContent(Admin(), Scratch()), before + 6);
 }
 
 }  // namespace

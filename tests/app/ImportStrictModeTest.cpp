@@ -62,7 +62,7 @@ TEST_F(StrictSqlMode, StrictSessionOfMySql8StillTakesTheZeroDates) {
   EXPECT_FALSE(flags.contains(U("NO_ZERO_DATE")));
   EXPECT_FALSE(flags.contains(U("NO_ZERO_IN_DATE")));
 
-  f.Choose(1, 2, 1);
+  f.Choose(1, 0, 1);
   ASSERT_NO_FATAL_FAILURE(f.Open(folder.Path()));
   const long long before = CountContent(Admin(), Scratch());
   f.Import();

@@ -220,7 +220,8 @@ QStringList ScratchDatabaseTest::ImportToolArguments(const char* section, const 
 }
 
 ToolResult ScratchDatabaseTest::RunImportTool(const QStringList& arguments, const std::optional<QString>& password,
-                                              const std::map<QString, QString>& extraEnvironment) const {
+                                              const std::map<QString, QString>& extraEnvironment,
+                                              const QStringList& launcher) const {
   QProcess tool;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove(QStringLiteral("PENNARO_PASSWORD"));
@@ -228,7 +229,10 @@ ToolResult ScratchDatabaseTest::RunImportTool(const QStringList& arguments, cons
   if (password) env.insert(QStringLiteral("PENNARO_PASSWORD"), *password);
   for (const auto& [name, value] : extraEnvironment) env.insert(name, value);
   tool.setProcessEnvironment(env);
-  tool.start(QStringLiteral(PENNARO_IMPORT_PATH), arguments);
+  if (launcher.isEmpty())
+    tool.start(QStringLiteral(PENNARO_IMPORT_PATH), arguments);
+  else
+    tool.start(launcher.front(), launcher.mid(1) << QStringLiteral(PENNARO_IMPORT_PATH) << arguments);
   ToolResult result;
   if (!tool.waitForStarted(10000) || !tool.waitForFinished(120000)) {
     ADD_FAILURE() << "pennaro-import did not run: " << tool.errorString().toStdString();
@@ -242,7 +246,7 @@ ToolResult ScratchDatabaseTest::RunImportTool(const QStringList& arguments, cons
 
 void ImportWindowFixture::Ready(ImportForm& f) {
   ASSERT_NO_FATAL_FAILURE(f.Connect(server(), Scratch()));
-  f.Choose(1, 2, 1);
+  f.Choose(1, 0, 1);  // the first category of section 2
   ASSERT_EQ(f->sectionBox->Value().toLongLong(), 2);
   ASSERT_EQ(f->categoryBox->Value().toLongLong(), 3);
   ASSERT_EQ(f->authorBox->Value().toLongLong(), 63);

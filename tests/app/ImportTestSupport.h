@@ -63,7 +63,7 @@ struct ImportForm {
 
   // Connect to the given database of the test server through the boxes.
   void Connect(const TestDatabase& server, const QString& database);
-  // Choose rows of the three lookup boxes by position.
+  // Choose rows of the three lookup boxes by position (the category among those of the section).
   void Choose(int section, int category, int author);
   // The folder picker answers `directory`, then Open is pressed.
   void Open(const std::string& directory);
@@ -137,8 +137,10 @@ class ScratchDatabaseTest : public DatabaseTest {
                                   const char* author = "62") const;
   // Runs pennaro-import (PENNARO_IMPORT_PATH) with PENNARO_PASSWORD set to password, or unset, and
   // PENNARO_DB_PASSWORD unset unless extraEnvironment sets it.
+  // With a launcher, the tool runs through it: launcher, then the tool and its arguments.
   ToolResult RunImportTool(const QStringList& arguments, const std::optional<QString>& password,
-                           const std::map<QString, QString>& extraEnvironment = {}) const;
+                           const std::map<QString, QString>& extraEnvironment = {},
+                           const QStringList& launcher = {}) const;
 
   ScopedConnection admin_;
   std::unique_ptr<ScratchDatabase> scratch_;

@@ -183,7 +183,7 @@ TEST_F(ImportWindow, CheckFieldsStopsAtTheFirstMissingSettingInOrder) {
       {" 0 ", -1, "", -1, -1, "Field section is required!"},
       {"1", 0, "", -1, -1, "Field mask is required!"},
       {"1", 0, " ", -1, -1, "Field catid is required!"},
-      {"1", 2, "0", 4, -1, "Field created by is required!"},
+      {"1", 2, "0", 0, -1, "Field created by is required!"},
   };
   ImportForm f;
   ASSERT_NO_FATAL_FAILURE(f.Connect(server(), Scratch()));

@@ -2,7 +2,9 @@
 // PNG picture and a footnote goes through pennaro-convert (pictures beside OUTPUT.html), and
 // headless Chromium opens the page. The screenshot must show each picture's colour block at its
 // size (so src paths, file formats and sizes are right as a browser sees them), and the page's
-// DOM must hold the footnote link and its anchor.
+// DOM must hold the footnote link and its anchor. A rich article as web HTML (heading, list,
+// table, picture, footnote) must show its heading larger than its text, its picture at its size,
+// and keep in the DOM the structure as written.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -183,6 +185,56 @@ TEST_F(HTMLInABrowser, PicturesShowAtTheirSizesAndTheFootnoteAnchorExists) {
   EXPECT_NE(page.find("<a href=\"#footnote0\">1</a>"), std::string::npos) << page;
   EXPECT_NE(page.find("<a name=\"footnote0\"></a>"), std::string::npos) << page;
   EXPECT_NE(page.find("The note text."), std::string::npos);
+}
+
+TEST_F(HTMLInABrowser, WebHTMLShowsItsHeadingListTablePictureAndNote) {
+  const std::string chromium = FindOnPath("chromium");
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not on PATH (scripts/install-deps installs it)";
+  constexpr std::uint32_t kRed = 0xDC1414, kYellow = 0xFFFF00, kCyan = 0x00FFFF, kMagenta = 0xFF00FF;
+  const std::string rtf =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green255\\blue0;\\red0\\green255\\blue255;"
+      "\\red255\\green0\\blue255;}{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0 heading 1;}}"
+      "{\\*\\listtable{\\list\\listid1{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}}}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
+      "{\\pard\\s1 {\\highlight1 Heading}\\par}\\pard Body {\\highlight2 text}\\par"
+      "\\pard\\ls1 one\\par\\pard\\ls1 two\\par"
+      "\\trowd\\trhdr\\clbrdrb\\brdrs\\cellx2000\\clbrdrb\\brdrs\\cellx4000\\pard\\intbl Name\\cell Value\\cell\\row"
+      "\\trowd\\clbrdrb\\brdrs\\cellx2000\\clbrdrb\\brdrs\\cellx4000\\pard\\intbl {\\highlight3 A}\\cell B\\cell\\row"
+      "\\pard {\\pict\\jpegblip " +
+      HexOf(EncodeJPEG(TBitmap(96, 64, kRed))) +
+      "} and a note{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} The note text.}\\par}";
+  std::ofstream(dir_ / "rich.rtf", std::ios::binary) << rtf;
+  ASSERT_TRUE(RunProgram({PENNARO_CONVERT_EXE, (dir_ / "rich.rtf").string(), Html(), "--html", "web"},
+                         dir_ / "convert.out"));
+  const std::vector<std::string> common = ChromiumCommand(chromium);
+  const std::string url = "file://" + Html();
+  ASSERT_TRUE(Screenshot(common, url, dir_));
+  TPNGImage screenshot;
+  ASSERT_TRUE(screenshot.LoadFromBytes(ReadFile(dir_ / "shot.png")));
+  const Box heading = BoxOf(screenshot, kYellow), body = BoxOf(screenshot, kCyan), cell = BoxOf(screenshot, kMagenta);
+  const Box picture = BoxOf(screenshot, kRed);
+  ASSERT_GT(heading.Width(), 0);
+  ASSERT_GT(body.Width(), 0);
+  EXPECT_GT(heading.Height(), body.Height() + 4) << "the heading is set larger than the text";
+  EXPECT_LT(heading.bottom, body.top);
+  EXPECT_LT(body.bottom, cell.top) << "the table follows the text and the list";
+  EXPECT_EQ(picture.Width(), 96);
+  EXPECT_EQ(picture.Height(), 64);
+  EXPECT_LT(cell.bottom, picture.top);
+
+  std::vector<std::string> dom = common;
+  dom.push_back("--user-data-dir=" + (dir_ / "profile-dom").string());
+  dom.push_back("--dump-dom");
+  dom.push_back(url);
+  ASSERT_TRUE(RunProgram(dom, dir_ / "dom.html"));
+  const std::string page = ReadFile(dir_ / "dom.html");
+  // The parser kept every element where the writer put it.
+  for (const char* part : {"<h2><span style=\"background-color:#ffff00\">Heading</span></h2>",
+                           "<ol><li>one</li>\n<li>two</li></ol>", "<table border=\"1\">\n<thead>\n<tr><th>Name</th>",
+                           "<img src=\"1.jpg\" alt=\"\" width=\"96\" height=\"64\">",
+                           "<sup><a href=\"#fn-rich-1\" id=\"fnref-rich-1\">1</a></sup>",
+                           "<section class=\"footnotes\">\n<ol>\n<li id=\"fn-rich-1\"> The note text. "})
+    EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page;
 }
 
 // An article with a chart (a Windows metafile picture) and an equation object (whose result is a

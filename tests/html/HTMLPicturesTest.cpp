@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "HTMLTestSupport.h"
+#include "MetafileData.h"
 #include "PictureCodecs.h"
 #include "PictureData.h"
 #include "html/HTMLWriter.h"
@@ -269,6 +270,14 @@ TEST_F(HTMLPictures, BitmapsPNGsAndMetafilesAreEncodedAtTheirSize) {
   metafile->SetSize(24, 12);
   auto icon = std::make_unique<TIcon>();
   icon->SetSize(16, 16);
+  // A metafile that draws: a red brush filling the left half of its 24 x 12 window.
+  auto drawn = std::make_unique<TMetafile>();
+  drawn->SetBytes(testing::Wmf({testing::WmfRec(0x020C, testing::Bytes().u16(12).u16(24).str()),
+                                testing::WmfRec(0x02FC, testing::Bytes().u16(0).u32(0x0000FF).u16(0).str()),
+                                testing::WmfRec(0x012D, testing::Bytes().u16(0).str()),
+                                testing::WmfRec(0x041B, testing::Bytes().u16(12).u16(12).u16(0).u16(0).str())}),
+                  false);
+  drawn->SetSize(24, 12);
 
   struct Check {
     const char* file;
@@ -284,6 +293,7 @@ TEST_F(HTMLPictures, BitmapsPNGsAndMetafilesAreEncodedAtTheirSize) {
     d.Picture(png->Clone());
     d.Picture(metafile->Clone());
     d.Picture(icon->Clone());
+    d.Picture(drawn->Clone());
     SaveBody(d);
     const std::uint32_t bg = background == clYellow ? 0xFFFF00 : 0xFFFFFF;
     const Check checks[] = {
@@ -291,6 +301,7 @@ TEST_F(HTMLPictures, BitmapsPNGsAndMetafilesAreEncodedAtTheirSize) {
         {"2.jpg", 32, 16, {{{2, 2}, 0x00FF00}, {{29, 13}, bg}}},
         {"3.jpg", 24, 12, {{{0, 0}, bg}, {{23, 11}, bg}}},
         {"4.jpg", 16, 16, {{{8, 8}, bg}}},
+        {"5.jpg", 24, 12, {{{4, 6}, 0xFF0000}, {{20, 6}, bg}}},
     };
     for (const Check& c : checks) {
       SCOPED_TRACE(c.file);

@@ -75,8 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WebCase{"OnePerParagraph", "\\pard One\\par\\pard Two\\par", "<p>One</p>\n<p>Two</p>\n"},
         WebCase{"Alignment", "\\pard\\qc C\\par\\pard\\qr R\\par\\pard\\qj J\\par\\pard\\ql L\\par",
-                "<p style=\"text-align:center\">C</p>\n<p style=\"text-align:right\">R</p>\n"
-                "<p style=\"text-align:justify\">J</p>\n<p>L</p>\n"},
+                "<p style=\"text-align:center\">C</p>\n<p style=\"text-align:right\">R</p>\n<p>J</p>\n<p>L</p>\n"},
+        WebCase{"JustifiedWithAllFormatting", "\\pard\\qj J\\par",
+                "<p style=\"text-align:justify\"><span style=\"font-family:'Times New Roman';font-size:12pt\">J</span>"
+                "</p>\n",
+                [](TWebHTMLOptions& o) { o.Formatting = TWebFormatting::All; }},
         WebCase{"LineBreak", "\\pard a\\line b\\par", "<p>a<br>\nb</p>\n"},
         WebCase{"SpacesKept", "\\pard a   b\\par", "<p>a&nbsp;&nbsp; b</p>\n"},
         WebCase{"Tab", "\\pard a\\tab b\\par", "<p>a&nbsp;&nbsp;&nbsp;&nbsp;b</p>\n"},
@@ -117,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         WebCase{"ColourKept", "\\pard {\\cf1 red} {\\cf3 black} {\\highlight4 mark}\\par",
                 "<p><span style=\"color:#ff0000\">red</span> black <span "
                 "style=\"background-color:#ffff00\">mark</span></p>\n"},
+        WebCase{"LinkBlueIsNoColour", "\\pard {\\cf2 blue}\\par", "<p>blue</p>\n"},
         WebCase{"ColourAndBold", "\\pard {\\cf1\\b x}\\par", "<p><span style=\"color:#ff0000\"><strong>x</strong></span></p>\n"},
         WebCase{"StructureDropsColours", "\\pard {\\cf1 red}\\par", "<p>red</p>\n",
                 [](TWebHTMLOptions& o) { o.Formatting = TWebFormatting::Structure; }},

@@ -403,14 +403,6 @@ void DocxHugeAttribute(std::ostream& out, std::int64_t n) {
 }
 
 const PathologicalCase kCases[] = {
-    {"docx-paragraphs-1m", "docx", kM, DocxParagraphs},
-    {"docx-empty-paragraphs-4m", "docx", 4 * kM, DocxEmptyParagraphs},
-    {"docx-formatted-runs-1m", "docx", kM, DocxFormattedRuns},
-    {"docx-cells-in-one-row-100k", "docx", 100 * kK, DocxCellsInOneRow},
-    {"docx-rows-of-merged-cells-100k", "docx", 100 * kK, DocxRowsOfMergedCells},
-    {"docx-tables-nested-1k", "docx", kK, DocxNestedTables},
-    {"docx-link-fields-never-ended-100k", "docx", 100 * kK, DocxFieldsNeverEnded},
-    {"docx-attribute-of-50mb", "docx", 50 * kMB, DocxHugeAttribute},
     {"nested-groups-100k", "rtf", 100 * kK, NestedGroups},
     {"nested-groups-1m", "rtf", kM, NestedGroups},
     {"paragraphs-1m", "rtf", kM, Paragraphs},
@@ -446,6 +438,14 @@ const PathologicalCase kCases[] = {
     {"text-only-tabs", "txt", 8 * kMB, Tabs},
     {"text-only-form-feeds", "txt", 8 * kMB, FormFeeds},
     {"text-only-carriage-returns", "txt", 8 * kMB, CarriageReturns},
+    {"docx-paragraphs-1m", "docx", kM, DocxParagraphs},
+    {"docx-empty-paragraphs-4m", "docx", 4 * kM, DocxEmptyParagraphs},
+    {"docx-formatted-runs-1m", "docx", kM, DocxFormattedRuns},
+    {"docx-cells-in-one-row-100k", "docx", 100 * kK, DocxCellsInOneRow},
+    {"docx-rows-of-merged-cells-100k", "docx", 100 * kK, DocxRowsOfMergedCells},
+    {"docx-tables-nested-1k", "docx", kK, DocxNestedTables},
+    {"docx-link-fields-never-ended-100k", "docx", 100 * kK, DocxFieldsNeverEnded},
+    {"docx-attribute-of-50mb", "docx", 50 * kMB, DocxHugeAttribute},
 };
 
 // A scratch folder made with mkdtemp, removed with its contents.

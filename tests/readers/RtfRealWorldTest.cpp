@@ -141,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                   kHead + "{\\shp{\\*\\shpinst{\\shptxt \\pard Box}}} after}", "|P2 0\"Box\" |P0 0\" after\""},
         ItemsCase{"the result is read for a shape without text or picture",
                   kHead + "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 1}}}{\\shprslt old}} new}", "|P0 0\"old new\""},
+        ItemsCase{"a shape in a field instruction is no text", kHead + "{\\field{\\*\\fldinst SYMBOL 65{\\*\\shpinst"
+                  "{\\shptxt Box}}}{\\fldrslt A}} b}", "|P0 0\"A b\""},
         ItemsCase{"the result is skipped after a text box", kHead + "{\\shp{\\*\\shpinst{\\shptxt Box}}"
                   "{\\shprslt old}} new}", "|P2 0\"Box\" |P0 0\" new\""}),
     CaseName());

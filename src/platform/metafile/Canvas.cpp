@@ -58,6 +58,16 @@ cairo_surface_t* SurfaceOf(const TBitmap& bitmap, int transparentColor) {
   return SurfaceOf(bitmap, transparentColor, 0, 0, bitmap.Width(), bitmap.Height());
 }
 
+// The tile repeated from the bitmap's origin as the source; the tile is released.
+void SetTileSource(cairo_t* cr, cairo_surface_t* tile) {
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(tile);
+  cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+  cairo_set_source(cr, p);
+  cairo_pattern_destroy(p);
+  cairo_surface_destroy(tile);
+}
+
 // One raster operation on 24-bit colours: each result bit is the operation's truth table at the
 // bits of pattern, source and destination.
 std::uint32_t Rop3(std::uint32_t rop, std::uint32_t p, std::uint32_t s, std::uint32_t d) {
@@ -404,13 +414,7 @@ void Canvas::ChargeArea() {
 
 void Canvas::SetBrushSource(const Brush& brush) {
   if (brush.style == BrushStyle::Pattern && brush.pattern && !brush.pattern->Empty()) {
-    cairo_surface_t* s = SurfaceOf(*brush.pattern, -1);
-    cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
-    cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
-    cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
-    cairo_set_source(cr_, p);
-    cairo_pattern_destroy(p);
-    cairo_surface_destroy(s);
+    SetTileSource(cr_, SurfaceOf(*brush.pattern, -1));
     return;
   }
   if (brush.style != BrushStyle::Hatched) {
@@ -435,12 +439,7 @@ void Canvas::SetBrushSource(const Brush& brush) {
   }
   cairo_fill(t);
   cairo_destroy(t);
-  cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
-  cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
-  cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
-  cairo_set_source(cr_, p);
-  cairo_pattern_destroy(p);
-  cairo_surface_destroy(s);
+  SetTileSource(cr_, s);
 }
 
 bool Canvas::SetPenSource() {

@@ -292,57 +292,20 @@ bool EmfPlayer::Play(std::uint32_t type, const RecordData& r) {
     }
     case EMR_SELECTOBJECT: Select(r.U32(8)); break;
     case EMR_DELETEOBJECT: objects_.erase(r.U32(8)); break;
-    case EMR_CREATEPEN: {
-      GdiObject o;
-      o.kind = GdiObject::PenKind;
-      o.pen = PenOf(r.U32(12), r.I32(16), r.U32(24));
-      Add(r.U32(8), o);
-      break;
-    }
+    case EMR_CREATEPEN: Add(r.U32(8), PenObject(PenOf(r.U32(12), r.I32(16), r.U32(24)))); break;
     case EMR_EXTCREATEPEN: {
-      GdiObject o;
-      o.kind = GdiObject::PenKind;
       const std::uint32_t style = r.U32(28);
-      o.pen = PenOf(style, (style & 0x00010000) ? double(r.U32(32)) : 0.0, r.U32(40));
-      if (r.U32(36) == 1) o.pen.style = PenStyle::Null;  // a hollow brush draws nothing
-      Add(r.U32(8), o);
+      Pen pen = PenOf(style, (style & 0x00010000) ? double(r.U32(32)) : 0.0, r.U32(40));
+      if (r.U32(36) == 1) pen.style = PenStyle::Null;  // a hollow brush draws nothing
+      Add(r.U32(8), PenObject(pen));
       break;
     }
-    case EMR_CREATEBRUSHINDIRECT: {
-      GdiObject o;
-      o.kind = GdiObject::BrushKind;
-      o.brush = BrushOf(r.U32(12), r.U32(16), r.U32(20));
-      Add(r.U32(8), o);
-      break;
-    }
+    case EMR_CREATEBRUSHINDIRECT: Add(r.U32(8), BrushObject(BrushOf(r.U32(12), r.U32(16), r.U32(20)))); break;
     case EMR_CREATEMONOBRUSH:
-    case EMR_CREATEDIBPATTERNBRUSHPT: {
-      GdiObject o;
-      o.kind = GdiObject::BrushKind;
-      o.brush.style = BrushStyle::Pattern;
-      o.brush.pattern = Dib(r, 16, type == EMR_CREATEMONOBRUSH ? 0 : r.U32(12)).bitmap;
-      if (!o.brush.pattern) o.brush = BrushOf(0, 0x808080, 0);
-      Add(r.U32(8), o);
+    case EMR_CREATEDIBPATTERNBRUSHPT:
+      Add(r.U32(8), PatternBrushObject(Dib(r, 16, type == EMR_CREATEMONOBRUSH ? 0 : r.U32(12)).bitmap));
       break;
-    }
-    case EMR_EXTCREATEFONTINDIRECTW: {
-      GdiObject o;
-      o.kind = GdiObject::FontKind;
-      Font& f = o.font;
-      f.height = r.I32(12);
-      f.escapement = r.I32(20);
-      f.weight = r.I32(28);
-      f.italic = r.U8(32) != 0;
-      f.underline = r.U8(33) != 0;
-      f.strikeout = r.U8(34) != 0;
-      f.charset = int(r.U8(35));
-      std::u16string face;
-      for (std::size_t i = 0; i < 32 && r.Has(40 + 2 * i, 2) && r.U16(40 + 2 * i) != 0; ++i)
-        face.push_back(char16_t(r.U16(40 + 2 * i)));
-      f.face = Utf16ToUtf8(face);
-      Add(r.U32(8), o);
-      break;
-    }
+    case EMR_EXTCREATEFONTINDIRECTW: Add(r.U32(8), FontObject(r, 12, true)); break;
     case EMR_CREATEPALETTE: {
       GdiObject o;
       o.kind = GdiObject::Other;

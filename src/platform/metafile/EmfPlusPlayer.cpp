@@ -1,4 +1,4 @@
-// EMF+ records, carried in GDI comments. Drawn: solid, hatched and gradient brushes (as one
+// EMF+ records, carried in comment records. Drawn: solid, hatched and gradient brushes (as one
 // colour), pens, paths, rectangles, polygons, lines, ellipses, pies, arcs, Béziers, clearing, the
 // world and page transforms, saved states and rectangle clips. Not drawn: text, images, regions,
 // cardinal curves, path and region clips, and colours' partial transparency.
@@ -120,7 +120,6 @@ class EmfPlusPlayer::State {
     world_ = r;
   }
   void DrawPathObject(const PlusPath& path, bool fill, bool stroke);
-  Rect Ellipse(const Rect& r) const { return r; }
   void ArcPoints(const Rect& r, double start, double sweep, Point& from, Point& to) const {
     const double cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
     const double rx = (r.right - r.left) / 2, ry = (r.bottom - r.top) / 2;

@@ -35,13 +35,22 @@ Rect SourceRect(const DecodedDIB& dib, double x, double y, double w, double h);
 Pen PenOf(std::uint32_t style, double width, std::uint32_t colorRef);
 Brush BrushOf(std::uint32_t style, std::uint32_t colorRef, std::uint32_t hatch);
 
+// Objects as the players keep them: a pen, a brush, a pattern brush (grey when its bitmap
+// does not decode), a font.
+GdiObject PenObject(const Pen& pen);
+GdiObject BrushObject(const Brush& brush);
+GdiObject PatternBrushObject(std::shared_ptr<const TBitmap> pattern);
+// A logical font at `at`: 16-bit fields and an 8-bit face name in the font's character set
+// (Windows metafiles), or 32-bit fields and a UTF-16 face name (enhanced metafiles).
+GdiObject FontObject(const RecordData& r, std::size_t at, bool wide);
+
 // The EMF+ records of one metafile, fed comment by comment. Drawn only when the metafile is
 // EMF+ only; in a dual metafile the EMF records that follow draw the same picture.
 class EmfPlusPlayer {
  public:
   explicit EmfPlusPlayer(Canvas& canvas, double devicePixelsPerInch);
   ~EmfPlusPlayer();
-  // One GDI comment's data after the "EMF+" signature.
+  // One comment record's data after the "EMF+" signature.
   void Play(std::string_view records);
   bool Dual() const { return dual_; }
   bool SeenHeader() const { return seenHeader_; }

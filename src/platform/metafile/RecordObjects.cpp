@@ -1,4 +1,7 @@
 // What the two formats share: pens, brushes and bitmaps as their records describe them.
+#include <algorithm>
+
+#include "platform/CodePages.h"
 #include "platform/DIB.h"
 #include "platform/metafile/Players.h"
 
@@ -77,6 +80,58 @@ Brush BrushOf(std::uint32_t style, std::uint32_t colorRef, std::uint32_t hatch) 
     default: brush.style = BrushStyle::Solid; break;
   }
   return brush;
+}
+
+GdiObject PenObject(const Pen& pen) {
+  GdiObject o;
+  o.kind = GdiObject::PenKind;
+  o.pen = pen;
+  return o;
+}
+
+GdiObject BrushObject(const Brush& brush) {
+  GdiObject o;
+  o.kind = GdiObject::BrushKind;
+  o.brush = brush;
+  return o;
+}
+
+GdiObject PatternBrushObject(std::shared_ptr<const TBitmap> pattern) {
+  if (!pattern) return BrushObject(BrushOf(0, 0x808080, 0));
+  Brush brush;
+  brush.style = BrushStyle::Pattern;
+  brush.pattern = std::move(pattern);
+  return BrushObject(brush);
+}
+
+GdiObject FontObject(const RecordData& r, std::size_t at, bool wide) {
+  // Height, width, escapement, orientation and weight, then italic, underline, strike-out and
+  // character set bytes, four more bytes, and the face name.
+  const std::size_t field = wide ? 4 : 2;
+  auto number = [&](int i) { return wide ? r.I32(at + i * field) : r.I16(at + i * field); };
+  GdiObject o;
+  o.kind = GdiObject::FontKind;
+  Font& f = o.font;
+  f.height = number(0);
+  f.escapement = number(2);
+  f.weight = number(4);
+  const std::size_t bytes = at + 5 * field;
+  f.italic = r.U8(bytes) != 0;
+  f.underline = r.U8(bytes + 1) != 0;
+  f.strikeout = r.U8(bytes + 2) != 0;
+  f.charset = int(r.U8(bytes + 3));
+  const std::size_t face = bytes + 8;
+  if (wide) {
+    std::u16string name;
+    for (std::size_t i = 0; i < 32 && r.Has(face + 2 * i, 2) && r.U16(face + 2 * i) != 0; ++i)
+      name.push_back(char16_t(r.U16(face + 2 * i)));
+    f.face = Utf16ToUtf8(name);
+  } else {
+    std::string_view name = r.From(face).substr(0, 32);
+    name = name.substr(0, std::min(name.find('\0'), name.size()));
+    f.face = AnsiToUtf8(name, CodePageOfCharset(f.charset == 2 ? 0 : f.charset, CP_SYSTEM_ANSI));
+  }
+  return o;
 }
 
 }  // namespace pennaro::metafile

@@ -270,50 +270,13 @@ bool WmfPlayer::Play(std::uint32_t function, const RecordData& r) {
       Bitmap({x, y, x + w, y + h}, dib, r.I16(src + 2), r.I16(src), sw, sh, r.U32(6));
       break;
     }
-    case META_CREATEPENINDIRECT: {
-      GdiObject o;
-      o.kind = GdiObject::PenKind;
-      o.pen = PenOf(r.U16(6), r.I16(8), r.U32(12));
-      Add(o);
+    case META_CREATEPENINDIRECT: Add(PenObject(PenOf(r.U16(6), r.I16(8), r.U32(12)))); break;
+    case META_CREATEBRUSHINDIRECT: Add(BrushObject(BrushOf(r.U16(6), r.U32(8), r.U16(12)))); break;
+    case META_DIBCREATEPATTERNBRUSH: Add(PatternBrushObject(DecodeRecordPackedDIB(r.From(10), r.U16(8)).bitmap)); break;
+    case META_CREATEPATTERNBRUSH:
+      Add(PatternBrushObject(DecodeDDB(r.I16(8), r.I16(10), int(r.U8(14)), int(r.U8(15)), r.From(38))));
       break;
-    }
-    case META_CREATEBRUSHINDIRECT: {
-      GdiObject o;
-      o.kind = GdiObject::BrushKind;
-      o.brush = BrushOf(r.U16(6), r.U32(8), r.U16(12));
-      Add(o);
-      break;
-    }
-    case META_DIBCREATEPATTERNBRUSH:
-    case META_CREATEPATTERNBRUSH: {
-      GdiObject o;
-      o.kind = GdiObject::BrushKind;
-      o.brush.style = BrushStyle::Pattern;
-      if (function == META_DIBCREATEPATTERNBRUSH)
-        o.brush.pattern = DecodeRecordPackedDIB(r.From(10), r.U16(8)).bitmap;
-      else
-        o.brush.pattern = DecodeDDB(r.I16(8), r.I16(10), int(r.U8(14)), int(r.U8(15)), r.From(38));
-      if (!o.brush.pattern) o.brush = BrushOf(0, 0x808080, 0);
-      Add(o);
-      break;
-    }
-    case META_CREATEFONTINDIRECT: {
-      GdiObject o;
-      o.kind = GdiObject::FontKind;
-      Font& f = o.font;
-      f.height = r.I16(6);
-      f.escapement = r.I16(10);
-      f.weight = r.I16(14);
-      f.italic = r.U8(16) != 0;
-      f.underline = r.U8(17) != 0;
-      f.strikeout = r.U8(18) != 0;
-      f.charset = int(r.U8(19));
-      std::string_view face = r.From(24).substr(0, 32);
-      face = face.substr(0, std::min(face.find('\0'), face.size()));
-      f.face = AnsiToUtf8(face, CodePageOfCharset(f.charset == 2 ? 0 : f.charset, CP_SYSTEM_ANSI));
-      Add(o);
-      break;
-    }
+    case META_CREATEFONTINDIRECT: Add(FontObject(r, 6, false)); break;
     case META_CREATEREGION: {
       GdiObject o;
       o.kind = GdiObject::RegionKind;

@@ -167,7 +167,8 @@ TDVRTFReadResult TDVRTFReader::CloseGroup() {
     }
     rowOpen_ = rowOpenAroundNote_;
     noteDefinesRows_ = false;
-    openTableLevels_ = TextTableLevel();
+    // In a text box the levels stay those of the table around the box.
+    openTableLevels_ = shapeTextDepths_.empty() ? TextTableLevel() : openLevelsAroundNote_;
     // The note's own paragraph breaks end only the note: the text around it goes on where it was.
     position_ = notePosition_;
     if (OnNote) OnNote(*this, rtf_nk_TextEnd, position_);
@@ -394,6 +395,7 @@ TDVRTFReadResult TDVRTFReader::DestinationAction(std::int32_t action, std::int32
       st.ParaProps.InTable = false;
       st.ParaProps.NestingLevel = 0;
       st.InNote = true;
+      openLevelsAroundNote_ = openTableLevels_;
       openTableLevels_ = 0;
       rowOpenAroundNote_ = rowOpen_;
       rowOpen_ = false;
@@ -487,6 +489,11 @@ TDVRTFReadResult TDVRTFReader::DestinationAction(std::int32_t action, std::int32
       st.Destination = objectInserted_ ? dst_Skip : dst_Text;
       return rtf_rr_Ok;
     case rtf_da_ShapeInstance:
+      // Shapes stand in the text (or in a group of shapes); anywhere else they are skipped.
+      if (st.Destination != dst_Text && st.Destination != dst_Shape) {
+        st.Destination = dst_Skip;
+        return rtf_rr_Ok;
+      }
       shppictInserted_ = false;
       shapeTextRead_ = false;
       st.Destination = dst_Shape;

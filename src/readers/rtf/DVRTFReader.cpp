@@ -156,6 +156,7 @@ void TDVRTFReader::Clear() {
   notePosition_ = rtf_pos_ParaBreak;
   rowOpen_ = false;
   rowOpenAroundNote_ = false;
+  openLevelsAroundNote_ = 0;
   noteDefinesRows_ = false;
   shapePropertyName_.clear();
   shapeTextRead_ = false;

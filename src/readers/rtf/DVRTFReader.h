@@ -330,6 +330,7 @@ class TDVRTFReader {
   // only when it defines them itself (the text around it keeps its own, rowOpenAroundNote_).
   bool rowOpen_ = false;
   bool rowOpenAroundNote_ = false;
+  std::int32_t openLevelsAroundNote_ = 0;
   bool noteDefinesRows_ = false;
   bool fontNameOpen_ = false;  // a font table entry's name is being read (from its \f to its ";")
   // Shapes: the name of the property being read, whether the shape's text or picture was
