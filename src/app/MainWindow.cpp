@@ -404,6 +404,11 @@ void MainWindow::onImportClicked() {
         filesMemo->appendPlainText(QStringLiteral("%1: the alias \"%2\" is taken in the category; stored as \"%3\"")
                                        .arg(FileNameOnly(file.FILENAME), alias, stored));
       };
+      // A file that could not be read still goes in (as what could be read of it), never silently.
+      events.OnUnreadable = [this](const TArticleFile& file, const QString& reason) {
+        filesMemo->appendPlainText(
+            QStringLiteral("%1: %2; imported with what could be read").arg(FileNameOnly(file.FILENAME), reason));
+      };
       TImportOptions options;
       options.Site = site_;
       options.WebHTML = webHtmlBox->isChecked();
