@@ -24,12 +24,13 @@
 namespace {
 
 int Usage(std::ostream& out = std::cerr) {
-  out << "usage: pennaro-convert INPUT OUTPUT.html [--utf8] [--html web|classic]\n"
+  out << "usage: pennaro-convert INPUT OUTPUT.html [--utf8] [--html web|classic] [--linked-pictures-anywhere]\n"
                "         web: [--heading-offset N] [--formatting structure|colours|all] [--page-breaks joomla|none]\n"
                "              [--readmore first-page-break|paragraphs:N|none]\n"
                "       pennaro-convert --trace [--unicode] [--objects] [--headers] [--progress] [--tables] "
                "INPUT.rtf|INPUT.docx\n"
-               "       pennaro-convert --rtf INPUT.docx\n";
+               "       pennaro-convert --rtf INPUT.docx\n"
+               "       pennaro-convert --help | --version\n";
   return &out == &std::cout ? 0 : 2;
 }
 
@@ -90,6 +91,7 @@ int ConvertMain(int argc, char** argv) {
   bool web = false;
   bool webOptionSeen = false;
   pennaro::TWebHTMLOptions webOptions;
+  pennaro::TArticleLoadOptions loadOptions;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--utf8") {
@@ -104,6 +106,8 @@ int ConvertMain(int argc, char** argv) {
       const std::string problem = pennaro::ApplyWebHTMLOption(webOptions, arg, argv[i]);
       if (!problem.empty()) return Fail(problem);
       webOptionSeen = true;
+    } else if (arg == "--linked-pictures-anywhere") {
+      loadOptions.LinkedPicturesAnywhere = true;
     } else if (arg.rfind("--", 0) == 0) {
       return Usage();
     } else {
@@ -123,9 +127,14 @@ int ConvertMain(int argc, char** argv) {
   auto style = pennaro::CreateInitialStyleSheet();
   pennaro::TDocView docView(*style);
   pennaro::TArticleLoadReport report;
-  if (!pennaro::LoadArticle(docView, input, report)) {
+  if (!pennaro::LoadArticle(docView, input, report, loadOptions)) {
     if (report.OutOfMemory) return Fail("out of memory reading " + input);
     if (!report.Partial) return Fail("cannot read " + input + (report.Problem.empty() ? "" : ": " + report.Problem));
+    // Nothing was read: an empty page would pass for an empty article.
+    if (report.Empty)
+      return Fail(input + ": the article is empty because the file could not be read" +
+                  (report.Problem.empty() ? std::string(" (an RTF error before any content)") : " (" + report.Problem + ")") +
+                  "; no HTML written");
     // As in the import run, a file with an error keeps what was read up to it.
     if (pennaro::ArticleReaderFor(input) == pennaro::TArticleReader::RTF)
       std::cerr << "pennaro-convert: " << input << " has an RTF error; the HTML holds what was read before it\n";
@@ -146,6 +155,10 @@ int ConvertMain(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) return Usage(std::cout);
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::cout << "pennaro-convert " PENNARO_VERSION "\n";
+    return 0;
+  }
   if (argc >= 2 && std::strcmp(argv[1], "--trace") == 0) return TraceMain(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "--rtf") == 0) return DocxRtfMain(argc, argv);
   return ConvertMain(argc, argv);

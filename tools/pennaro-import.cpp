@@ -80,6 +80,7 @@ constexpr std::string_view kUsage =
     "  --page-breaks joomla|none (joomla), --readmore first-page-break|paragraphs:N|none (none)\n"
     "                how web HTML is written; after a read-more split the rest is the full text\n"
     "  --help        this text\n"
+    "  --version     the program's version\n"
     "Files no reader takes (pictures, Thumbs.db, ...) are skipped and counted. SIGINT, SIGTERM\n"
     "and SIGHUP stop the run between articles (the articles before stay; a second one ends it\n"
     "at once).\n"
@@ -183,6 +184,7 @@ struct TArguments {
   std::string Directory;                      // native bytes, as given
   TSwitches Switches;
   bool Help = false;
+  bool Version = false;
 };
 
 bool IsKnownOption(const std::string& name) {
@@ -232,6 +234,10 @@ TArguments ParseArguments(int argc, char** argv) {
     }
     if (arg == "--help" || arg == "-h") {
       args.Help = true;
+      return args;
+    }
+    if (arg == "--version") {
+      args.Version = true;
       return args;
     }
     if (const TSwitchOption* sw = FindSwitch(arg)) {
@@ -505,6 +511,10 @@ int main(int argc, char** argv) {
   }
   if (args.Help) {
     std::cout << kUsage;
+    return 0;
+  }
+  if (args.Version) {
+    std::cout << "pennaro-import " PENNARO_VERSION "\n";
     return 0;
   }
   QCoreApplication app(argc, argv);

@@ -60,7 +60,8 @@ std::optional<QString> ArticleFileProblem(const std::string& path, bool loaded, 
   }
   if (report.OutOfMemory) return QStringLiteral("does not fit in memory");
   if (!loaded)
-    return QStringLiteral("the reader could not read it whole") +
+    return (report.Empty ? QStringLiteral("the article is empty because the file could not be read")
+                         : QStringLiteral("the reader could not read it whole")) +
            (report.Problem.empty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromStdString(report.Problem)));
   for (int i = 0; i < document.ItemCount(); ++i) {
     if (!document.GetItem(i).IsText()) return std::nullopt;

@@ -404,6 +404,11 @@ void MainWindow::onImportClicked() {
         filesMemo->appendPlainText(QStringLiteral("%1: the alias \"%2\" is taken in the category; stored as \"%3\"")
                                        .arg(FileNameOnly(file.FILENAME), alias, stored));
       };
+      // A file that could not be read still goes in (as what could be read of it), never silently.
+      events.OnUnreadable = [this](const TArticleFile& file, const QString& reason) {
+        filesMemo->appendPlainText(
+            QStringLiteral("%1: %2; imported with what could be read").arg(FileNameOnly(file.FILENAME), reason));
+      };
       TImportOptions options;
       options.Site = site_;
       options.WebHTML = webHtmlBox->isChecked();
@@ -476,7 +481,10 @@ bool MainWindow::GetAllSubFolders(const QString& path) {
         return QStringLiteral("%1 files found\n%2").arg(names.size()).arg(QFile::decodeName(QByteArray::fromStdString(level)));
       });
     };
-    if (!ScanFolder(QFile::encodeName(path).toStdString(), events)) return false;
+    if (!ScanFolder(QFile::encodeName(path).toStdString(), events)) {
+      if (progress.CloseRequested()) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+      return false;
+    }
   }
   articleFiles.Close();
   articleFiles = std::move(found);

@@ -1,8 +1,12 @@
 #include "platform/PictureLoader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "platform/DIB.h"
@@ -27,14 +31,29 @@ PictureType TypeByExtension(const std::string& fileName) {
 }
 
 // The whole file; false when it is not a regular file (a FIFO or a device would block or never
-// end) or cannot be read.
+// end), is larger than kMaxPictureFileBytes or cannot be read. The size is that of the file
+// opened, checked before reading.
 bool ReadRegularFile(const std::string& fileName, std::string& bytes) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(fileName, ec)) return false;
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxPictureFileBytes;
+  if (ok) {
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0)
+        ok = false;
+      else if (n == 0)
+        bytes.resize(done);  // the file shrank: what it had
+      else
+        done += static_cast<std::size_t>(n);
+    }
+  }
+  ::close(fd);
+  return ok;
 }
 
 }  // namespace
@@ -50,6 +69,18 @@ std::unique_ptr<TGraphic> LoadPictureFile(const std::string& fileName) {
     return jpeg;
   }
   return DecodeBitmapFile(bytes);
+}
+
+bool IsInFolderTree(const std::string& fileName, const std::string& folder) {
+  if (fileName.empty() || folder.empty()) return false;
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::canonical(fileName, ec);
+  if (ec) return false;
+  const std::filesystem::path tree = std::filesystem::canonical(folder, ec);
+  if (ec) return false;
+  // Component by component: "/doc" does not hold "/doc2/x.jpg".
+  const auto [treeEnd, fileAt] = std::mismatch(tree.begin(), tree.end(), file.begin(), file.end());
+  return treeEnd == tree.end() && fileAt != file.end();
 }
 
 }  // namespace pennaro

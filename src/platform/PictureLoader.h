@@ -1,5 +1,6 @@
 #pragma once
 // Loads a picture file by its extension, for pictures that documents link to rather than embed.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -7,9 +8,18 @@
 
 namespace pennaro {
 
+// The largest picture file read: a bitmap of the pixel cap at 32 bits a pixel, with room for its
+// headers. A larger file is refused by its size, before a byte of it is read.
+inline constexpr std::int64_t kMaxPictureFileBytes = 4 * TPNGImage::MaxPixels + 65536;
+
 // ".jpg" and ".jpeg" (any case) give a JPEG image that keeps the file's bytes; ".bmp" a decoded
-// bitmap. Any other extension, a file that is missing or not a regular file, or data that does not
-// load gives none.
+// bitmap. Any other extension, a file that is missing, not a regular file or larger than
+// kMaxPictureFileBytes, or data that does not load gives none.
 std::unique_ptr<TGraphic> LoadPictureFile(const std::string& fileName);
+
+// Whether fileName names an existing file that lies in folder or a folder below it, both with
+// their symbolic links and "." and ".." resolved: a link cannot lead out of the tree, however it
+// is spelt.
+bool IsInFolderTree(const std::string& fileName, const std::string& folder);
 
 }  // namespace pennaro

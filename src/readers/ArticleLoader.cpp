@@ -1,5 +1,7 @@
 #include "readers/ArticleLoader.h"
 
+#include "document/CustomDVData.h"
+#include "document/DVItem.h"
 #include "document/DocView.h"
 #include "readers/builder/DVRTFProps.h"
 #include "readers/docx/DocxLoader.h"
@@ -26,7 +28,7 @@ void KeepHyperlinkTarget(TDocView& view, const std::string& target, const std::s
 }
 
 // The builder's settings of an import run; a .docx goes through the same builder.
-void PrepareRTFLoad(TDocView& docView) {
+void PrepareRTFLoad(TDocView& docView, const TArticleLoadOptions& options) {
   if (!docView.RTFReadProperties) docView.RTFReadProperties = std::make_shared<TDVRTFReaderProperties>();
   TDVRTFReaderProperties& settings = *docView.RTFReadProperties;
   settings = MainWindowRTFReadProperties();
@@ -35,8 +37,22 @@ void PrepareRTFLoad(TDocView& docView) {
   settings.UnicodeMode = TDVReaderUnicode::dvruMixed;
   // A local base path on a web site is a broken link that shows where the file lay.
   settings.BasePathLinks = false;
+  settings.LinkedPicturesAnywhere = options.LinkedPicturesAnywhere;
   docView.OnReadHyperlink = KeepHyperlinkTarget;
 }
+
+// Any item other than an empty text item.
+bool HasContent(const TCustomDVData& document) {
+  for (int i = 0; i < document.ItemCount(); ++i) {
+    const int kind = document.GetItem(i).StyleNo;
+    const bool text = kind >= 0 || kind == dvikDefaultTextStyle;
+    if (!text || !document.GetItemText(i).empty()) return true;
+  }
+  return false;
+}
+
+bool LoadWithReader(TDocView& docView, const std::string& fileName, TArticleLoadReport& report,
+                    const TArticleLoadOptions& options);
 
 bool IsDocxName(const std::string& fileName) {
   if (fileName.size() < 5) return false;
@@ -69,15 +85,29 @@ bool LoadArticle(TDocView& docView, const std::string& fileName, bool& outOfMemo
 }
 
 bool LoadArticle(TDocView& docView, const std::string& fileName, TArticleLoadReport& report) {
+  return LoadArticle(docView, fileName, report, TArticleLoadOptions());
+}
+
+bool LoadArticle(TDocView& docView, const std::string& fileName, TArticleLoadReport& report,
+                 const TArticleLoadOptions& options) {
+  const bool loaded = LoadWithReader(docView, fileName, report, options);
+  if (!loaded) report.Empty = !HasContent(docView.Data());
+  return loaded;
+}
+
+namespace {
+
+bool LoadWithReader(TDocView& docView, const std::string& fileName, TArticleLoadReport& report,
+                    const TArticleLoadOptions& options) {
   report = TArticleLoadReport();
   switch (ArticleReaderFor(fileName)) {
     case TArticleReader::RTF:
-      PrepareRTFLoad(docView);
+      PrepareRTFLoad(docView, options);
       if (LoadRTF(docView, fileName)) return true;
       report.Partial = true;
       return false;
     case TArticleReader::Docx: {
-      PrepareRTFLoad(docView);
+      PrepareRTFLoad(docView, options);
       const TDocxLoadReport docx = LoadDocx(docView.Data(), fileName);
       report.Partial = docx.Outcome == TDocxOutcome::Partial;
       report.Problem = docx.Problem;
@@ -93,5 +123,7 @@ bool LoadArticle(TDocView& docView, const std::string& fileName, TArticleLoadRep
   }
   return true;
 }
+
+}  // namespace
 
 }  // namespace pennaro

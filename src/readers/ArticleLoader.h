@@ -29,7 +29,19 @@ struct TArticleLoadReport {
   bool OutOfMemory = false;
   bool Partial = false;
   std::string Problem;
+  // The load failed and left no content (no text, picture, table or note): the article is empty
+  // because the file could not be read, which must not pass for an empty article.
+  bool Empty = false;
 };
 bool LoadArticle(TDocView& docView, const std::string& fileName, TArticleLoadReport& report);
+
+// Choices of a load beyond what the import run always does.
+struct TArticleLoadOptions {
+  // Pictures an RTF article links to are read from anywhere, not only from the article's folder
+  // tree (for articles from trusted authors only).
+  bool LinkedPicturesAnywhere = false;
+};
+bool LoadArticle(TDocView& docView, const std::string& fileName, TArticleLoadReport& report,
+                 const TArticleLoadOptions& options);
 
 }  // namespace pennaro

@@ -138,6 +138,22 @@ TEST(ImportTempDirectory, RemoveEverythingTakesPicturesToo) {
   EXPECT_FALSE(fs::exists(path));
 }
 
+// An RTF file whose reader read nothing goes in, as the empty article it gives, with a warning
+// that says so; one read in part with the other warning.
+TEST_F(ImportOptions, AnArticleEmptyBecauseItsFileCouldNotBeReadSaysSo) {
+  Add("cut.rtf", "{\\rtf1\\ansi ");
+  Add("part.rtf", "{\\rtf1 Some text\\par{\\pict{\\pict}}");
+  std::map<QString, QString> unreadable;
+  TImportEvents events;
+  events.OnUnreadable = [&](const TArticleFile& file, const QString& reason) { unreadable[file.NAME] = reason; };
+  TImportOptions options;
+  options.DryRun = true;
+  const TImportResult result = Run(options, events);
+  EXPECT_EQ(result.Unreadable, 2u);
+  EXPECT_EQ(unreadable, (std::map<QString, QString>{{U("Cut"), U("the article is empty because the file could not be read")},
+                                                   {U("Part"), U("the reader could not read it whole")}}));
+}
+
 TEST_F(ImportOptions, KeepGoingSkipsAFailedSaveAndAFailedInsertAndCountsTheUnreadable) {
   for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) Add(name, std::string("text of ") + name);
   execSql(admin_.db(), QStringLiteral("CREATE TRIGGER `%1`.`refuse_c` BEFORE INSERT ON `%1`.`jos_content` FOR EACH ROW "

@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <pty.h>
@@ -194,6 +195,10 @@ TEST_F(ImportTool, HelpAndAnEmptyFolder) {
   const ToolResult help = RunImportTool({U("--help")}, std::nullopt);
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.out.contains("PENNARO_PASSWORD")) << help.out.toStdString();
+  const ToolResult version = RunImportTool({U("--version")}, std::nullopt);
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_TRUE(QRegularExpression(U("^pennaro-import \\d+\\.\\d+\\.\\d+\n$")).match(version.out).hasMatch())
+      << version.out.toStdString();
   ScratchFolder folder;
   const long long before = Count();
   const ToolResult r = RunImportTool(ImportToolArguments("1", "1", "62") << QString::fromStdString(folder.Path()), server().password);

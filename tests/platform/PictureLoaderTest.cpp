@@ -86,5 +86,40 @@ TEST_F(PictureLoader, OnlyRegularFilesAreRead) {
   EXPECT_NE(LoadPictureFile((dir_ / "link.jpg").string()), nullptr);
 }
 
+TEST_F(PictureLoader, AFileLargerThanAPictureMayBeIsNotRead) {
+  // A JPEG header, then a hole: 2 GB that take no disk and, unread, no memory.
+  const std::string big = Put("big.jpg", PictureFixture("tiny.jpg"));
+  fs::resize_file(big, std::uintmax_t{2} << 30);
+  EXPECT_EQ(LoadPictureFile(big), nullptr);
+  const std::string limit = Put("limit.jpg", PictureFixture("tiny.jpg"));
+  fs::resize_file(limit, static_cast<std::uintmax_t>(kMaxPictureFileBytes));
+  EXPECT_NE(LoadPictureFile(limit), nullptr);  // a JPEG's bytes after its frame header are not looked at
+}
+
+TEST_F(PictureLoader, TheFolderTreeOfAFile) {
+  fs::create_directories(dir_ / "doc" / "pics");
+  fs::create_directories(dir_ / "doc2");
+  const std::string doc = (dir_ / "doc").string();
+  Put("doc/pics/a.jpg", "x");
+  Put("doc2/b.jpg", "x");
+  Put("c.jpg", "x");
+  fs::create_symlink(dir_ / "c.jpg", dir_ / "doc" / "out.jpg");
+  fs::create_symlink(dir_ / "doc" / "pics" / "a.jpg", dir_ / "doc" / "in.jpg");
+  struct Case {
+    std::string file;
+    bool inside;
+  };
+  const Case cases[] = {
+      {doc + "/pics/a.jpg", true},      {doc + "/pics/../pics/a.jpg", true}, {doc + "/in.jpg", true},
+      {doc + "/../c.jpg", false},       {doc + "/out.jpg", false},           {(dir_ / "doc2/b.jpg").string(), false},
+      {doc + "/pics/missing.jpg", false}, {doc, false},                      {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsInFolderTree(c.file, doc), c.inside) << c.file;
+    EXPECT_EQ(IsInFolderTree(c.file, doc + "/"), c.inside) << c.file;
+  }
+  EXPECT_FALSE(IsInFolderTree(doc + "/pics/a.jpg", ""));
+}
+
 }  // namespace
 }  // namespace pennaro

@@ -14,6 +14,7 @@
 #include "RtfTestSupport.h"
 #include "RtfTraceUtil.h"
 #include "platform/DIB.h"
+#include "platform/PictureLoader.h"
 
 namespace pennaro {
 namespace {
@@ -156,8 +157,20 @@ class RtfLinkedPictures : public ::testing::Test {
     for (const char* name : {"tiny.jpg", "rgb24.bmp", "tiny.png"}) Write(dir_ / name, PictureBytes(name));
     Write(dir_ / "a b.jpg", PictureBytes("tiny.jpg"));
     Write(dir_ / "pics" / "in.jpg", PictureBytes("tiny.jpg"));
+    // Beside the article's folder, not in it; and links from inside to either.
+    Write(Outside(), PictureBytes("tiny.jpg"));
+    fs::create_symlink(Outside(), dir_ / "out-link.jpg");
+    fs::create_symlink(dir_ / "pics" / "in.jpg", dir_ / "in-link.jpg");
+    fs::create_directory_symlink(dir_.parent_path(), dir_ / "up");
+    // A JPEG header and then a hole to one byte past what a picture file may be.
+    Write(dir_ / "huge.jpg", PictureBytes("tiny.jpg"));
+    fs::resize_file(dir_ / "huge.jpg", static_cast<std::uintmax_t>(kMaxPictureFileBytes) + 1);
   }
-  static void TearDownTestSuite() { fs::remove_all(dir_); }
+  static void TearDownTestSuite() {
+    fs::remove_all(dir_);
+    fs::remove(Outside());
+  }
+  static fs::path Outside() { return dir_.parent_path() / ("pennaro-outside-" + std::to_string(::getpid()) + ".jpg"); }
   static void Write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
   static std::string Base() { return dir_.string() + "/"; }
   static TraceRun InBase() {
@@ -211,6 +224,34 @@ TEST_F(RtfLinkedPictures, LoadedFromTheBasePathAndOtherPlaces) {
        InBase()},
       {"other instructions load nothing", link("HYPERLINK \"tiny.jpg\"", "R"),
        {Text(2, R"("R")", Fld("HYPERLINK \"tiny.jpg\"")), "endparsing", "result 0"}, InBase()},
+  });
+}
+
+// Only the article's own folder tree: however a name leads out of it, the file is not read (the
+// field result's picture is delivered instead).
+TEST_F(RtfLinkedPictures, OnlyFromTheArticlesFolderTree) {
+  const std::string pict = "{\\pict\\pngblip 00}";
+  const std::string embedded = "picture 2 kind=1 w=0 h=0 goal=0x0 scale=100x100 data=1 shp=0 graphic=none size=0x0";
+  const std::string outside = Outside().filename().string();
+  auto refused = [&](const char* name, const std::string& file) {
+    return TraceCase{name, "{\\rtf1 " + Field("INCLUDEPICTURE \"" + file + "\"", pict) + "}",
+                     {embedded, "endparsing", "result 0"}, InBase()};
+  };
+  RunCases({
+      refused("up and out", "../" + outside),
+      refused("up and out, percent-encoded", "..%2F" + outside),
+      refused("down and up and out", "pics/../../" + outside),
+      refused("the absolute path of a file outside", Outside().string()),
+      refused("a symbolic link inside to a file outside", "out-link.jpg"),
+      refused("through a linked folder", "up/" + outside),
+      refused("a file larger than a picture may be", "huge.jpg"),
+      {"a symbolic link inside to a file inside", "{\\rtf1 " + Field("INCLUDEPICTURE in-link.jpg", "") + "}",
+       {"picture 2 kind=- graphic=jpeg size=16x8 file=" + TraceQuote(Base() + "in-link.jpg"), "endparsing", "result 0"},
+       InBase()},
+      {"up and down again inside", "{\\rtf1 " + Field("INCLUDEPICTURE pics/../tiny.jpg", "") + "}",
+       {"picture 2 kind=- graphic=jpeg size=16x8 file=" + TraceQuote(Base() + "pics/../tiny.jpg"), "endparsing",
+        "result 0"},
+       InBase()},
   });
 }
 

@@ -124,8 +124,10 @@ TEST_F(BuilderTest, WithoutUnicodeTheSpecialCharactersTakeTheirFallbacks) {
   EXPECT_EQ(Items(), "|P0 0\"e-mail a\xA0" "b\"");
 }
 
+// A 2 x 2 PNG picture's hex data.
+const std::string kPng = "89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a730000001049444154789c63b8a0a000440c100a00208e044151c9aa890000000049454e44ae426082";
 
-// A text box's text (Word's text boxes and callouts) becomes paragraphs at the shape's place,
+// A text box's text (a word processor's text boxes and callouts) becomes paragraphs at the shape's place,
 // marked as text box paragraphs; the shape's older result, the same content again, is skipped.
 const std::string kBox = "{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt \\pard\\plain\\f0\\fs20 "
                          "Box one\\par Box two\\par}}{\\shprslt{\\*\\do\\dobxcolumn{\\dptxbx{\\pard Box one\\par}}}}}";
@@ -141,6 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                   kHead + "{\\shp{\\*\\shpinst{\\shptxt \\pard Box}}} after}", "|P2 0\"Box\" |P0 0\" after\""},
         ItemsCase{"the result is read for a shape without text or picture",
                   kHead + "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 1}}}{\\shprslt old}} new}", "|P0 0\"old new\""},
+        ItemsCase{"a picture in a text box", kHead + "{\\shp{\\*\\shpinst{\\shptxt \\pard A{\\pict\\pngblip " + kPng +
+                  "}\\par}}} b}", "|P2 0\"A\" pic |P0 0\" b\""},
         ItemsCase{"a shape in a field instruction is no text", kHead + "{\\field{\\*\\fldinst SYMBOL 65{\\*\\shpinst"
                   "{\\shptxt Box}}}{\\fldrslt A}} b}", "|P0 0\"A b\""},
         ItemsCase{"the result is skipped after a text box", kHead + "{\\shp{\\*\\shpinst{\\shptxt Box}}"
@@ -165,7 +169,6 @@ TEST_F(BuilderTest, ATextBoxInATableCellStaysInTheCell) {
 
 // A floating picture held only in a shape (its pib property) is a picture at the shape's place;
 // the shape's result then is not read. A pib picture that does not decode gives way to it.
-const std::string kPng = "89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a730000001049444154789c63b8a0a000440c100a00208e044151c9aa890000000049454e44ae426082";
 INSTANTIATE_TEST_SUITE_P(
     ShapePictures, ArticleItems,
     ::testing::Values(
@@ -183,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 
-// A note's own paragraph breaks end only the note (pandoc ends every note with \par): the
+// A note's own paragraph breaks end only the note (a document converter ends every note with \par): the
 // sentence around its mark goes on.
 INSTANTIATE_TEST_SUITE_P(
     NotesEndingInPar, ArticleHtml,
@@ -197,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Div("one" + kMark + " two") + Notes("A") + Div("B")},
         HtmlCase{"text right before a mark stays before it", kHead + "one\\chftn{\\footnote\\pard\\plain\\f0\\fs20"
                  "\\chftn  Note.\\par}two}", Div("one<a href=\"#footnote0\">1</a>two") + NotesSection(Div("1 Note."))},
-        HtmlCase{"pandoc's notes", kHead + "one{\\super\\chftn}{\\*\\footnote\\chftn\\~\\plain\\pard\\f0\\fs20 Note.\\par}"
+        HtmlCase{"notes as a document converter writes them", kHead + "one{\\super\\chftn}{\\*\\footnote\\chftn\\~\\plain\\pard\\f0\\fs20 Note.\\par}"
                  " two}", Div("one" + kMark + " two") + NotesSection(Div("1\xC2\xA0Note."))}),
     CaseName());
 
@@ -216,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 // Cells between \trowd and \row are table cells, with or without \intbl, and a row's definition
-// stays in force after the group it was written in closes (as AbiWord writes it).
+// stays in force after the group it was written in closes (as another word processor writes it).
 INSTANTIATE_TEST_SUITE_P(
     RowsAsOtherWritersWriteThem, ArticleHtml,
     ::testing::Values(

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,59 @@ TEST_F(ConvertToolTest, OtherFilesGiveAnEmptyDocument) {
   EXPECT_EQ(Read(html), kHead + kEnd);
 }
 
+// A file that could not be read must not pass for an empty article: nothing read is a failure,
+// something read before the fault a warning.
+TEST_F(ConvertToolTest, WhatAnUnreadableRtfFileGives) {
+  struct Case {
+    const char* name;
+    std::string rtf;
+    int exitCode;
+    std::string message;  // in stderr; empty: stderr empty
+    bool written;
+  };
+  const std::string empty = "the article is empty because the file could not be read";
+  const Case cases[] = {
+      {"cut off after its header", "{\\rtf1\\ansi ", 1, empty, false},
+      {"an error before any text", "{\\rtf1 {\\pict{\\pict}} later}", 1, empty, false},
+      {"an error in the text's own run: nothing was delivered", "{\\rtf1 Some text{\\pict{\\pict}} later}", 1, empty,
+       false},
+      {"an error after a paragraph", "{\\rtf1 Some text\\par{\\pict{\\pict}} later}", 0,
+       "has an RTF error; the HTML holds what was read before it", true},
+      {"an article that is empty and sound", "{\\rtf1 }", 0, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path rtf = dir_ / "article.rtf", html = dir_ / "article.html";
+    fs::remove(html);
+    std::ofstream(rtf, std::ios::binary) << c.rtf;
+    const ProcessResult run = Convert({rtf.string(), html.string()});
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    if (c.message.empty())
+      EXPECT_EQ(run.err, "");
+    else
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(fs::exists(html), c.written);
+  }
+}
+
+// A linked picture outside the article's folder is followed only when asked.
+TEST_F(ConvertToolTest, LinkedPicturesOutsideTheFolderOnlyWithTheSwitch) {
+  fs::create_directories(dir_ / "article");
+  {
+    std::ofstream jpeg(dir_ / "outside.jpg", std::ios::binary);
+    jpeg << std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x00\x0A\x00\x0A\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 21);
+  }
+  const fs::path rtf = dir_ / "article" / "a.rtf", html = dir_ / "article" / "a.html";
+  std::ofstream(rtf, std::ios::binary) << "{\\rtf1 {\\field{\\*\\fldinst INCLUDEPICTURE \"../outside.jpg\"}{\\fldrslt }}x}";
+  ProcessResult run = Convert({rtf.string(), html.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Read(html).find("<img"), std::string::npos) << Read(html);
+  run = Convert({rtf.string(), html.string(), "--linked-pictures-anywhere"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(Read(html).find("<img src=\"1.jpg\">"), std::string::npos) << Read(html);
+  EXPECT_TRUE(fs::exists(dir_ / "article" / "1.jpg"));
+}
+
 TEST_F(ConvertToolTest, MissingInputFailsWithAMessage) {
   const fs::path html = dir_ / "out.html";
   const ProcessResult run = Convert({(dir_ / "missing.txt").string(), html.string()});
@@ -154,6 +208,13 @@ TEST_F(ConvertToolTest, HelpPrintsTheUsageAndSucceeds) {
     EXPECT_NE(run.out.find("usage: pennaro-convert INPUT OUTPUT.html"), std::string::npos) << run.out;
     EXPECT_EQ(run.err, "");
   }
+}
+
+TEST_F(ConvertToolTest, VersionPrintsTheVersionAndSucceeds) {
+  const ProcessResult run = Convert({"--version"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(std::regex_match(run.out, std::regex("pennaro-convert [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << run.out;
+  EXPECT_EQ(run.err, "");
 }
 
 }  // namespace

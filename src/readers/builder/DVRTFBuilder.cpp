@@ -85,6 +85,7 @@ TDVRTFReadResult TDVRTFBuilder::Read(const std::function<TDVRTFReadResult(TDVRTF
   reader.ConvertHighlight = HighlightOf(settings_.ConvertHighlight);
   reader.ExtractMetafileBitmaps = settings_.ExtractMetafileBitmaps;
   reader.BasePath = basePath_;
+  reader.LinkedPicturesAnywhere = settings_.LinkedPicturesAnywhere;
   reader.DefCodePage = style_.DefCodePage;
   reader.TabAsSeparateText = style_.SpacesInTab == 0;
   Connect(reader);

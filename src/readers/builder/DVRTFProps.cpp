@@ -43,6 +43,7 @@ TDVRTFReaderProperties::TDVRTFReaderProperties(const TDVRTFReaderProperties& s)
       ConvertHighlight(s.ConvertHighlight),
       StoreImagesFileNames(s.StoreImagesFileNames),
       BasePathLinks(s.BasePathLinks),
+      LinkedPicturesAnywhere(s.LinkedPicturesAnywhere),
       OnProgress(s.OnProgress),
       textStyleNo_(s.textStyleNo_),
       paraStyleNo_(s.paraStyleNo_) {}

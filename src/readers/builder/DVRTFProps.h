@@ -56,6 +56,8 @@ class TDVRTFReaderProperties {
   TDVRTFHighlight ConvertHighlight = TDVRTFHighlight::rtfhlColorTable;
   bool StoreImagesFileNames = false;
   bool BasePathLinks = true;
+  // Linked pictures outside the article's folder tree are read too (the reader's setting).
+  bool LinkedPicturesAnywhere = false;
   TDVProgressEvent OnProgress;
 
   int TextStyleNo() const { return textStyleNo_; }

@@ -168,7 +168,7 @@ std::unique_ptr<TGraphic> TDVRTFReader::ObtainLinkedPicture(const std::string& n
   std::unique_ptr<TGraphic> graphic;
   invalid = false;
   if (OnImportPicture) OnImportPicture(*this, name, graphic, invalid);
-  if (!graphic) {
+  if (!graphic && (LinkedPicturesAnywhere || IsInFolderTree(name, BasePath))) {
     std::unique_ptr<TGraphic> loaded;
     try {
       loaded = LoadPictureFile(name);

@@ -80,6 +80,9 @@ class TDVRTFReader {
   bool ExtractMetafileBitmaps = true;
   int PixelsPerInch = 0;  // 0: the screen's value, taken at Clear
   std::string BasePath;   // folder for relative linked-picture names
+  // Linked pictures are read only from BasePath's folder tree unless this is set: an article must
+  // not publish whatever file the importing account can read.
+  bool LinkedPicturesAnywhere = false;
   bool TabAsSeparateText = false;
 
   // Events.
