@@ -3,6 +3,8 @@
 // second and the share of the run's wall time the calling thread spends outside the database
 // calls (waiting for the converter thread, binding, events), which should stay small: the insert
 // round trip is the real cost, and the conversion runs beside it on the converter thread.
+#include "BenchDatabase.h"
+
 #include "app/ArticleCatalogue.h"
 #include "app/DatabaseConnection.h"
 #include "app/ImportRun.h"
@@ -29,48 +31,11 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace pennaro;
+using namespace pennaro::bench;
 
 constexpr int kArticles = 1000;
 
-struct TServer {
-  QString Host, Database, User, Password;
-  int Port = 0;
-};
-
-TServer gServer;
 QString gScratch;  // the benchmark's own database, a copy of the schema
-
-bool ReadServer(std::string& missing) {
-  const char* names[] = {"PENNARO_DB_HOST", "PENNARO_DB_PORT", "PENNARO_DB_NAME", "PENNARO_DB_USER",
-                         "PENNARO_DB_PASSWORD"};
-  QString values[5];
-  for (int i = 0; i < 5; ++i) {
-    const char* v = std::getenv(names[i]);
-    if (v == nullptr || *v == '\0') missing += std::string(missing.empty() ? "" : ", ") + names[i];
-    else values[i] = QString::fromLocal8Bit(v);
-  }
-  if (!missing.empty()) return false;
-  gServer = {values[0], values[2], values[3], values[4], values[1].toInt()};
-  return true;
-}
-
-QSqlDatabase Admin() {
-  const QString name = QStringLiteral("pennaro_bench_admin");
-  if (QSqlDatabase::contains(name)) return QSqlDatabase::database(name);
-  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-  db.setHostName(gServer.Host);
-  db.setPort(gServer.Port);
-  db.setDatabaseName(gServer.Database);
-  db.setUserName(gServer.User);
-  db.setPassword(gServer.Password);
-  if (!db.open()) throw std::runtime_error("cannot connect: " + db.lastError().text().toStdString());
-  return db;
-}
-
-void Exec(const QString& sql) {
-  QSqlQuery q(Admin());
-  if (!q.exec(sql)) throw std::runtime_error(sql.toStdString() + ": " + q.lastError().text().toStdString());
-}
 
 enum class TKind { Text, RTF };
 
@@ -113,10 +78,10 @@ std::string WriteArticles(TKind kind) {
 
 void BM_ImportRun(benchmark::State& state, TKind kind) {
   TDatabaseConnection connection;
-  connection.SetServer(gServer.Host + QLatin1Char(':') + QString::number(gServer.Port));
+  connection.SetServer(Server().Host + QLatin1Char(':') + QString::number(Server().Port));
   connection.SetDatabase(gScratch);
-  connection.SetUserName(gServer.User);
-  connection.SetPassword(gServer.Password);
+  connection.SetUserName(Server().User);
+  connection.SetPassword(Server().Password);
   connection.Connect();
 
   const std::string dir = WriteArticles(kind);
@@ -162,7 +127,7 @@ int main(int argc, char** argv) {
   try {
     gScratch = QStringLiteral("pennaro_bench_%1").arg(QCoreApplication::applicationPid());
     Exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8").arg(gScratch));
-    Exec(QStringLiteral("CREATE TABLE `%1`.`jos_content` LIKE `%2`.`jos_content`").arg(gScratch, gServer.Database));
+    Exec(QStringLiteral("CREATE TABLE `%1`.`jos_content` LIKE `%2`.`jos_content`").arg(gScratch, Server().Database));
     benchmark::RunSpecifiedBenchmarks();
   } catch (const std::exception& e) {
     std::cerr << "pennaro_import_bench: " << e.what() << '\n';
@@ -174,7 +139,7 @@ int main(int argc, char** argv) {
     std::cerr << "pennaro_import_bench: " << e.what() << '\n';
     rc = 1;
   }
-  QSqlDatabase::removeDatabase(QStringLiteral("pennaro_bench_admin"));
+  QSqlDatabase::removeDatabase(AdminConnectionName());
   benchmark::Shutdown();
   return rc;
 }

@@ -4,6 +4,8 @@
 // shift of the asset tree moves all of them), in batches and with one commit per article (on
 // 1,000 of them); and the same articles into a Joomla 1.5 site for comparison. Reports
 // articles per second.
+#include "BenchDatabase.h"
+
 #include "app/ArticleCatalogue.h"
 #include "app/DatabaseConnection.h"
 #include "app/ImportRun.h"
@@ -32,50 +34,13 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace pennaro;
+using namespace pennaro::bench;
 
 constexpr int kArticles = 10000;
 constexpr int kExisting = 20000;
 
-struct TServer {
-  QString Host, Database, User, Password;
-  int Port = 0;
-};
-
-TServer gServer;
 QString gScratch;       // the benchmark's own database
 std::string gArticles;  // the folder of the articles
-
-bool ReadServer(std::string& missing) {
-  const char* names[] = {"PENNARO_DB_HOST", "PENNARO_DB_PORT", "PENNARO_DB_NAME", "PENNARO_DB_USER",
-                         "PENNARO_DB_PASSWORD"};
-  QString values[5];
-  for (int i = 0; i < 5; ++i) {
-    const char* v = std::getenv(names[i]);
-    if (v == nullptr || *v == '\0') missing += std::string(missing.empty() ? "" : ", ") + names[i];
-    else values[i] = QString::fromLocal8Bit(v);
-  }
-  if (!missing.empty()) return false;
-  gServer = {values[0], values[2], values[3], values[4], values[1].toInt()};
-  return true;
-}
-
-QSqlDatabase Admin() {
-  const QString name = QStringLiteral("pennaro_joomla_bench_admin");
-  if (QSqlDatabase::contains(name)) return QSqlDatabase::database(name);
-  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-  db.setHostName(gServer.Host);
-  db.setPort(gServer.Port);
-  db.setDatabaseName(gServer.Database);
-  db.setUserName(gServer.User);
-  db.setPassword(gServer.Password);
-  if (!db.open()) throw std::runtime_error("cannot connect: " + db.lastError().text().toStdString());
-  return db;
-}
-
-void Exec(const QString& sql) {
-  QSqlQuery q(Admin());
-  if (!q.exec(sql)) throw std::runtime_error(sql.toStdString() + ": " + q.lastError().text().toStdString());
-}
 
 // The project's fixture with the prefix jos_, statement by statement (no ';' inside its strings).
 void LoadFixture(const char* name) {
@@ -98,8 +63,8 @@ void MakeSite(TSite site) {
   Exec(QStringLiteral("USE `%1`").arg(gScratch));
   if (site == TSite::Joomla15) {
     for (const char* table : {"jos_sections", "jos_categories", "jos_users", "jos_content"}) {
-      Exec(QStringLiteral("CREATE TABLE `%1` LIKE `%2`.`%1`").arg(QLatin1String(table), gServer.Database));
-      Exec(QStringLiteral("INSERT INTO `%1` SELECT * FROM `%2`.`%1`").arg(QLatin1String(table), gServer.Database));
+      Exec(QStringLiteral("CREATE TABLE `%1` LIKE `%2`.`%1`").arg(QLatin1String(table), Server().Database));
+      Exec(QStringLiteral("INSERT INTO `%1` SELECT * FROM `%2`.`%1`").arg(QLatin1String(table), Server().Database));
     }
     return;
   }
@@ -158,10 +123,10 @@ void BM_JoomlaImport(benchmark::State& state, TSite site, std::size_t batchSize,
     state.PauseTiming();
     MakeSite(site);
     TDatabaseConnection connection;
-    connection.SetServer(gServer.Host + QLatin1Char(':') + QString::number(gServer.Port));
+    connection.SetServer(Server().Host + QLatin1Char(':') + QString::number(Server().Port));
     connection.SetDatabase(gScratch);
-    connection.SetUserName(gServer.User);
-    connection.SetPassword(gServer.Password);
+    connection.SetUserName(Server().User);
+    connection.SetPassword(Server().Password);
     connection.Connect();
     state.ResumeTiming();
     const TImportResult result = TImportRun(connection, doc, temp, options).Execute(catalogue, fields, TImportEvents{});
@@ -208,7 +173,7 @@ int main(int argc, char** argv) {
     rc = 1;
   }
   if (!gArticles.empty()) fs::remove_all(gArticles);
-  QSqlDatabase::removeDatabase(QStringLiteral("pennaro_joomla_bench_admin"));
+  QSqlDatabase::removeDatabase(AdminConnectionName());
   benchmark::Shutdown();
   return rc;
 }

@@ -205,16 +205,25 @@ void TJoomla3Target::BeginBatch() {
     if (!parent.next())
       throw EDatabaseError(QStringLiteral("The asset tree has no node %1 nor com_content to hang the articles under")
                                .arg(categoryAsset_));
-    parentAsset_ = parent.value(0).toLongLong();
+    const qlonglong parentId = parent.value(0).toLongLong();
     const qlonglong rgt = parent.value(1).toLongLong();
     parentLevel_ = parent.value(2).toLongLong();
-    // Room for the whole batch at the end of the parent's children: one shift of the tree.
-    slotsLeft_ = std::min(batchSize_, std::max<std::size_t>(articlesLeft_, 1));
-    const qlonglong width = 2 * static_cast<qlonglong>(slotsLeft_);
-    const QString assets = site_.Table("assets");
-    Exec(QStringLiteral("UPDATE %1 SET `lft` = `lft` + %2 WHERE `lft` > %3").arg(assets).arg(width).arg(rgt));
-    Exec(QStringLiteral("UPDATE %1 SET `rgt` = `rgt` + %2 WHERE `rgt` >= %3").arg(assets).arg(width).arg(rgt));
-    nextLft_ = rgt;
+    if (parentId != parentAsset_) reserved_ = 0;  // another parent: the room is elsewhere
+    parentAsset_ = parentId;
+    reservedAtStart_ = reserved_;
+    lastAssetAtStart_ = lastAsset_;
+    shifted_ = !ReservedRoomIsFree(rgt);
+    if (shifted_) {
+      // Room at the end of the parent's children: one shift of the tree for many batches.
+      reserved_ = std::min(ReservedSlots, std::max<std::size_t>(articlesLeft_, 1));
+      lastAsset_ = 0;
+      const qlonglong width = 2 * static_cast<qlonglong>(reserved_);
+      const QString assets = site_.Table("assets");
+      Exec(QStringLiteral("UPDATE %1 SET `lft` = `lft` + %2 WHERE `lft` > %3").arg(assets).arg(width).arg(rgt));
+      Exec(QStringLiteral("UPDATE %1 SET `rgt` = `rgt` + %2 WHERE `rgt` >= %3").arg(assets).arg(width).arg(rgt));
+      nextLft_ = rgt;
+    }
+    slotsLeft_ = std::min(batchSize_, reserved_);
     // Joomla refuses an alias another article of the category has: read them once per batch.
     QSqlQuery aliases(db_);
     aliases.setForwardOnly(true);
@@ -228,6 +237,33 @@ void TJoomla3Target::BeginBatch() {
     EndBatch(false);
     throw;
   }
+}
+
+bool TJoomla3Target::ReservedRoomIsFree(qlonglong parentRgt) {
+  // Found again from this run's last asset: saves in between may have moved the room, or a
+  // rebuild of the tree closed it.
+  if (reserved_ == 0 || lastAsset_ == 0) return false;
+  const QString assets = site_.Table("assets");
+  QSqlQuery last(db_);
+  if (!last.prepare(QStringLiteral("SELECT `rgt` FROM %1 WHERE `id` = ? AND `parent_id` = ?").arg(assets)))
+    throw EDatabaseError(ErrorMessage(last.lastError()));
+  last.addBindValue(lastAsset_);
+  last.addBindValue(parentAsset_);
+  Exec(last);
+  if (!last.next()) return false;
+  const qlonglong first = last.value(0).toLongLong() + 1;
+  const qlonglong end = first + 2 * static_cast<qlonglong>(reserved_) - 1;
+  if (end >= parentRgt) return false;
+  QSqlQuery inside(db_);
+  if (!inside.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE `lft` BETWEEN %2 AND %3 OR `rgt` BETWEEN %2 AND %3")
+                       .arg(assets)
+                       .arg(first)
+                       .arg(end)) ||
+      !inside.next())
+    throw EDatabaseError(ErrorMessage(inside.lastError()));
+  if (inside.value(0).toLongLong() != 0) return false;
+  nextLft_ = first;
+  return true;
 }
 
 void TJoomla3Target::WriteBatchLinks() {
@@ -262,6 +298,11 @@ void TJoomla3Target::EndBatch(bool commit) {
   links_.clear();
   const bool done = q.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")) && error.isEmpty();
   if (error.isEmpty() && !done) error = ErrorMessage(q.lastError());
+  if (!commit || !done) {
+    // What the batch took from the room, and a shift it made, went back with it.
+    reserved_ = shifted_ ? 0 : reservedAtStart_;
+    lastAsset_ = shifted_ ? 0 : lastAssetAtStart_;
+  }
   // The run cannot go on past this: articles it counted as inserted are gone.
   if (!done && articles > 0)
     throw EImportError(QStringLiteral("The last %1 articles could not be committed and are not in the site: %2")
@@ -332,6 +373,8 @@ TInsertedArticle TJoomla3Target::Insert(const TConvertedArticle& article) {
     links_.emplace_back(id, asset_.lastInsertId());
     aliases_.insert(alias);
     nextLft_ += 2;
+    --reserved_;
+    lastAsset_ = asset_.lastInsertId().toLongLong();
     if (--slotsLeft_ == 0) EndBatch(true);
     return {id, alias};
   } catch (const EDatabaseError& e) {

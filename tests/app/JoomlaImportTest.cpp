@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace pennaro::test {
@@ -320,6 +321,75 @@ TEST_F(JoomlaImport, OpenBatchHoldsOffJoomlasTreeLockButNotReaders) {
   EXPECT_TRUE(lock.exec(U("UNLOCK TABLES")));
   EXPECT_EQ(database_->Value(U("SELECT COUNT(*) FROM `lk_content` WHERE `asset_id` > 0")).toInt(), 1);
   EXPECT_EQ(AssetTreeProblems(*database_, U("lk_")), std::vector<std::string>());
+}
+
+// Renumbers the tree without gaps, children in lft order, as a rebuild of the site does.
+void RebuildTree(JoomlaDatabase& database, const QString& prefix) {
+  std::map<qlonglong, std::vector<qlonglong>> children;
+  for (const auto& row : database.Rows(QStringLiteral("SELECT `id`, `parent_id` FROM `%1assets` ORDER BY `lft`").arg(prefix)))
+    children[row.at(U("parent_id")).toLongLong()].push_back(row.at(U("id")).toLongLong());
+  qlonglong next = 0;
+  std::function<void(qlonglong)> number = [&](qlonglong id) {
+    const qlonglong lft = next++;
+    for (qlonglong child : children[id]) number(child);
+    database.Exec(QStringLiteral("UPDATE `%1assets` SET `lft` = %2, `rgt` = %3 WHERE `id` = %4").arg(prefix).arg(lft).arg(next++).arg(id));
+  };
+  for (qlonglong root : children[0]) number(root);
+}
+
+// Between two batches the site changes: Joomla saves an article into the same category (the
+// room reserved after this run's last article stays free and is used), or a rebuild closes
+// the room (the next batch makes room again). Either way every article is the category's
+// child and the tree stays valid.
+TEST_F(JoomlaImport, RoomIsFoundAgainAfterTheSiteChangedBetweenBatches) {
+  struct Case {
+    const char* prefix;
+    bool rebuild;
+  };
+  for (const Case& c : {Case{"ja_", false}, Case{"jr_", true}}) {
+    const QString prefix = U(c.prefix);
+    SCOPED_TRACE(c.prefix);
+    database_->AddSite(TSiteKind::Joomla4, prefix);
+    catalogue_.CreateDataSet();
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "f.txt"}) AddArticle(name);
+    TImportOptions options;
+    options.BatchSize = 2;
+    TImportEvents events;
+    // Before article 4 is converted: articles 1 to 3 are in, the second batch committed.
+    events.OnArticle = [&](std::size_t done, std::size_t, const TArticleFile&) {
+      if (done != 3) return true;
+      if (c.rebuild) {
+        RebuildTree(*database_, prefix);
+      } else {
+        const int rgt = database_->Value(QStringLiteral("SELECT `rgt` FROM `%1assets` WHERE `id` = 3").arg(prefix)).toInt();
+        database_->Exec(QStringLiteral("UPDATE `%1assets` SET `lft` = `lft` + 2 WHERE `lft` > %2").arg(prefix).arg(rgt));
+        database_->Exec(QStringLiteral("UPDATE `%1assets` SET `rgt` = `rgt` + 2 WHERE `rgt` >= %2").arg(prefix).arg(rgt));
+        database_->Exec(QStringLiteral("INSERT INTO `%1assets` (`parent_id`, `lft`, `rgt`, `level`, `name`, `title`, `rules`) "
+                                       "VALUES (3, %2, %3, 3, 'com_content.article.999', 'Saved in Joomla', '{}')")
+                            .arg(prefix)
+                            .arg(rgt)
+                            .arg(rgt + 1));
+      }
+      return true;
+    };
+    const TImportResult result = Import(prefix, 2, U("1"), options, events);
+    EXPECT_EQ(result.Imported, 6u);
+    EXPECT_EQ(AssetTreeProblems(*database_, prefix), std::vector<std::string>());
+    EXPECT_EQ(database_->Value(QStringLiteral("SELECT COUNT(*) FROM `%1assets` WHERE `parent_id` = 3 AND `name` LIKE "
+                                              "'com_content.article.%'")
+                                   .arg(prefix))
+                  .toInt(),
+              c.rebuild ? 6 : 7);
+    // The run's six side by side (after the rebuild the new room starts right after the
+    // first two), Joomla's article after them, the last child as it was saved.
+    const auto children = database_->Rows(
+        QStringLiteral("SELECT `lft`, `rgt`, `name` FROM `%1assets` WHERE `parent_id` = 3 ORDER BY `lft`").arg(prefix));
+    for (std::size_t i = 1; i < children.size(); ++i)
+      EXPECT_EQ(children[i].at(U("lft")).toInt(), children[i - 1].at(U("rgt")).toInt() + 1) << i;
+    if (!c.rebuild) {
+      EXPECT_EQ(Text(children.back(), "name"), U("com_content.article.999"));
+    }
+  }
 }
 
 // A failure in the middle: the failed article leaves no row, asset nor association (whether

@@ -124,6 +124,8 @@ TEST_F(BuilderTest, WithoutUnicodeTheSpecialCharactersTakeTheirFallbacks) {
   EXPECT_EQ(Items(), "|P0 0\"e-mail a\xA0" "b\"");
 }
 
+// A 2 x 2 PNG picture's hex data.
+const std::string kPng = "89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a730000001049444154789c63b8a0a000440c100a00208e044151c9aa890000000049454e44ae426082";
 
 // A text box's text (Word's text boxes and callouts) becomes paragraphs at the shape's place,
 // marked as text box paragraphs; the shape's older result, the same content again, is skipped.
@@ -141,6 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                   kHead + "{\\shp{\\*\\shpinst{\\shptxt \\pard Box}}} after}", "|P2 0\"Box\" |P0 0\" after\""},
         ItemsCase{"the result is read for a shape without text or picture",
                   kHead + "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 1}}}{\\shprslt old}} new}", "|P0 0\"old new\""},
+        ItemsCase{"a picture in a text box", kHead + "{\\shp{\\*\\shpinst{\\shptxt \\pard A{\\pict\\pngblip " + kPng +
+                  "}\\par}}} b}", "|P2 0\"A\" pic |P0 0\" b\""},
         ItemsCase{"a shape in a field instruction is no text", kHead + "{\\field{\\*\\fldinst SYMBOL 65{\\*\\shpinst"
                   "{\\shptxt Box}}}{\\fldrslt A}} b}", "|P0 0\"A b\""},
         ItemsCase{"the result is skipped after a text box", kHead + "{\\shp{\\*\\shpinst{\\shptxt Box}}"
@@ -165,7 +169,6 @@ TEST_F(BuilderTest, ATextBoxInATableCellStaysInTheCell) {
 
 // A floating picture held only in a shape (its pib property) is a picture at the shape's place;
 // the shape's result then is not read. A pib picture that does not decode gives way to it.
-const std::string kPng = "89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a730000001049444154789c63b8a0a000440c100a00208e044151c9aa890000000049454e44ae426082";
 INSTANTIATE_TEST_SUITE_P(
     ShapePictures, ArticleItems,
     ::testing::Values(
