@@ -65,7 +65,7 @@ cd "$work/src"
 for f in *.md *.html; do pandoc "$f" --resource-path="$work/src" -o "$work/corpus/pandoc/${f%.*}-${f##*.}.docx"; done
 profile="$work/lo-profile"
 for f in *.md; do pandoc "$f" -s --self-contained --metadata title=x -o "$work/src/${f%.md}-md.html" 2>/dev/null; done
-soffice -env:UserInstallation=file://"$profile" --headless --norestore --convert-to docx:"MS Word 2007 XML" \
+soffice -env:UserInstallation=file://"$profile" --headless --norestore --convert-to docx \
   --outdir "$work/corpus/soffice" ./*.html >/dev/null 2>&1
 cd "$repo"
 "$shared/reference.sh" "$work/corpus" "$work/ref" docx >/dev/null

@@ -117,8 +117,9 @@ struct TImportEvents {
   std::function<void(const TArticleFile& file, const TDryRunArticle& article)> OnDryRun;
   // KeepGoing: an article that failed, and why; the run goes on.
   std::function<void(const TArticleFile& file, const QString& reason)> OnFailed;
-  // A file that could not be read: it goes in with what the reader made of it (an empty
-  // document for a file that cannot be opened).
+  // A file with a problem (it cannot be opened or read whole, is empty, holds no text, or is
+  // named .rtf without being RTF): it goes in with what the reader made of it (an empty
+  // document for a file that cannot be opened), and the reason says what is wrong.
   std::function<void(const TArticleFile& file, const QString& reason)> OnUnreadable;
   // Before the run: a file that no reader takes (a picture, Thumbs.db); it is skipped.
   std::function<void(const TArticleFile& file)> OnNoReader;
@@ -132,7 +133,7 @@ struct TImportResult {
   std::size_t Total = 0;         // rows with a file name that a reader takes
   std::size_t Imported = 0;      // inserted; in a dry run, converted
   std::size_t Failed = 0;        // KeepGoing only: articles skipped
-  std::size_t Unreadable = 0;    // warnings: files that could not be read
+  std::size_t Unreadable = 0;    // warnings: files with a problem (OnUnreadable), imported as read
   std::size_t TitlesMended = 0;  // titles or aliases with characters the table cannot store
   std::size_t AliasesRenumbered = 0;  // aliases taken in the category, stored as the next free one
   std::size_t NoReader = 0;          // files no reader takes, skipped
@@ -151,14 +152,16 @@ class TImportRun {
   TImportRun(TDatabaseConnection& connection, TDocView& docView, TImportTempDirectory& tempDirectory,
              TImportOptions options = {});
 
-  // One article per row with a file name, in catalogue order, written by the target of the site
-  // (ArticleTarget.h); then the temporary HTML file is deleted. While an article goes in, the next one is converted on a thread of its
-  // own, at most one ahead; the doc view is that thread's until the run ends, and every event
-  // comes on the calling thread, in article order. Without KeepGoing the first error ends the
-  // run (EDatabaseError, EImportError, or the file system's): rows inserted before stay, the
-  // temporary file is left holding the failed article's HTML, and the article converted ahead
-  // leaves no picture file. An error the run cannot go on after (the packet limit or the column
-  // character sets cannot be read) ends it in either case.
+  // One article per row whose file a reader takes, in catalogue order, written by the target of
+  // the site (ArticleTarget.h); then the temporary HTML file is deleted. While an article goes
+  // in, the next one is converted on a thread of its own, at most one ahead; the doc view is that
+  // thread's until the run ends, and every event comes on the calling thread, in article order.
+  // Without KeepGoing the first error ends the run (EDatabaseError, EImportError, or the file
+  // system's): rows inserted before stay and the temporary file is left holding the failed
+  // article's HTML. A picture file stays only while the row that names it went in (or may have):
+  // those of a failed article and of the article converted ahead are removed. An error the run
+  // cannot go on after (a lost connection, the packet limit or the column character sets cannot
+  // be read) ends it in either case.
   TImportResult Execute(const TArticleCatalogue& catalogue, const TImportFields& fields,
                         const TImportEvents& events, TImportTimings* timings = nullptr);
   TImportResult Execute(const TArticleCatalogue& catalogue, const TImportFields& fields,

@@ -481,7 +481,10 @@ bool MainWindow::GetAllSubFolders(const QString& path) {
         return QStringLiteral("%1 files found\n%2").arg(names.size()).arg(QFile::decodeName(QByteArray::fromStdString(level)));
       });
     };
-    if (!ScanFolder(QFile::encodeName(path).toStdString(), events)) return false;
+    if (!ScanFolder(QFile::encodeName(path).toStdString(), events)) {
+      if (progress.CloseRequested()) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+      return false;
+    }
   }
   articleFiles.Close();
   articleFiles = std::move(found);

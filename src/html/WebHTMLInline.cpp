@@ -90,10 +90,9 @@ const TWebStyleTags& TWebStyleTagCache::Of(int textStyleNo) {
 }
 
 void TWebInlineStack::CloseFormatting() {
-  while (!open_.empty()) {
-    out_.WriteStr(open_.back()->Close);
-    open_.pop_back();
-  }
+  if (!open_) return;
+  for (auto tag = open_->rbegin(); tag != open_->rend(); ++tag) out_.WriteStr(tag->Close);
+  open_ = nullptr;
 }
 
 void TWebInlineStack::CloseAll() {
@@ -105,7 +104,7 @@ void TWebInlineStack::CloseAll() {
 }
 
 void TWebInlineStack::Set(std::string_view link, const TWebTags& tags) {
-  std::size_t keep = 0;
+  if (link == link_ && open_ == &tags) return;  // the usual case: the same run goes on
   if (link != link_) {
     CloseAll();
     if (!link.empty()) {
@@ -113,16 +112,10 @@ void TWebInlineStack::Set(std::string_view link, const TWebTags& tags) {
       link_ = link;
     }
   } else {
-    while (keep < open_.size() && keep < tags.size() && *open_[keep] == tags[keep]) ++keep;
+    CloseFormatting();
   }
-  while (open_.size() > keep) {
-    out_.WriteStr(open_.back()->Close);
-    open_.pop_back();
-  }
-  for (std::size_t i = keep; i < tags.size(); ++i) {
-    out_.WriteStr(tags[i].Open);
-    open_.push_back(&tags[i]);
-  }
+  for (const TWebTag& tag : tags) out_.WriteStr(tag.Open);
+  open_ = &tags;
 }
 
 }  // namespace pennaro

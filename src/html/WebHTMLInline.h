@@ -1,7 +1,8 @@
 #pragma once
 // Character formatting of web HTML: the elements a text style asks for (strong, em, u, s, a span
-// with colours or fonts, sub/sup) and the stack of elements open in a paragraph, changed from run
-// to run so that elements nest and never overlap.
+// with colours or fonts, sub/sup) and the elements open in a paragraph. Each run of one text style
+// has elements of its own (as the document's runs have their styles), nested in a fixed order, so
+// that elements never overlap; runs of one link share its a element.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,9 +16,8 @@ class TDVStyle;
 class THTMLOutput;
 
 struct TWebTag {
-  std::string Open;   // "<strong>", "<span style=\"color:#c00000\">"
+  std::string Open;        // "<strong>", "<span style=\"color:#c00000\">"
   std::string_view Close;  // "</strong>"
-  bool operator==(const TWebTag& other) const { return Open == other.Open; }
 };
 using TWebTags = std::vector<TWebTag>;
 
@@ -48,8 +48,9 @@ class TWebInlineStack {
  public:
   explicit TWebInlineStack(THTMLOutput& out) : out_(out) {}
 
-  // Makes the open elements those of link (an "<a ...>" start tag, empty for none) around tags:
-  // closes what differs from the inside out, then opens what is missing.
+  // Makes the open elements those of link (an "<a ...>" start tag, empty for none) around tags (of
+  // the tag cache, which outlives the stack): nothing changes while both stay; otherwise the
+  // formatting closes (and the link, when it changes) and the new ones open.
   void Set(std::string_view link, const TWebTags& tags);
   // Closes every open element (at the end of a paragraph, before a note mark).
   void CloseAll();
@@ -60,7 +61,7 @@ class TWebInlineStack {
  private:
   THTMLOutput& out_;
   std::string link_;
-  std::vector<const TWebTag*> open_;  // into the tag cache, which outlives the stack
+  const TWebTags* open_ = nullptr;  // none open
 };
 
 }  // namespace pennaro

@@ -199,6 +199,17 @@ class WebWriter {
       const TCustomDVItemInfo& first = doc.GetItem(p.First);
       if (!HasContent(doc, p, top)) continue;
       const bool textBox = style_.ParaStyles[first.ParaNo].Options.Contains(TDVParaOption::dvpaoTextBox);
+      const TDVMarkerItemInfo* marker = ListMarkerOf(doc, p);
+      const int heading = HeadingLevel(first);
+      // The split never falls inside a text box or a list: the intro text is whole HTML.
+      if (top && options_.ReadMore == TWebReadMore::Paragraphs && !readMoreWritten_ &&
+          topParagraphs_ >= options_.ReadMoreParagraphs && !textBox && (lists.empty() || !marker)) {
+        CloseLists(lists);
+        if (inTextBox) out_.WriteStr("</aside>\n");
+        inTextBox = false;
+        out_.WriteStr(kReadMoreMarker);
+        readMoreWritten_ = true;
+      }
       if (textBox != inTextBox) {
         CloseLists(lists);
         out_.WriteStr(textBox ? "<aside>\n" : "</aside>\n");
@@ -213,14 +224,6 @@ class WebWriter {
           out_.WriteStr("<hr class=\"system-pagebreak\">\n");
         }
       }
-      const TDVMarkerItemInfo* marker = ListMarkerOf(doc, p);
-      const int heading = HeadingLevel(first);
-      if (top && options_.ReadMore == TWebReadMore::Paragraphs && !readMoreWritten_ &&
-          topParagraphs_ >= options_.ReadMoreParagraphs && (lists.empty() || !marker || heading)) {
-        CloseLists(lists);
-        out_.WriteStr(kReadMoreMarker);
-        readMoreWritten_ = true;
-      }
       if (top) ++topParagraphs_;
       anyWritten = true;
       if (first.StyleNo == dvikTable) {
@@ -233,8 +236,8 @@ class WebWriter {
         out_.WriteStr("<hr>\n");
         continue;
       }
-      if (marker && !heading) {
-        WriteListItem(doc, p, *marker, lists);
+      if (marker) {
+        WriteListItem(doc, p, *marker, heading, lists);
         continue;
       }
       CloseLists(lists);
@@ -302,7 +305,9 @@ class WebWriter {
     lists.push_back(open);
   }
 
-  void WriteListItem(const TCustomDVData& doc, const Paragraph& p, const TDVMarkerItemInfo& marker,
+  // A list item; a numbered heading (a heading with a list marker) is a list item holding its
+  // heading, so that it keeps its number.
+  void WriteListItem(const TCustomDVData& doc, const Paragraph& p, const TDVMarkerItemInfo& marker, int heading,
                      std::vector<OpenList>& lists) {
     const int level = std::clamp(marker.LevelIndex, 0, kDeepestListLevel);
     const TDVListLevel* listLevel = ListLevelAt(&style_, marker.ListIndex, level);
@@ -333,7 +338,10 @@ class WebWriter {
     out_.WriteStr(">");
     list.LastNumber = marker.ItemNumber;
     list.ItemOpen = true;
+    const std::string element = heading ? "h" + std::to_string(heading) : std::string();
+    if (heading) out_.WriteStr("<" + element + ">");
     WriteInline(doc, p);
+    if (heading) out_.WriteStr("</" + element + ">");
   }
 
   // ---- inline content

@@ -46,6 +46,9 @@ const Finding kFindings[] = {
     // A world transform of 10^31 under an arc: its flattening into millions of curves took
     // minutes; shapes thrown that far out are passed over.
     {"metafile_drawing/curves-under-a-huge-world-transform.emf", FuzzMetafileDrawing, 1},
+    // A bitmap record whose source rectangle ends 3.6 billion pixels out: converted to an int
+    // before it was clamped.
+    {"metafile_drawing/source-rectangle-beyond-an-int.emf", FuzzMetafileDrawing, 1},
     // A line spacing whose hundredfold overflowed an int in the paragraph style.
     {"rtf_article/line-spacing-overflow.rtf", FuzzRtfArticle, 2},
     // Picture data that does not decode ended the article at the picture (result 10, the words

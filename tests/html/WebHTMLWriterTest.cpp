@@ -114,9 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WebCase{"Elements", "\\pard {\\b b}{\\i i}{\\ul u}{\\strike s}{\\sub 2}{\\super 3}\\par",
                 "<p><strong>b</strong><em>i</em><u>u</u><s>s</s><sub>2</sub><sup>3</sup></p>\n"},
-        WebCase{"Nested", "\\pard {\\b a{\\i b}c}\\par", "<p><strong>a<em>b</em>c</strong></p>\n"},
+        // Each run of one style has its elements, nested in one order: they never overlap.
+        WebCase{"Nested", "\\pard {\\b a{\\i b}c}\\par",
+                "<p><strong>a</strong><strong><em>b</em></strong><strong>c</strong></p>\n"},
         WebCase{"NeverOverlapping", "\\pard {\\i x{\\b y}}{\\b z}\\par",
-                "<p><em>x</em><strong><em>y</em>z</strong></p>\n"},
+                "<p><em>x</em><strong><em>y</em></strong><strong>z</strong></p>\n"},
+        WebCase{"OneRunAcrossItems", "\\pard {\\b a{\\*\\bkmkstart m}b}\\par",
+                "<p><strong>a<span id=\"bm-p-0\"></span>b</strong></p>\n"},
         WebCase{"ColourKept", "\\pard {\\cf1 red} {\\cf3 black} {\\highlight4 mark}\\par",
                 "<p><span style=\"color:#ff0000\">red</span> black <span "
                 "style=\"background-color:#ffff00\">mark</span></p>\n"},
@@ -254,7 +258,14 @@ INSTANTIATE_TEST_SUITE_P(
         WebCase{"BoxAtTheEnd", "\\pard A\\par{\\shp{\\*\\shpinst{\\shptxt \\pard B\\par}}}",
                 "<p>A</p>\n<aside>\n<p>B</p>\n</aside>\n"},
         WebCase{"ListBeforeABoxEnds", kListTable + "\\pard\\ls1 a\\par{\\shp{\\*\\shpinst{\\shptxt \\pard B\\par}}}",
-                "<ol><li>a</li></ol>\n<aside>\n<p>B</p>\n</aside>\n"}),
+                "<ol><li>a</li></ol>\n<aside>\n<p>B</p>\n</aside>\n"},
+        WebCase{"ReadMoreWaitsForTheBoxToEnd",
+                "\\pard A\\par{\\shp{\\*\\shpinst{\\shptxt \\pard B\\par\\pard C\\par}}}\\pard D\\par",
+                "<p>A</p>\n<aside>\n<p>B</p>\n<p>C</p>\n</aside>\n<hr id=\"system-readmore\">\n<p>D</p>\n",
+                [](TWebHTMLOptions& o) {
+                  o.ReadMore = TWebReadMore::Paragraphs;
+                  o.ReadMoreParagraphs = 2;
+                }}),
     CaseName());
 
 TEST_F(WebWriterTest, WholeDocumentHasDoctypeCharsetAndEscapedTitle) {

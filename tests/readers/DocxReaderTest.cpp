@@ -255,6 +255,10 @@ TEST_F(DocxTest, FeaturesReachTheHTML) {
                                             "<w:sdt><w:sdtPr><w:alias w:val=\"x\"/><w:text/></w:sdtPr><w:sdtContent>" + P(R(T("controlled"))) + "</w:sdtContent></w:sdt>"), R"html(<div><font face="Times New Roman">inserted plain</font></div>
 <div><font face="Times New Roman">controlled</font></div>
 )html"},
+      {"comments and moves", DocxDocument("<w:p><w:commentRangeStart w:id=\"0\"/>" + R(T("said")) + "<w:commentRangeEnd w:id=\"0\"/>" +
+                                          R("<w:commentReference w:id=\"0\"/>") + "<w:moveFrom w:id=\"1\">" + R(T(" old place")) +
+                                          "</w:moveFrom><w:moveTo w:id=\"2\">" + R(T(" new place")) + "</w:moveTo></w:p>"), R"html(<div><font face="Times New Roman">said new place</font></div>
+)html"},
       {"text box", DocxDocument(P(R(T("before ")) + R("<mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:anchor><wp:extent cx=\"100\" cy=\"100\"/><a:graphic><a:graphicData><wps:wsp><wps:txbx><w:txbxContent>" +
                                 P(R(T("boxed"))) + "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice><mc:Fallback><w:pict><v:shape><v:textbox><w:txbxContent>" +
                                 P(R(T("fallback"))) + "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent>") + R(T("after")))), R"html(<div><font face="Times New Roman">before </font></div>

@@ -127,7 +127,7 @@ TEST_F(BuilderTest, WithoutUnicodeTheSpecialCharactersTakeTheirFallbacks) {
 // A 2 x 2 PNG picture's hex data.
 const std::string kPng = "89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a730000001049444154789c63b8a0a000440c100a00208e044151c9aa890000000049454e44ae426082";
 
-// A text box's text (Word's text boxes and callouts) becomes paragraphs at the shape's place,
+// A text box's text (a word processor's text boxes and callouts) becomes paragraphs at the shape's place,
 // marked as text box paragraphs; the shape's older result, the same content again, is skipped.
 const std::string kBox = "{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt \\pard\\plain\\f0\\fs20 "
                          "Box one\\par Box two\\par}}{\\shprslt{\\*\\do\\dobxcolumn{\\dptxbx{\\pard Box one\\par}}}}}";
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 
-// A note's own paragraph breaks end only the note (pandoc ends every note with \par): the
+// A note's own paragraph breaks end only the note (a document converter ends every note with \par): the
 // sentence around its mark goes on.
 INSTANTIATE_TEST_SUITE_P(
     NotesEndingInPar, ArticleHtml,
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Div("one" + kMark + " two") + Notes("A") + Div("B")},
         HtmlCase{"text right before a mark stays before it", kHead + "one\\chftn{\\footnote\\pard\\plain\\f0\\fs20"
                  "\\chftn  Note.\\par}two}", Div("one<a href=\"#footnote0\">1</a>two") + NotesSection(Div("1 Note."))},
-        HtmlCase{"pandoc's notes", kHead + "one{\\super\\chftn}{\\*\\footnote\\chftn\\~\\plain\\pard\\f0\\fs20 Note.\\par}"
+        HtmlCase{"notes as a document converter writes them", kHead + "one{\\super\\chftn}{\\*\\footnote\\chftn\\~\\plain\\pard\\f0\\fs20 Note.\\par}"
                  " two}", Div("one" + kMark + " two") + NotesSection(Div("1\xC2\xA0Note."))}),
     CaseName());
 
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 // Cells between \trowd and \row are table cells, with or without \intbl, and a row's definition
-// stays in force after the group it was written in closes (as AbiWord writes it).
+// stays in force after the group it was written in closes (as another word processor writes it).
 INSTANTIATE_TEST_SUITE_P(
     RowsAsOtherWritersWriteThem, ArticleHtml,
     ::testing::Values(

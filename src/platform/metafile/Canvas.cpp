@@ -26,6 +26,14 @@ double Finite(double v, double far = kFar) {
   return std::clamp(v, -far, far);
 }
 
+// v within lo..hi as an int; the clamping is done before the conversion, which would be
+// undefined for a value out of range.
+int ClampToInt(double v, int lo, int hi) {
+  if (!(v >= lo)) return lo;  // NaN too
+  if (v >= hi) return hi;
+  return int(v);
+}
+
 bool Invertible(const cairo_matrix_t& m) {
   cairo_matrix_t copy = m;
   const double det = m.xx * m.yy - m.xy * m.yx;
@@ -107,10 +115,11 @@ Region::Region() : region_(cairo_region_create()) {}
 
 Region::Region(const std::vector<Rect>& rects) : region_(cairo_region_create()) {
   for (const Rect& r : rects) {
-    const double l = std::floor(std::min(r.left, r.right) + 0.5), t = std::floor(std::min(r.top, r.bottom) + 0.5);
-    const double rr = std::floor(std::max(r.left, r.right) + 0.5), b = std::floor(std::max(r.top, r.bottom) + 0.5);
+    auto pixel = [](double v) { return ClampToInt(std::floor(v + 0.5), -(1 << 24), 1 << 24); };
+    const int l = pixel(std::min(r.left, r.right)), t = pixel(std::min(r.top, r.bottom));
+    const int rr = pixel(std::max(r.left, r.right)), b = pixel(std::max(r.top, r.bottom));
     if (rr <= l || b <= t) continue;
-    const cairo_rectangle_int_t ri{int(l), int(t), int(rr - l), int(b - t)};
+    const cairo_rectangle_int_t ri{l, t, rr - l, b - t};
     cairo_region_union_rectangle(region_, &ri);
   }
 }
@@ -828,9 +837,8 @@ void Canvas::InvertRegion(const std::vector<Rect>& rects, bool logical) {
 
 void Canvas::RasterOp(const Rect& box, const TBitmap* src, std::uint32_t rop, const cairo_matrix_t& srcToBitmap) {
   if (!Begin() || inPath_) return;
-  const int x0 = std::max(0, int(std::floor(box.left))), y0 = std::max(0, int(std::floor(box.top)));
-  const int x1 = std::min(target_.Width(), int(std::ceil(box.right))),
-            y1 = std::min(target_.Height(), int(std::ceil(box.bottom)));
+  const int x0 = ClampToInt(std::floor(box.left), 0, target_.Width()), y0 = ClampToInt(std::floor(box.top), 0, target_.Height());
+  const int x1 = ClampToInt(std::ceil(box.right), 0, target_.Width()), y1 = ClampToInt(std::ceil(box.bottom), 0, target_.Height());
   if (x1 <= x0 || y1 <= y0) return;
   const int w = x1 - x0, h = y1 - y0;
   if (!Charge(kPerFill + std::int64_t(w) * h / 4)) return;
@@ -896,10 +904,10 @@ void Canvas::BitBlt(const Rect& dest, const TBitmap* src, const Rect& srcRect, s
                         std::max(0.0, std::min(box.bottom, double(target_.Height())) - std::max(box.top, 0.0));
     if (!Charge(kPerFill + std::int64_t(area / 16) + std::int64_t(src->Width()) * src->Height() / 16)) return;
     // Only the source rectangle's pixels are taken.
-    const int sx0 = std::clamp(int(std::floor(std::min(srcRect.left, srcRect.right))), 0, src->Width() - 1);
-    const int sy0 = std::clamp(int(std::floor(std::min(srcRect.top, srcRect.bottom))), 0, src->Height() - 1);
-    const int sx1 = std::clamp(int(std::ceil(std::max(srcRect.left, srcRect.right))), sx0 + 1, src->Width());
-    const int sy1 = std::clamp(int(std::ceil(std::max(srcRect.top, srcRect.bottom))), sy0 + 1, src->Height());
+    const int sx0 = ClampToInt(std::floor(std::min(srcRect.left, srcRect.right)), 0, src->Width() - 1);
+    const int sy0 = ClampToInt(std::floor(std::min(srcRect.top, srcRect.bottom)), 0, src->Height() - 1);
+    const int sx1 = ClampToInt(std::ceil(std::max(srcRect.left, srcRect.right)), sx0 + 1, src->Width());
+    const int sy1 = ClampToInt(std::ceil(std::max(srcRect.top, srcRect.bottom)), sy0 + 1, src->Height());
     cairo_surface_t* s = SurfaceOf(*src, transparentColor, sx0, sy0, sx1 - sx0, sy1 - sy0);
     cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
     cairo_matrix_translate(&srcToBitmap, sx0, sy0);
