@@ -453,17 +453,4 @@ void CatalogueDirectory(const std::string& directory, TArticleCatalogue& catalog
   ScanFolder(directory, events);
 }
 
-bool LookupIdExists(TDatabaseConnection& connection, const QString& table, qulonglong id) {
-  // The table name goes into the text, so it is one of the three, never outside input.
-  static const QStringList kLookupTables = {QStringLiteral("jos_sections"), QStringLiteral("jos_categories"),
-                                            QStringLiteral("jos_users")};
-  if (!kLookupTables.contains(table)) throw EImportError(QStringLiteral("Not a lookup table: %1").arg(table));
-  QSqlQuery query(connection.Handle());
-  if (!query.prepare(QStringLiteral("SELECT COUNT(*) FROM `%1` WHERE `id` = ?").arg(table)))
-    throw EDatabaseError(ErrorMessage(query.lastError()));
-  query.addBindValue(id);
-  if (!query.exec() || !query.next()) throw EDatabaseError(ErrorMessage(query.lastError()));
-  return query.value(0).toLongLong() > 0;
-}
-
 }  // namespace pennaro

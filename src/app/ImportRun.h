@@ -198,8 +198,4 @@ class TImportRun {
 void CatalogueDirectory(const std::string& directory, TArticleCatalogue& catalogue,
                         const std::function<void(const std::string& message)>& onLevelError);
 
-// Whether the lookup table (jos_sections, jos_categories, jos_users) has a row with this id.
-// Raises EDatabaseError when the query fails.
-bool LookupIdExists(TDatabaseConnection& connection, const QString& table, qulonglong id);
-
 }  // namespace pennaro

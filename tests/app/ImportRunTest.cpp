@@ -9,6 +9,7 @@
 #include "app/DatabaseConnection.h"
 #include "app/ImportRun.h"
 #include "app/Joomla15Target.h"
+#include "app/JoomlaSite.h"
 #include "document/DVStyle.h"
 #include "document/DocView.h"
 
@@ -262,16 +263,19 @@ TEST_F(ImportRunDatabase, FailedSaveEndsTheRunAndInsertsNothingForThatArticle) {
 }
 
 TEST_F(ImportRunDatabase, LookupIdsAreCheckedAgainstTheirTables) {
+  const std::vector<TJoomlaSite> sites = FindJoomlaSites(connection_.Handle());
+  ASSERT_EQ(sites.size(), 1u);
+  const TJoomlaSite& site = sites[0];
   struct Case {
-    const char* table;
+    QString statement;
     qulonglong id;
     bool exists;
   };
-  const Case cases[] = {{"jos_sections", 1, true},    {"jos_sections", 4, false}, {"jos_categories", 5, true},
-                        {"jos_categories", 0, false}, {"jos_users", 62, true},    {"jos_users", 1, false}};
+  const Case cases[] = {{site.SectionsStatement(), 1, true},    {site.SectionsStatement(), 4, false},
+                        {site.CategoriesStatement(), 5, true},  {site.CategoriesStatement(), 0, false},
+                        {site.UsersStatement(), 62, true},      {site.UsersStatement(), 1, false}};
   for (const Case& c : cases)
-    EXPECT_EQ(LookupIdExists(connection_, U(c.table), c.id), c.exists) << c.table << " " << c.id;
-  EXPECT_THROW(LookupIdExists(connection_, U("jos_content"), 1), EImportError);
+    EXPECT_EQ(LookupOffers(connection_.Handle(), c.statement, c.id), c.exists) << c.statement.toStdString() << " " << c.id;
 }
 
 }  // namespace

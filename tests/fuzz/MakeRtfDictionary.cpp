@@ -30,7 +30,7 @@ std::string Quote(const std::string& bytes) {
 }  // namespace
 
 int main() {
-  for (const pennaro::TDVRTFsymbol& symbol : pennaro::RTFKeywordsInSourceOrder()) {
+  for (const pennaro::TDVRTFSymbol& symbol : pennaro::RTFKeywordsInSourceOrder()) {
     const std::string word = "\\" + std::string(symbol.keyword);
     std::cout << Quote(word) << "\n";
     // Destinations come after an opening brace, often starred.

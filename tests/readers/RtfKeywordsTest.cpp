@@ -171,7 +171,7 @@ TEST(RtfKeywordTable, EveryKeywordHasTheListedFields) {
   ASSERT_EQ(expected.size(), 383u);  // 384 records, one keyword listed twice
 
   std::set<std::string> inTable;
-  for (const TDVRTFsymbol& sym : RTFKeywordsSorted()) {
+  for (const TDVRTFSymbol& sym : RTFKeywordsSorted()) {
     const std::string k(sym.keyword);
     inTable.insert(k);
     const auto it = expected.find(k);
@@ -194,7 +194,7 @@ TEST(RtfKeywordTable, EveryKeywordHasTheListedFields) {
 
 TEST(RtfKeywordTable, PropertyActionsGroupKeywordsOfOneEffect) {
   auto action = [](std::string_view k) {
-    const TDVRTFsymbol* s = FindRTFKeyword(k);
+    const TDVRTFSymbol* s = FindRTFKeyword(k);
     return s ? s->index : -1;
   };
   EXPECT_EQ(action("u"), 61);
@@ -238,8 +238,8 @@ TEST(RtfKeywordTable, LookupIsCaseSensitiveAndExact) {
   };
   for (const Case& c : cases) EXPECT_EQ(FindRTFKeyword(c.keyword) != nullptr, c.found) << c.keyword;
   EXPECT_EQ(FindRTFKeyword("\n")->index, 10);
-  for (const TDVRTFsymbol& sym : RTFKeywordsInSourceOrder()) {
-    const TDVRTFsymbol* found = FindRTFKeyword(sym.keyword);
+  for (const TDVRTFSymbol& sym : RTFKeywordsInSourceOrder()) {
+    const TDVRTFSymbol* found = FindRTFKeyword(sym.keyword);
     ASSERT_NE(found, nullptr) << sym.keyword;
     EXPECT_EQ(found->keyword, sym.keyword);
     EXPECT_EQ(found->index, sym.index) << sym.keyword;

@@ -13,24 +13,24 @@ constexpr TDVRTFKeywordScope C = rtf_sc_Char;
 constexpr TDVRTFKeywordScope P = rtf_sc_Para;
 
 // Character keyword: delivered as the 8-bit code.
-constexpr TDVRTFsymbol Ch(std::string_view k, int code) { return {k, 0, 0, rtf_kk_Char, code, O}; }
+constexpr TDVRTFSymbol Ch(std::string_view k, int code) { return {k, 0, 0, rtf_kk_Char, code, O}; }
 // Wide character keyword: UTF-16 code and 8-bit fallback.
-constexpr TDVRTFsymbol Wc(std::string_view k, int utf16, int fallback) {
+constexpr TDVRTFSymbol Wc(std::string_view k, int utf16, int fallback) {
   return {k, utf16, 0, rtf_kk_WideChar, fallback, O};
 }
-constexpr TDVRTFsymbol Ds(std::string_view k, TDVRTFDestAction a) { return {k, 0, 0, rtf_kk_Dest, a, O}; }
-constexpr TDVRTFsymbol Sp(std::string_view k, TDVRTFSpecialKeyword s) { return {k, 0, 0, rtf_kk_Special, s, O}; }
+constexpr TDVRTFSymbol Ds(std::string_view k, TDVRTFDestAction a) { return {k, 0, 0, rtf_kk_Dest, a, O}; }
+constexpr TDVRTFSymbol Sp(std::string_view k, TDVRTFSpecialKeyword s) { return {k, 0, 0, rtf_kk_Special, s, O}; }
 // Property keyword whose parameter, when given, replaces the default.
-constexpr TDVRTFsymbol Pr(std::string_view k, TDVRTFPropAction a, int def, TDVRTFKeywordScope sc) {
+constexpr TDVRTFSymbol Pr(std::string_view k, TDVRTFPropAction a, int def, TDVRTFKeywordScope sc) {
   return {k, def, 0, rtf_kk_Prop, a, sc};
 }
 // Property keyword with a forced value.
-constexpr TDVRTFsymbol Pf(std::string_view k, TDVRTFPropAction a, int value, TDVRTFKeywordScope sc) {
+constexpr TDVRTFSymbol Pf(std::string_view k, TDVRTFPropAction a, int value, TDVRTFKeywordScope sc) {
   return {k, value, 1, rtf_kk_Prop, a, sc};
 }
 
 // clang-format off
-constexpr std::array<TDVRTFsymbol, rtf_KeywordCount> kKeywords = {{
+constexpr std::array<TDVRTFSymbol, rtf_KeywordCount> kKeywords = {{
   // characters
   Ch("par", 10), Ch("sect", 10), Ch(std::string_view("\n", 1), 10), Ch(std::string_view("\r", 1), 10),
   Ch("line", 13), Ch("tab", 9), Ch("bullet", 149),
@@ -261,7 +261,7 @@ constexpr bool AllRecordsFilled() {
 static_assert(AllRecordsFilled(), "the table must hold exactly rtf_KeywordCount records");
 
 struct SortedKeywords {
-  std::array<TDVRTFsymbol, rtf_KeywordCount> table;
+  std::array<TDVRTFSymbol, rtf_KeywordCount> table;
   std::array<std::uint64_t, rtf_KeywordCount> prefix;
   std::array<std::uint8_t, rtf_KeywordCount> length;  // keyword length, capped at 255
   // Range [first[b], first[b + 1]) of the records whose keyword starts with byte b.
@@ -273,7 +273,7 @@ struct SortedKeywords {
 constexpr SortedKeywords MakeSorted() {
   SortedKeywords s{kKeywords, {}, {}, {}};
   std::sort(s.table.begin(), s.table.end(),
-            [](const TDVRTFsymbol& a, const TDVRTFsymbol& b) { return a.keyword < b.keyword; });
+            [](const TDVRTFSymbol& a, const TDVRTFSymbol& b) { return a.keyword < b.keyword; });
   for (std::size_t i = 0; i < s.table.size(); ++i) {
     s.prefix[i] = RTFKeywordPrefix(s.table[i].keyword);
     s.length[i] = static_cast<std::uint8_t>(s.table[i].keyword.size() < 255 ? s.table[i].keyword.size() : 255);
@@ -303,15 +303,15 @@ const std::uint8_t kRTFOemTable[128] = {
 };
 // clang-format on
 
-std::span<const TDVRTFsymbol> RTFKeywordsInSourceOrder() { return kKeywords; }
+std::span<const TDVRTFSymbol> RTFKeywordsInSourceOrder() { return kKeywords; }
 
-std::span<const TDVRTFsymbol> RTFKeywordsSorted() { return kSorted.table; }
+std::span<const TDVRTFSymbol> RTFKeywordsSorted() { return kSorted.table; }
 
-const TDVRTFsymbol* FindRTFKeyword(std::string_view keyword) {
+const TDVRTFSymbol* FindRTFKeyword(std::string_view keyword) {
   return FindRTFKeyword(keyword, RTFKeywordPrefix(keyword));
 }
 
-const TDVRTFsymbol* FindRTFKeyword(std::string_view keyword, std::uint64_t key) {
+const TDVRTFSymbol* FindRTFKeyword(std::string_view keyword, std::uint64_t key) {
   if (keyword.empty()) return nullptr;
   // Binary search, over the records that share the keyword's first byte, for the first record
   // whose prefix number is not below the key; records with an equal prefix then differ only after

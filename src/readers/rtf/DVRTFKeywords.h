@@ -253,7 +253,7 @@ static_assert(rtf_pa_Count <= 180, "property actions must fit 0..179");
 inline constexpr TDVRTFPropAction rtf_pa_LastCharacter = rtf_pa_DefLanguage;
 
 // One keyword record.
-struct TDVRTFsymbol {
+struct TDVRTFSymbol {
   std::string_view keyword;   // control word without backslash, or the control symbol's character
   std::int32_t defaultValue;  // value without parameter (always, when useDefault); UTF-16 code of wide chars
   std::uint8_t useDefault;    // 1: defaultValue replaces any parameter
@@ -265,10 +265,10 @@ struct TDVRTFsymbol {
 inline constexpr std::size_t rtf_KeywordCount = 384;
 
 // The table as written in source (grouped by subject).
-std::span<const TDVRTFsymbol> RTFKeywordsInSourceOrder();
+std::span<const TDVRTFSymbol> RTFKeywordsInSourceOrder();
 
 // The same records sorted by plain byte comparison of the keyword (sorted once, at compile time).
-std::span<const TDVRTFsymbol> RTFKeywordsSorted();
+std::span<const TDVRTFSymbol> RTFKeywordsSorted();
 
 // The first eight bytes of a keyword as a big-endian number, zero-padded: comparing two such
 // numbers compares the keywords' first eight bytes in plain byte order.
@@ -280,9 +280,9 @@ constexpr std::uint64_t RTFKeywordPrefix(std::string_view k) {
 }
 
 // Case-sensitive exact lookup by binary search over the sorted table; nullptr when unknown.
-const TDVRTFsymbol* FindRTFKeyword(std::string_view keyword);
+const TDVRTFSymbol* FindRTFKeyword(std::string_view keyword);
 // The same with the keyword's prefix number already computed.
-const TDVRTFsymbol* FindRTFKeyword(std::string_view keyword, std::uint64_t prefix);
+const TDVRTFSymbol* FindRTFKeyword(std::string_view keyword, std::uint64_t prefix);
 
 // The 128 replacements for bytes 0x80..0xFF of text in a font of charset 254 (OEM text).
 extern const std::uint8_t kRTFOemTable[128];

@@ -471,18 +471,18 @@ TDVRTFReadResult TDVRTFReader::HexDigit(std::uint8_t c) {
   return CharacterPath(byte);
 }
 
-[[gnu::always_inline]] inline const TDVRTFsymbol* TDVRTFReader::LookUpKeyword(std::string_view keyword,
+[[gnu::always_inline]] inline const TDVRTFSymbol* TDVRTFReader::LookUpKeyword(std::string_view keyword,
                                                                            TKeywordKey key) {
   if (keyword.size() > 16) return FindRTFKeyword(keyword, key.head);
   TKeywordMemo& memo =
       keywordMemo_[((key.head ^ (key.tail * 0xC2B2AE3D27D4EB4Full) ^ keyword.size()) * 0x9E3779B97F4A7C15ull) >> 56];
   if (memo.length == keyword.size() && memo.key.head == key.head && memo.key.tail == key.tail) return memo.symbol;
-  const TDVRTFsymbol* symbol = FindRTFKeyword(keyword, key.head);
+  const TDVRTFSymbol* symbol = FindRTFKeyword(keyword, key.head);
   memo = {key, keyword.size(), symbol};
   return symbol;
 }
 
-[[gnu::always_inline]] inline TDVRTFReadResult TDVRTFReader::PropertyKeyword(const TDVRTFsymbol& sym,
+[[gnu::always_inline]] inline TDVRTFReadResult TDVRTFReader::PropertyKeyword(const TDVRTFSymbol& sym,
                                                                          std::int32_t param, bool hasParam) {
   const std::int32_t value = (sym.useDefault || !hasParam) ? sym.defaultValue : param;
   if (state_.Destination == dst_Text && sym.scope == rtf_sc_Char) {
@@ -514,7 +514,7 @@ TDVRTFReadResult TDVRTFReader::HexDigit(std::uint8_t c) {
     if (!doDefault) return rtf_rr_Ok;
   }
 
-  const TDVRTFsymbol* sym = LookUpKeyword(keyword, key);
+  const TDVRTFSymbol* sym = LookUpKeyword(keyword, key);
   const bool star = star_;
   star_ = false;
   if (sym == nullptr) {
@@ -663,7 +663,7 @@ TDVRTFReadResult TDVRTFReader::TranslatedText(std::string_view keyword, bool doD
   return rtf_rr_Ok;
 }
 
-TDVRTFReadResult TDVRTFReader::OtherKeyword(const TDVRTFsymbol& sym, std::int32_t param) {
+TDVRTFReadResult TDVRTFReader::OtherKeyword(const TDVRTFSymbol& sym, std::int32_t param) {
   nonCharWritten_ = true;
   switch (sym.kind) {
     case rtf_kk_Char:

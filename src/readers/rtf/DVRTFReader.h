@@ -150,16 +150,16 @@ class TDVRTFReader {
   }
   TDVRTFReadResult DispatchKeyword(std::string_view keyword, TKeywordKey key, std::int32_t param, bool hasParam);
   // A property keyword: its value, the delivery before character formatting in the text, its action.
-  TDVRTFReadResult PropertyKeyword(const TDVRTFsymbol& sym, std::int32_t param, bool hasParam);
+  TDVRTFReadResult PropertyKeyword(const TDVRTFSymbol& sym, std::int32_t param, bool hasParam);
   // Characters, destinations and the special keywords.
-  TDVRTFReadResult OtherKeyword(const TDVRTFsymbol& sym, std::int32_t param);
+  TDVRTFReadResult OtherKeyword(const TDVRTFSymbol& sym, std::int32_t param);
   TDVRTFReadResult PlainTextRun(std::uint8_t first);
   // The characters of the text OnTranslateKeyword returned. The word may lie in the window: it
   // is moved out of it first (into keyword_ when longer than sixteen bytes, else shortKeyword_)
   // when it is still to be done, as the character path may refill the window.
   TDVRTFReadResult TranslatedText(std::string_view keyword, bool doDefault);
   // FindRTFKeyword through a small table of the keywords found last.
-  const TDVRTFsymbol* LookUpKeyword(std::string_view keyword, TKeywordKey key);
+  const TDVRTFSymbol* LookUpKeyword(std::string_view keyword, TKeywordKey key);
 
   // Groups, destinations and the character path (DVRTFDestinations.cpp).
   TDVRTFReadResult OpenGroup();
@@ -281,7 +281,7 @@ class TDVRTFReader {
   struct TKeywordMemo {
     TKeywordKey key;
     std::size_t length = 0;  // 0: empty slot
-    const TDVRTFsymbol* symbol = nullptr;
+    const TDVRTFSymbol* symbol = nullptr;
   };
   TKeywordMemo keywordMemo_[256];
   std::uint64_t charGeneration_ = 0;  // never reset: a generation stands for one set of values
