@@ -500,7 +500,8 @@ class WebWriter {
     for (const TCustomDVNoteItemInfo* note : notes) {
       out_.WriteStr("<li id=\"" + NoteId(*note, false) + "\">");
       WriteContainerContent(note->Document());
-      out_.WriteStr(" <a href=\"#" + NoteId(*note, true) + "\">&#8617;</a></li>\n");
+      // The link back follows the note's last character: a space before it would be text of its own.
+      out_.WriteStr("<a href=\"#" + NoteId(*note, true) + "\">&#8617;</a></li>\n");
     }
     out_.WriteStr("</ol>\n</section>\n");
   }

@@ -306,7 +306,7 @@ TEST_F(ImportTool, WebHTMLWithAReadMoreSplitFillsIntroAndFullText) {
   EXPECT_EQ(rows.back().Introtext,
             "<h2>Head</h2>\n<p>caf\xC3\xA9<sup><a href=\"#fn-my-article-1\" id=\"fnref-my-article-1\">1</a></sup></p>\n");
   EXPECT_EQ(rows.back().Text("fulltext"),
-            U("<p>rest</p>\n<section class=\"footnotes\">\n<ol>\n<li id=\"fn-my-article-1\">n "
+            U("<p>rest</p>\n<section class=\"footnotes\">\n<ol>\n<li id=\"fn-my-article-1\">n"
               "<a href=\"#fnref-my-article-1\">&#8617;</a></li>\n</ol>\n</section>\n"));
 }
 

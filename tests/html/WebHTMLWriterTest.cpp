@@ -214,11 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WebCase{"Footnote", "\\pard Text{\\super\\chftn{\\footnote\\pard\\plain{\\super\\chftn} Note {\\i one}.}} end.\\par",
                 "<p>Text<sup><a href=\"#fn-p-1\" id=\"fnref-p-1\">1</a></sup> end.</p>\n"
-                "<section class=\"footnotes\">\n<ol>\n<li id=\"fn-p-1\"> Note <em>one</em>. "
+                "<section class=\"footnotes\">\n<ol>\n<li id=\"fn-p-1\"> Note <em>one</em>."
                 "<a href=\"#fnref-p-1\">&#8617;</a></li>\n</ol>\n</section>\n"},
         WebCase{"Endnote", "\\pard T{\\super\\chftn{\\footnote\\ftnalt\\pard\\plain E}}\\par",
                 "<p>T<sup><a href=\"#en-p-1\" id=\"enref-p-1\">i</a></sup></p>\n"
-                "<section class=\"endnotes\">\n<ol type=\"i\">\n<li id=\"en-p-1\">E "
+                "<section class=\"endnotes\">\n<ol type=\"i\">\n<li id=\"en-p-1\">E"
                 "<a href=\"#enref-p-1\">&#8617;</a></li>\n</ol>\n</section>\n"},
         WebCase{"PageBreak", "\\pard one\\par\\page\\pard two\\par",
                 "<p>one</p>\n<hr class=\"system-pagebreak\">\n<p>two</p>\n"},
