@@ -102,12 +102,10 @@ class WebWriter {
         out_(context.Out),
         style_(context.Style),
         options_(options),
-        prefix_(WebIdPrefix(options.IdPrefix.empty() ? std::string_view() : options.IdPrefix)),
+        prefix_(options.IdPrefix.empty() ? std::string() : WebIdPrefix(options.IdPrefix) + "-"),
         tags_(style_, options.Formatting),
         inline_(out_),
         bookmarks_(main_) {
-    if (options.IdPrefix.empty()) prefix_.clear();
-    if (!prefix_.empty()) prefix_ += '-';
     int number = 0;
     for (const TDVCPInfo* cp = main_.FirstCheckpoint(); cp; cp = cp->Next) checkpointNumbers_[cp] = number++;
     int footnotes = 0, endnotes = 0;

@@ -238,6 +238,21 @@ TEST_F(JoomlaImport, RowsAreWhatJoomlaWritesPerVersion) {
   }
 }
 
+// A site of 1.6 or later gets web HTML unless the run asks for classic; a read-more split fills
+// fulltext.
+TEST_F(JoomlaImport, LaterSitesGetWebHTMLByDefault) {
+  AddArticle("Summer news.txt", "Sun and sea.\nWaves.");
+  database_->AddSite(TSiteKind::Joomla4, U("w4_"));
+  TImportOptions split;
+  split.Web.ReadMore = TWebReadMore::Paragraphs;
+  split.Web.ReadMoreParagraphs = 1;
+  EXPECT_EQ(Import(U("w4_"), 2, U("1"), split).Imported, 1u);
+  const auto rows = Content(U("w4_"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at(U("introtext")).toByteArray(), "<p>Sun and sea.</p>\n");
+  EXPECT_EQ(Text(rows[0], "fulltext"), U("<p>Waves.</p>\n"));
+}
+
 TEST_F(JoomlaImport, AccessAndLanguageAreTheRunsChoice) {
   database_->AddSite(TSiteKind::Joomla4, U("s_"));
   AddArticle("Members only.txt");

@@ -138,7 +138,7 @@ bool TDVRTFBuilder::ParseHyperlinkField(TDVRTFHyperlinkField& field) const {
     std::size_t end = 0;
     std::string argument = SwitchArgument(extras, i + 1, end);
     if (letter == 'o') {
-      // Every run of the link repeats its tip: it is kept to the length Word allows.
+      // Every run of the link repeats its tip: it is kept to the length word processors allow.
       if (argument.size() > kMaxScreenTipLength) argument.resize(kMaxScreenTipLength);
       field.ScreenTip = std::move(argument);
     } else {
