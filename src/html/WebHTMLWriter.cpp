@@ -29,6 +29,14 @@ namespace pennaro {
 
 namespace {
 
+// "h1" to "h6" for a heading level of 1 to 6. Built by appending: GCC 12 warns falsely
+// (-Wrestrict) on `"h" + std::to_string(level)` once it is inlined.
+std::string HeadingElement(int level) {
+  std::string element(1, 'h');
+  element += static_cast<char>('0' + level);
+  return element;
+}
+
 // Lists nest at most this deep in the HTML; deeper levels are written as the last one.
 constexpr int kDeepestListLevel = 8;
 
@@ -241,7 +249,7 @@ class WebWriter {
       CloseLists(lists);
       const std::string align =
           StyleAttribute(AlignmentDeclaration(style_.ParaStyles[first.ParaNo].Alignment, options_.Formatting));
-      const std::string element = heading ? "h" + std::to_string(heading) : std::string("p");
+      const std::string element = heading ? HeadingElement(heading) : std::string("p");
       out_.WriteStr("<" + element);
       WriteParagraphId(doc, p);
       out_.WriteStr(align);
@@ -336,7 +344,7 @@ class WebWriter {
     out_.WriteStr(">");
     list.LastNumber = marker.ItemNumber;
     list.ItemOpen = true;
-    const std::string element = heading ? "h" + std::to_string(heading) : std::string();
+    const std::string element = heading ? HeadingElement(heading) : std::string();
     if (heading) out_.WriteStr("<" + element + ">");
     WriteInline(doc, p);
     if (heading) out_.WriteStr("</" + element + ">");
@@ -556,7 +564,8 @@ class WebWriter {
 
   void WriteCell(const TDVTableCellData& cell, bool heading) {
     const std::string_view element = heading ? "th" : "td";
-    std::string tag = "<" + std::string(element);
+    std::string tag(1, '<');
+    tag += element;
     if (cell.SpanColumns() != 1) tag += " colspan=\"" + std::to_string(cell.SpanColumns()) + "\"";
     if (cell.SpanRows() != 1) tag += " rowspan=\"" + std::to_string(cell.SpanRows()) + "\"";
     std::vector<Paragraph> paragraphs;

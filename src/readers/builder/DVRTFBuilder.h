@@ -30,12 +30,12 @@ struct TDVRTFSavedDocument {
   TDVRTFTableRecord* Table = nullptr;  // the table being read there; none for a note
 };
 
-// What ParseHyperlinkField finds in a HYPERLINK instruction.
 // What one run may repeat of its font and link, so that the HTML of an article stays within a
 // small multiple of its size: a font record's face name, and what word processors allow a screen tip.
 inline constexpr std::size_t kMaxFontNameLength = 31;
 inline constexpr std::size_t kMaxScreenTipLength = 255;
 
+// What ParseHyperlinkField finds in a HYPERLINK instruction.
 struct TDVRTFHyperlinkField {
   std::string Target;
   std::string ScreenTip;
