@@ -38,8 +38,12 @@ class TArticleTarget {
   virtual TInsertedArticle Insert(const TConvertedArticle& article) = 0;
   // Whether an article of the category already has this alias (as the site compares aliases).
   virtual bool AliasExists(const QVariant& catid, const QString& alias) = 0;
-  // Makes every article inserted so far durable: the run's end, an early one too.
+  // Makes every article inserted so far durable: the run's end, an early one too. A failure
+  // raises EDatabaseError; the open transaction is then gone (Uncommitted() is 0).
   virtual void Commit() = 0;
+  // The last articles Insert returned that are not yet durable: an error that ends the open
+  // transaction (Insert's or Commit's) takes them with it, and Uncommitted() falls to 0.
+  virtual std::size_t Uncommitted() const { return 0; }
 };
 
 // batchSize: articles per transaction where the site's tables have them (0: the default).

@@ -146,7 +146,9 @@ struct TImportRun::TRunState {
   std::unique_ptr<TArticleTarget> Target;
   TJoomlaSite Site;
   qint64 PacketLimit = 0;
-  qlonglong IdsBefore = 0;  // the highest id of the content table before the run
+  qlonglong IdsBefore = 0;  // the highest id of the content table before the run, then of its last committed article
+  // The articles of the open batch: counted, but not durable until its commit.
+  std::vector<TPendingArticle> Pending;
   // The last article whose row went in (or may have): its pictures stay whatever follows.
   const TArticleFile* KeepsPictures = nullptr;
   THTMLPictureNumbering Pictures;
@@ -263,16 +265,18 @@ TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImp
         throw;
       }
     }
-  } catch (...) {
+  } catch (const std::exception& e) {
     converter.Abandon(&currentHTML);  // the article ahead is never imported
+    const QString lost = CommitAfterError(run);
+    if (lost.isEmpty()) throw;
+    throw EImportError(QString::fromStdString(e.what()) + QLatin1Char(' ') + lost);
+  } catch (...) {
+    converter.Abandon(&currentHTML);
     CommitAfterError(run);
     throw;
   }
   converter.Finish();
-  {
-    TStopwatch watch(run.Database);
-    run.Target->Commit();
-  }
+  CommitBatch(run);
   std::error_code ignored;
   fs::remove(converter.HTMLPath(), ignored);
   run.Result.PicturesFolder = picturesFolder;
@@ -364,14 +368,27 @@ void TImportRun::InsertArticle(const TConvertedArticle& article, TRunState& run)
   } catch (const EDatabaseError& e) {
     // A refusal ends only this article; a connection that is gone ends the run, --keep-going too.
     if (!ConnectionAlive(connection_.Handle())) LostConnection(article, QString::fromStdString(e.what()), run);
-    throw EArticleFailed(QStringLiteral("Cannot insert the article file \"%1\" (%2 inserted before it): %3")
-                             .arg(NativeName(row.FILENAME))
-                             .arg(run.Result.Imported)
-                             .arg(QString::fromStdString(e.what())));
+    // A failure that ended the transaction took the open batch with it: the run cannot go on.
+    const bool batchLost = run.Pending.size() > run.Target->Uncommitted();
+    const QString back = batchLost ? RollBackBatch(run) : QString();
+    const QString message = QStringLiteral("Cannot insert the article file \"%1\" (%2 inserted before it): %3")
+                                .arg(NativeName(row.FILENAME))
+                                .arg(run.Result.Imported)
+                                .arg(QString::fromStdString(e.what()));
+    if (batchLost) throw EImportError(message + QStringLiteral(". ") + back);
+    throw EArticleFailed(message);
   }
   ++run.Result.Imported;
   run.Result.PicturesWritten += article.Pictures.size();
   run.KeepsPictures = &row;
+  run.Pending.push_back({&row, article.Pictures, inserted.Id, article.Title});
+  // Those before the open batch's own went in with a commit.
+  const std::size_t open = std::min(run.Target->Uncommitted(), run.Pending.size());
+  if (open < run.Pending.size()) {
+    const auto committed = run.Pending.end() - static_cast<std::ptrdiff_t>(open);
+    run.IdsBefore = (committed - 1)->Id.toLongLong();
+    run.Pending.erase(run.Pending.begin(), committed);
+  }
   if (inserted.Alias != article.Alias) {
     ++run.Result.AliasesRenumbered;
     if (run.Events.OnAliasRenumbered) run.Events.OnAliasRenumbered(row, article.Alias, inserted.Alias);
@@ -382,11 +399,21 @@ void TImportRun::InsertArticle(const TConvertedArticle& article, TRunState& run)
 void TImportRun::LostConnection(const TConvertedArticle& article, const QString& error, TRunState& run) {
   const TArticleFile& row = *article.Row;
   const QString file = NativeName(row.FILENAME);
+  // The open batch first: the server rolled it back, unless its commit went through unanswered.
+  QString batch;
+  if (!run.Pending.empty()) {
+    QString why;
+    const std::optional<bool> in = BatchIsIn(run, why);
+    if (!in) batch = QLatin1Char(' ') + BatchMayBeIn(run, why);
+    else if (!*in) batch = QLatin1Char(' ') + RollBackBatch(run);
+    run.Pending.clear();
+  }
   const QString lost = QStringLiteral("The connection to the server was lost while the article file \"%1\" was being "
                                       "inserted (%2 inserted before it): %3.")
                            .arg(file)
                            .arg(run.Result.Imported)
-                           .arg(error);
+                           .arg(error) +
+                       batch;
   // Whether the insert went in before the connection went: asked once more, on a new connection.
   std::optional<QVariant> found;
   QString again;
@@ -431,13 +458,99 @@ void TImportRun::LostConnection(const TConvertedArticle& article, const QString&
                                    .arg(run.Result.Total));
 }
 
-void TImportRun::CommitAfterError(TRunState& run) {
-  // The articles before the error stay, each inserted whole; a commit that fails now (a lost
-  // connection) leaves the site as the server's rollback does, every article whole or absent.
-  if (!run.Target) return;
+QString TImportRun::CommitAfterError(TRunState& run) {
+  // The articles before the error stay, each inserted whole; a commit that fails now leaves
+  // the site as the server's rollback does, every article whole or absent, and says so.
+  if (!run.Target) return {};
   try {
+    CommitBatch(run);
+  } catch (const std::exception& e) {
+    return QString::fromStdString(e.what());
+  }
+  return {};
+}
+
+void TImportRun::CommitBatch(TRunState& run) {
+  try {
+    TStopwatch watch(run.Database);
     run.Target->Commit();
-  } catch (const std::exception&) {
+  } catch (const EDatabaseError& e) {
+    const QString error = QString::fromStdString(e.what());
+    const std::size_t articles = run.Pending.size();
+    if (articles > 0 && !ConnectionAlive(connection_.Handle())) {
+      // The answer to the COMMIT was lost: the batch is in or not, as its last article is.
+      QString why;
+      const std::optional<bool> in = BatchIsIn(run, why);
+      if (in && *in) {
+        run.Pending.clear();
+        return;
+      }
+      if (!in) {
+        const QString text = QStringLiteral("The connection to the server was lost while the last %1 articles were being "
+                                            "committed: %2. ")
+                                 .arg(articles)
+                                 .arg(error) +
+                             BatchMayBeIn(run, why);
+        run.Pending.clear();
+        throw ELostConnection(text);
+      }
+    }
+    const QString back = RollBackBatch(run);
+    throw EImportError(QStringLiteral("The last articles could not be committed: %1. %2").arg(error, back));
+  }
+  run.Pending.clear();
+}
+
+namespace {
+
+QString FilesOf(const std::vector<TImportRun::TPendingArticle>& articles) {
+  const QString first = NativeName(articles.front().Row->FILENAME);
+  if (articles.size() == 1) return QStringLiteral("the article file \"%1\"").arg(first);
+  return QStringLiteral("the %1 article files from \"%2\" to \"%3\"")
+      .arg(articles.size())
+      .arg(first, NativeName(articles.back().Row->FILENAME));
+}
+
+}  // namespace
+
+QString TImportRun::RollBackBatch(TRunState& run) {
+  if (run.Pending.empty()) return {};
+  for (const TPendingArticle& article : run.Pending) {
+    for (const std::string& picture : article.Pictures) ::unlink(picture.c_str());
+    --run.Result.Imported;
+    run.Result.PicturesWritten -= article.Pictures.size();
+  }
+  const QString text = QStringLiteral("The open batch was rolled back: %1 %2 not in the site (counted above as "
+                                      "imported; %3 pictures removed).")
+                           .arg(FilesOf(run.Pending), run.Pending.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                                run.Pending.size() == 1 ? QStringLiteral("its") : QStringLiteral("their"));
+  run.Pending.clear();
+  run.KeepsPictures = nullptr;
+  return text;
+}
+
+QString TImportRun::BatchMayBeIn(TRunState& run, const QString& why) {
+  // Unknown: the pictures stay, as the rows may name them.
+  return QStringLiteral("Connecting again to check failed (%1): %2 of the open batch may be in the database or not, "
+                        "all of them or none; to check, look for the last with SELECT `id` FROM %3 WHERE `id` = %4.")
+      .arg(why, FilesOf(run.Pending), run.Site.Table("content"), run.Pending.back().Id.toString());
+}
+
+std::optional<bool> TImportRun::BatchIsIn(TRunState& run, QString& error) {
+  try {
+    TDatabaseConnection check;
+    connection_.CopySettingsTo(check);
+    check.Connect();
+    QSqlQuery q(check.Handle());
+    if (!q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE `id` = ? AND `title` = ?").arg(run.Site.Table("content"))))
+      throw EDatabaseError(ErrorMessage(q.lastError()));
+    q.addBindValue(run.Pending.back().Id);
+    q.addBindValue(run.Pending.back().Title);
+    if (!q.exec()) throw EDatabaseError(ErrorMessage(q.lastError()));
+    return q.next();
+  } catch (const std::exception& e) {
+    error = QString::fromStdString(e.what());
+    return std::nullopt;
   }
 }
 

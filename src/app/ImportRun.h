@@ -183,8 +183,28 @@ class TImportRun {
   [[noreturn]] void LostConnection(const TConvertedArticle& article, const QString& error, TRunState& run);
   // The picture folder as the saves' ImagesPrefix; empty for pictures beside the HTML file.
   std::string PicturesPrefix();
-  // An error ends the run: what went in before it is kept.
-  static void CommitAfterError(TRunState& run);
+  // An error ends the run: what went in before it is kept. Empty, or what a failed commit lost.
+  QString CommitAfterError(TRunState& run);
+  // The final commit: a failure says which articles went back (or may be in, when unknown).
+  void CommitBatch(TRunState& run);
+  // The open batch went back: its articles are uncounted and their pictures removed; says which.
+  static QString RollBackBatch(TRunState& run);
+  // After the connection went with articles of the batch inserted: whether the batch's last
+  // article is in (its commit went through), looked up on a new connection; nullopt if unknown.
+  std::optional<bool> BatchIsIn(TRunState& run, QString& error);
+  // That the open batch may be in, and how to check; why: the failed check.
+  static QString BatchMayBeIn(TRunState& run, const QString& why);
+
+ public:
+  // An article of the open batch as Insert returned it.
+  struct TPendingArticle {
+    const TArticleFile* Row;
+    std::vector<std::string> Pictures;
+    QVariant Id;
+    QString Title;
+  };
+
+ private:
 
   TDatabaseConnection& connection_;
   TDocView& docView_;

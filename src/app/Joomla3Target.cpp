@@ -294,7 +294,6 @@ void TJoomla3Target::EndBatch(bool commit) {
       commit = false;  // without their links the batch's articles would be half: none of them stays
     }
   }
-  const std::size_t articles = links_.size();
   links_.clear();
   const bool done = q.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")) && error.isEmpty();
   if (error.isEmpty() && !done) error = ErrorMessage(q.lastError());
@@ -303,11 +302,7 @@ void TJoomla3Target::EndBatch(bool commit) {
     reserved_ = shifted_ ? 0 : reservedAtStart_;
     lastAsset_ = shifted_ ? 0 : lastAssetAtStart_;
   }
-  // The run cannot go on past this: articles it counted as inserted are gone.
-  if (!done && articles > 0)
-    throw EImportError(QStringLiteral("The last %1 articles could not be committed and are not in the site: %2")
-                           .arg(articles)
-                           .arg(error));
+  // The run learns from Uncommitted() that the batch's articles went with it.
   if (!done) throw EDatabaseError(error);
 }
 
@@ -381,12 +376,11 @@ TInsertedArticle TJoomla3Target::Insert(const TConvertedArticle& article) {
     // Only this article goes back; the next one takes its slot.
     QSqlQuery back(db_);
     if (inBatch_ && !back.exec(QStringLiteral("ROLLBACK TO SAVEPOINT pennaro_article"))) {
-      const std::size_t lost = links_.size();
-      EndBatch(false);
-      if (lost > 0)
-        throw EImportError(QStringLiteral("%1; the last %2 articles before it were rolled back and are not in the site")
-                               .arg(QString::fromStdString(e.what()))
-                               .arg(lost));
+      // The transaction is over (the server ended it, or it goes back now): the batch with it.
+      try {
+        EndBatch(false);
+      } catch (const EDatabaseError&) {
+      }
     }
     throw;
   }

@@ -41,6 +41,7 @@ class TJoomla3Target final : public TArticleTarget {
   TInsertedArticle Insert(const TConvertedArticle& article) override;
   bool AliasExists(const QVariant& catid, const QString& alias) override;
   void Commit() override;
+  std::size_t Uncommitted() const override { return links_.size(); }
 
  private:
   bool Modern() const { return site_.Kind == TSiteKind::Joomla4; }

@@ -3,6 +3,7 @@
 // alias numbering, state, 4-byte titles and the categories a site refuses.
 #include "ImportTestSupport.h"
 #include "JoomlaFixture.h"
+#include "PictureCodecs.h"
 #include "TestDatabase.h"
 
 #include "app/ArticleCatalogue.h"
@@ -12,16 +13,22 @@
 #include "app/Joomla3Target.h"
 #include "document/DVStyle.h"
 #include "document/DocView.h"
+#include "platform/Graphics.h"
+#include "platform/JPEGEncoder.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
+#include <thread>
 
 namespace pennaro::test {
 namespace {
@@ -468,6 +475,96 @@ TEST_F(JoomlaImport, FailedArticleLeavesNothingAndTheTreeStaysValid) {
     QSqlQuery autocommit(connection_.Handle());
     ASSERT_TRUE(autocommit.exec(U("SELECT @@autocommit")) && autocommit.next());
     EXPECT_EQ(autocommit.value(0).toInt(), 1);
+  }
+}
+
+// A batch lost after its articles were reported imported: the connection killed while the
+// batch's third insert sleeps in a trigger (the server rolls the open batch back), or the commit
+// refused (the batch's associations fail). The rows left, the pictures left and the message agree.
+TEST_F(JoomlaImport, LostBatchIsUncountedAndItsPicturesGo) {
+  struct Case {
+    const char* name;
+    const char* trigger;  // %1 the prefix
+    bool kill;            // the connection is killed while the insert of "G" sleeps
+    bool stopAtG;         // the run is cancelled before G: the open batch goes to the final commit
+  };
+  const char* refuseE =
+      "BEFORE INSERT ON `%1workflow_associations` FOR EACH ROW BEGIN IF (SELECT `title` FROM `%1content` WHERE `id` = "
+      "NEW.`item_id`) = 'E' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused by the test'; END IF; END";
+  const Case cases[] = {
+      {"killed", "AFTER INSERT ON `%1content` FOR EACH ROW BEGIN IF NEW.`title` = 'G' THEN SET @s = SLEEP(30); END IF; END",
+       true, false},
+      {"commit refused when the batch is full", refuseE, false, false},
+      {"final commit refused", refuseE, false, true},
+  };
+  const std::string jpeg = EncodeJPEG(TBitmap(8, 6, 0x2040C0));
+  for (const char* name : {"A", "B", "C", "D", "E", "F", "G"})
+    AddArticle(std::string(name) + ".rtf",
+               std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ") + name + " {\\pict\\jpegblip " +
+                   pennaro::testing::HexOf(jpeg) + "}\\par}");
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString prefix = QStringLiteral("l%1_").arg(++n);
+    database_->AddSite(TSiteKind::Joomla4, prefix);
+    const std::size_t rowsBefore = Content(prefix).size();
+    ASSERT_TRUE(database_->Exec(QStringLiteral("CREATE TRIGGER `%1lose` ").arg(prefix) + QString::fromLatin1(c.trigger).arg(prefix)));
+    const std::filesystem::path pictures = std::filesystem::path(folder_.Path()) / ("site" + std::to_string(n));
+    TImportOptions options;
+    options.BatchSize = 4;
+    options.PicturesDir = pictures.string();
+    options.PicturesURL = "images/";
+    std::vector<std::string> reported;
+    TImportEvents events;
+    events.OnImported = [&](const TArticleFile& file, const QVariant&) { reported.push_back(file.FILENAME); };
+    if (c.stopAtG)
+      events.OnArticle = [](std::size_t, std::size_t, const TArticleFile& file) { return file.NAME != U("G"); };
+    std::thread killer;
+    if (c.kill) {
+      // On a connection of its own thread: Qt's connections stay in the thread that made them.
+      killer = std::thread([this, name = database_->name()] {
+        ScopedConnection admin;
+        if (!admin.open(server(), QString())) return;
+        for (int i = 0; i < 300; ++i) {
+          QSqlQuery q(admin.db());
+          q.prepare(U("SELECT `ID` FROM `information_schema`.`PROCESSLIST` WHERE `DB` = ? AND `STATE` = 'User sleep'"));
+          q.addBindValue(name);
+          if (q.exec() && q.next()) {
+            QSqlQuery(admin.db()).exec(QStringLiteral("KILL CONNECTION %1").arg(q.value(0).toLongLong()));
+            return;
+          }
+          QThread::msleep(50);
+        }
+      });
+    }
+    std::string message;
+    try {
+      Import(prefix, 2, U("1"), options, events);
+      ADD_FAILURE() << "the run ended well";
+    } catch (const EImportError& e) {
+      message = e.what();
+    }
+    if (killer.joinable()) killer.join();
+    connection_.Disconnect();
+
+    const std::string& dir = folder_.Path();
+    EXPECT_NE(message.find("The open batch was rolled back: the 2 article files from \"" + dir + "E.rtf\" to \"" + dir +
+                           "F.rtf\" are not in the site"),
+              std::string::npos)
+        << message;
+    if (c.kill) {
+      EXPECT_NE(message.find("(4 inserted before it)"), std::string::npos) << message;
+      EXPECT_NE(message.find("it is not in the database"), std::string::npos) << message;
+    }
+    // The articles before the batch stay whole; the batch's did get reported, and the message takes them back.
+    const auto rows = Content(prefix);
+    ASSERT_EQ(rows.size(), rowsBefore + 4);
+    EXPECT_EQ(Text(rows.back(), "title"), U("D"));
+    EXPECT_EQ(reported.size(), 6u);
+    EXPECT_EQ(AssetTreeProblems(*database_, prefix), std::vector<std::string>());
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(pictures)) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"1.jpg", "2.jpg", "3.jpg", "4.jpg"}));
   }
 }
 
