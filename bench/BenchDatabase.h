@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 
@@ -35,6 +36,18 @@ inline bool ReadServer(std::string& missing) {
   if (!missing.empty()) return false;
   Server() = {values[0], values[2], values[3], values[4], values[1].toInt()};
   return true;
+}
+
+// ReadServer for a benchmark's main: false, with how to start the throwaway server on stderr,
+// when the environment names none.
+inline bool ReadServerOrExplain(const char* program) {
+  std::string missing;
+  if (ReadServer(missing)) return true;
+  std::cerr << program << ": no test database: " << missing
+            << " not set. Start the throwaway MariaDB first:\n"
+               "  set -a; eval \"$(scripts/mariadb start)\"; set +a\n"
+               "then run this program again, and `scripts/mariadb stop` afterwards.\n";
+  return false;
 }
 
 inline const QString& AdminConnectionName() {

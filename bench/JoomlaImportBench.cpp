@@ -147,14 +147,7 @@ BENCHMARK_CAPTURE(BM_JoomlaImport, joomla15, TSite::Joomla15, 0, kArticles)
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string missing;
-  if (!ReadServer(missing)) {
-    std::cerr << "pennaro_joomla_import_bench: no test database: " << missing
-              << " not set. Start the throwaway MariaDB first:\n"
-                 "  set -a; eval \"$(scripts/mariadb start)\"; set +a\n"
-                 "then run this program again, and `scripts/mariadb stop` afterwards.\n";
-    return 2;
-  }
+  if (!ReadServerOrExplain("pennaro_joomla_import_bench")) return 2;
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   int rc = 0;
