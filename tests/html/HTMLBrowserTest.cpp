@@ -233,7 +233,7 @@ TEST_F(HTMLInABrowser, WebHTMLShowsItsHeadingListTablePictureAndNote) {
                            "<ol><li>one</li>\n<li>two</li></ol>", "<table border=\"1\">\n<thead>\n<tr><th>Name</th>",
                            "<img src=\"1.jpg\" alt=\"\" width=\"96\" height=\"64\">",
                            "<sup><a href=\"#fn-rich-1\" id=\"fnref-rich-1\">1</a></sup>",
-                           "<section class=\"footnotes\">\n<ol>\n<li id=\"fn-rich-1\"> The note text. "})
+                           "<section class=\"footnotes\">\n<ol>\n<li id=\"fn-rich-1\"> The note text.<a href=\"#fnref-rich-1\">"})
     EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page;
 }
 
