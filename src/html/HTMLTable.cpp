@@ -1,5 +1,6 @@
 #include "html/HTMLTable.h"
 
+#include <algorithm>
 #include <string>
 
 #include "document/CustomDVData.h"
@@ -97,6 +98,10 @@ void WriteCell(THTMLSaveContext& context, const TDVTableItemInfo& table, const T
 
 }  // namespace
 
+int HTMLTableBorder(const TDVTableItemInfo& table) {
+  return table.BorderWidth > 0 ? table.BorderWidth : std::max(table.CellBorderWidth, 0);
+}
+
 void SaveTableItemToHTML(THTMLSaveContext& context, const TCustomDVData& document, int itemNo,
                          std::string_view /*text*/, bool /*useCss*/) {
   const auto* table = dynamic_cast<const TDVTableItemInfo*>(&document.GetItem(itemNo));
@@ -104,7 +109,7 @@ void SaveTableItemToHTML(THTMLSaveContext& context, const TCustomDVData& documen
   const std::string tableColor = HTMLColor(table->Color, true);
   std::string tag = "<table";
   tag += LengthAttribute("width", table->BestWidth);
-  tag += " border=" + std::to_string(table->BorderWidth);
+  tag += " border=" + std::to_string(HTMLTableBorder(*table));
   tag += Attribute("cellpadding", std::to_string(table->CellVPadding));
   tag += BorderColorAttributes(*table);
   tag += Attribute("cellspacing", std::to_string(MeanSpacing(table->CellVSpacing, table->CellHSpacing)));

@@ -21,6 +21,7 @@
 #include "html/HTMLOutput.h"
 #include "html/HTMLPictures.h"
 #include "html/HTMLStyleCache.h"
+#include "html/HTMLTable.h"
 #include "html/HTMLText.h"
 #include "html/HTMLWriter.h"
 #include "html/WebHTMLInline.h"
@@ -546,7 +547,7 @@ class WebWriter {
   }
 
   void WriteTable(const TDVTableItemInfo& table) {
-    const bool bordered = table.BorderWidth > 0 || table.CellBorderWidth > 0;
+    const bool bordered = HTMLTableBorder(table) > 0;
     out_.WriteStr(bordered ? "<table border=\"1\">\n" : "<table>\n");
     const TDVTableRows& rows = table.Rows();
     const int headingRows = std::clamp(table.HeadingRowCount, 0, rows.Count());

@@ -155,7 +155,7 @@ TEST_F(DocxTest, FeaturesReachTheHTML) {
                                    "<w:tr>" + Cell(P(R(T("wide"))), "<w:gridSpan w:val=\"2\"/>") + "</w:tr>" +
                                    "<w:tr>" + Cell(P(R(T("tall"))), "<w:vMerge w:val=\"restart\"/>") + Cell(P(R(T("x"))) + P(R(T("y")))) + "</w:tr>" +
                                    "<w:tr>" + Cell(P(""), "<w:vMerge/>") + Cell(P(R(T("z")))) + "</w:tr>",
-                                   kGrid2, "<w:tblStyle w:val=\"Grid\"/>") + P(R(T("after")))).Styles(kStyles), R"html(<div><table border=0 cellpadding=0 bordercolor="#000000" cellspacing=-1>
+                                   kGrid2, "<w:tblStyle w:val=\"Grid\"/>") + P(R(T("after")))).Styles(kStyles), R"html(<div><table border=1 cellpadding=0 bordercolor="#000000" cellspacing=-1>
 <tr valign=top>
 <td width=96 valign=top><font size=2 color="#000000" face="Arial">
 <div><font size=3>h1</font></div>

@@ -1,11 +1,15 @@
 // The border of a table as the HTML writes it: <table border=N> comes from the average width of
-// the row's present border sides, in pixels, and a border too thin to round to a pixel still
-// shows as 1 once it is wider than 4 twips.
+// the row's present border sides, in pixels, else from that of the cells' sides, and a border too
+// thin to round to a pixel still shows as 1 once it is wider than 4 twips. Every border style
+// counts. The web writer draws a border exactly when the classic one gives a width above 0.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "RtfBuilderTestSupport.h"
+#include "html/WebHTMLOptions.h"
+#include "html/WebHTMLWriter.h"
 
 namespace pennaro::test {
 namespace {
@@ -14,24 +18,33 @@ struct TableBorderCase {
   const char* name;
   const char* rowBorders;  // \trbrdr* groups of the one row
   int border;              // the table's border attribute
+  const char* cellBorders = "";  // \clbrdr* groups of each of the row's two cells
 };
 
 class TableBorders : public BuilderTest, public ::testing::WithParamInterface<TableBorderCase> {};
 
-// The four row sides, each in style with width twips.
-std::string FourSides(const std::string& style, int twips) {
+// The four sides of a row (prefix trbrdr) or a cell (clbrdr), each in style with width twips.
+std::string FourSides(const std::string& style, int twips, const std::string& prefix = "trbrdr") {
   std::string out;
   for (const char* side : {"t", "l", "b", "r"})
-    out += std::string("\\trbrdr") + side + "\\" + style + "\\brdrw" + std::to_string(twips);
+    out += "\\" + prefix + side + "\\" + style + "\\brdrw" + std::to_string(twips);
   return out;
 }
+std::string CellSides(const std::string& style, int twips) { return FourSides(style, twips, "clbrdr"); }
 
 TEST_P(TableBorders, BorderAttribute) {
-  const std::string html = ArticleHTML(std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\trowd") +
-                                       GetParam().rowBorders + "\\cellx2000\\intbl A\\cell\\row\\pard\\par}");
+  const TableBorderCase& c = GetParam();
+  const std::string rtf = std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\trowd") + c.rowBorders +
+                          c.cellBorders + "\\cellx2000" + c.cellBorders +
+                          "\\cellx4000\\intbl A\\cell B\\cell\\row\\pard\\par}";
+  const std::string html = ArticleHTML(rtf);
   const std::size_t at = html.find("<table border=");
   ASSERT_NE(at, std::string::npos) << html;
-  EXPECT_EQ(html.substr(at, html.find(' ', at + 7) - at), "<table border=" + std::to_string(GetParam().border));
+  EXPECT_EQ(html.substr(at, html.find(' ', at + 7) - at), "<table border=" + std::to_string(c.border));
+
+  std::ostringstream web;
+  ASSERT_TRUE(SaveWebHTMLToStream(view, web, dir + "/", "", "", TWebHTMLOptions{}));
+  EXPECT_NE(web.str().find(c.border > 0 ? "<table border=\"1\">" : "<table>"), std::string::npos) << web.str();
 }
 
 const std::string kSingle1 = FourSides("brdrs", 1), kSingle4 = FourSides("brdrs", 4), kSingle5 = FourSides("brdrs", 5),
@@ -57,6 +70,39 @@ INSTANTIATE_TEST_SUITE_P(
         TableBorderCase{"TopAndBottom3And5", "\\trbrdrt\\brdrs\\brdrw3\\trbrdrb\\brdrs\\brdrw5", 0},
         // Sides without a border style are absent, whatever their width.
         TableBorderCase{"NoStyle", kNone.c_str(), 0}, TableBorderCase{"NoBorders", "", 0}),
+    CaseName());
+
+const std::string kCellSingle10 = CellSides("brdrs", 10), kCellDouble15 = CellSides("brdrdb", 15),
+                  kCellDouble45 = CellSides("brdrdb", 45), kCellDot10 = CellSides("brdrdot", 10),
+                  kCellHair10 = CellSides("brdrhair", 10), kCellTriple10 = CellSides("brdrtriple", 10),
+                  kCellThickThin10 = CellSides("brdrtnthmg", 10), kCellDash5 = CellSides("brdrdash", 5),
+                  kCellDash4 = CellSides("brdrdash", 4), kCellNone = CellSides("brdrnone", 15),
+                  kRowSingle10 = FourSides("brdrs", 10), kRowSingle45 = FourSides("brdrs", 45),
+                  kRowSingle15 = FourSides("brdrs", 15);
+
+INSTANTIATE_TEST_SUITE_P(
+    CellBorders, TableBorders,
+    ::testing::Values(
+        // Borders set only on the cells, in any style, are the table's border.
+        TableBorderCase{"CellsSingle", "", 1, kCellSingle10.c_str()},
+        TableBorderCase{"CellsDouble", "", 1, kCellDouble15.c_str()},
+        TableBorderCase{"CellsDoubleWide", "", 3, kCellDouble45.c_str()},
+        TableBorderCase{"CellsDotted", "", 1, kCellDot10.c_str()},
+        TableBorderCase{"CellsHairline", "", 1, kCellHair10.c_str()},
+        TableBorderCase{"CellsTriple", "", 1, kCellTriple10.c_str()},
+        TableBorderCase{"CellsThickThin", "", 1, kCellThickThin10.c_str()},
+        // The same threshold as for rows: 5 twips show, 4 do not.
+        TableBorderCase{"CellsDash5", "", 1, kCellDash5.c_str()},
+        TableBorderCase{"CellsDash4", "", 0, kCellDash4.c_str()},
+        TableBorderCase{"CellsNoStyle", "", 0, kCellNone.c_str()},
+        // Only a rule under each cell, as a header row is often drawn.
+        TableBorderCase{"CellsBottomOnly", "", 1, "\\clbrdrb\\brdrs\\brdrw15"},
+        // Equal row and cell widths, as most word processors write a grid: the row's own width
+        // is taken back, the cells' remains.
+        TableBorderCase{"RowAndCellsEqual", kRowSingle10.c_str(), 1, kCellSingle10.c_str()},
+        // Different widths: the row's width is the table's.
+        TableBorderCase{"RowWiderThanCells", kRowSingle45.c_str(), 3, kCellSingle10.c_str()},
+        TableBorderCase{"CellsWiderThanRow", kRowSingle15.c_str(), 1, kCellDouble45.c_str()}),
     CaseName());
 
 }  // namespace
