@@ -128,6 +128,19 @@ void LongBookmarkLink(std::ostream& out, std::int64_t n) {
   out << "}}}";
 }
 
+// Text that comes out while a link's instruction is still being read: results and notes nested in
+// the instruction, between pieces of it.
+void ResultsInLinkInstruction(std::ostream& out, std::int64_t n) {
+  out << kArticleHead << "{\\field{\\*\\fldinst HYPERLINK \"http://x/\" ";
+  Repeat(out, "{\\fldrslt a}bb", n / 14);
+  out << "}{\\fldrslt r}}}";
+}
+void NotesInLinkInstruction(std::ostream& out, std::int64_t n) {
+  out << kArticleHead << "{\\field{\\*\\fldinst HYPERLINK \"http://x/\" ";
+  Repeat(out, "{\\footnote a}bb", n / 15);
+  out << "}{\\fldrslt r}}}";
+}
+
 void LongFontName(std::ostream& out, std::int64_t n) {
   out << "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 ";
   Repeat(out, "F", n / 2);
@@ -418,6 +431,8 @@ const PathologicalCase kCases[] = {
     {"screen-tip-of-half-the-input-over-many-runs-1mb", "rtf", kMB, LongScreenTip},
     {"bookmark-link-of-a-third-of-the-input-over-many-runs-1mb", "rtf", kMB, LongBookmarkLink},
     {"font-name-of-half-the-input-over-many-runs-1mb", "rtf", kMB, LongFontName},
+    {"results-nested-in-a-link-instruction-1mb", "rtf", kMB, ResultsInLinkInstruction},
+    {"notes-nested-in-a-link-instruction-1mb", "rtf", kMB, NotesInLinkInstruction},
     {"colours-100k", "rtf", 100 * kK, Colors},
     {"styles-100k", "rtf", 100 * kK, Styles},
     {"lists-100k", "rtf", 100 * kK, Lists},

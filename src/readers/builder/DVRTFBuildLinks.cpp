@@ -8,6 +8,12 @@ namespace pennaro {
 
 namespace {
 
+// How much of a field instruction a link is read from: far more than any HYPERLINK instruction
+// holds (a target has at most 2,083 characters, a screen tip 255). An instruction grows while it
+// is read, and text can come out while it does (a result or a note nested in the instruction):
+// each such run would otherwise read the whole instruction so far again.
+constexpr std::size_t kLinkInstructionBound = 16384;
+
 std::string Trimmed(const std::string& s) {
   std::size_t begin = 0, end = s.size();
   while (begin < end && static_cast<unsigned char>(s[begin]) <= ' ') ++begin;
@@ -71,22 +77,24 @@ const TDVRTFHyperlinkField* TDVRTFBuilder::HyperlinkField() const {
 const TDVRTFBuilder::TDVRTFFieldMemo& TDVRTFBuilder::FieldMemo() const {
   const TDVRTFSharedString& instruction = reader_->RTFState().FieldInstruction;
   if (fieldMemo_.version != instruction.Version()) {
-    fieldMemo_.field = TDVRTFHyperlinkField();
-    fieldMemo_.isLink = ParseHyperlinkField(fieldMemo_.field);
-    fieldMemo_.screenTip = fieldMemo_.field.ScreenTip.empty()
-                               ? nullptr
-                               : std::make_shared<const std::string>(fieldMemo_.field.ScreenTip);
-    fieldMemo_.inHyperlink = instruction.find("HYPERLINK") != std::string::npos;
+    const std::string_view head = std::string_view(instruction.str()).substr(0, kLinkInstructionBound);
+    if (fieldMemo_.version == 0 || head != fieldMemo_.head) {
+      fieldMemo_.head.assign(head);
+      fieldMemo_.field = TDVRTFHyperlinkField();
+      fieldMemo_.isLink = ParseHyperlinkField(head, fieldMemo_.field);
+      fieldMemo_.screenTip = fieldMemo_.field.ScreenTip.empty()
+                                 ? nullptr
+                                 : std::make_shared<const std::string>(fieldMemo_.field.ScreenTip);
+      fieldMemo_.inHyperlink = head.find("HYPERLINK") != std::string_view::npos;
+    }
     fieldMemo_.tag = 0;
     fieldMemo_.version = instruction.Version();
   }
   return fieldMemo_;
 }
 
-bool TDVRTFBuilder::ParseHyperlinkField(TDVRTFHyperlinkField& field) const {
-  if (reader_->RTFState().FieldInstruction.empty()) return false;  // most runs: no field
-  const std::string& instruction = reader_->RTFState().FieldInstruction;
-  std::string s = Trimmed(instruction);
+bool TDVRTFBuilder::ParseHyperlinkField(std::string_view instruction, TDVRTFHyperlinkField& field) const {
+  std::string s = Trimmed(std::string(instruction));
   if (s.empty()) return false;
   if (s[0] == '\\') s.erase(0, 1);
   if (!StartsWithUpper(s, "HYPERLINK")) return false;

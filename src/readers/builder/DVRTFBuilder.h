@@ -222,6 +222,7 @@ class TDVRTFBuilder {
   // which may be long, so it is looked at once.
   struct TDVRTFFieldMemo {
     std::uint64_t version = 0;
+    std::string head;  // the part of the instruction the link was read from
     bool inHyperlink = false;
     bool isLink = false;
     TDVRTFHyperlinkField field;
@@ -231,7 +232,7 @@ class TDVRTFBuilder {
   mutable TDVRTFFieldMemo fieldMemo_;
   // fieldMemo_ for the current field instruction (which must not be empty).
   const TDVRTFFieldMemo& FieldMemo() const;
-  bool ParseHyperlinkField(TDVRTFHyperlinkField& field) const;
+  bool ParseHyperlinkField(std::string_view instruction, TDVRTFHyperlinkField& field) const;
   struct {
     bool valid = false;
     std::uint64_t generation = 0;  // of the run values the pages were found for
