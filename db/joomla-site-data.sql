@@ -1,6 +1,7 @@
 -- Demo rows of a Joomla 3.10 or later site (either schema): the asset tree, content categories
 -- as a tree (one trashed) beside a category of another component, and three users (one
--- blocked). `#__` stands for the table prefix.
+-- blocked), the usual view levels and one content language (one more unpublished). `#__` stands
+-- for the table prefix.
 
 INSERT INTO `#__assets` (`id`, `parent_id`, `lft`, `rgt`, `level`, `name`, `title`, `rules`) VALUES
 (1, 0, 0, 15, 0, 'root.1', 'Root Asset', '{}'),
@@ -31,3 +32,10 @@ INSERT INTO `#__users` (`id`, `name`, `username`, `email`, `password`, `block`, 
 (42, 'Super User', 'admin', 'admin@example.com', '', 0, '2024-01-01 00:00:00', '{}'),
 (43, 'Former Writer', 'former', 'former@example.com', '', 1, '2024-01-01 00:00:00', '{}'),
 (44, 'Editor', 'editor', 'editor@example.com', '', 0, '2024-01-01 00:00:00', '{}');
+
+INSERT INTO `#__viewlevels` (`id`, `title`, `ordering`, `rules`) VALUES
+(1, 'Public', 0, '[1]'), (2, 'Registered', 2, '[6,2,8]'), (3, 'Special', 3, '[6,3,8]'), (5, 'Guest', 1, '[9]'),
+(6, 'Super Users', 4, '[8]');
+
+INSERT INTO `#__languages` (`lang_id`, `lang_code`, `title`, `sef`, `published`, `access`, `ordering`) VALUES
+(1, 'en-GB', 'English (en-GB)', 'en', 1, 1, 1), (2, 'de-DE', 'Deutsch (DE)', 'de', 0, 1, 2);

@@ -141,6 +141,28 @@ CREATE TABLE `#__users` (
   KEY `email` (`email`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
+-- Read only to check --access and --language: the columns that check needs.
+CREATE TABLE `#__viewlevels` (
+  `id` int unsigned NOT NULL AUTO_INCREMENT,
+  `title` varchar(100) NOT NULL DEFAULT '',
+  `ordering` int NOT NULL DEFAULT 0,
+  `rules` varchar(5120) NOT NULL,
+  PRIMARY KEY (`id`),
+  UNIQUE KEY `idx_assetgroup_title_lookup` (`title`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE `#__languages` (
+  `lang_id` int unsigned NOT NULL AUTO_INCREMENT,
+  `lang_code` char(7) NOT NULL,
+  `title` varchar(50) NOT NULL,
+  `sef` varchar(50) NOT NULL,
+  `published` int NOT NULL DEFAULT 0,
+  `access` int unsigned NOT NULL DEFAULT 0,
+  `ordering` int NOT NULL DEFAULT 0,
+  PRIMARY KEY (`lang_id`),
+  UNIQUE KEY `idx_langcode` (`lang_code`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
 -- What the installer seeds and the importer reads: the core extension (its manifest names the
 -- version).
 INSERT INTO `#__extensions` (`extension_id`, `name`, `type`, `element`, `folder`, `client_id`, `enabled`, `protected`,

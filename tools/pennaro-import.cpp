@@ -391,6 +391,15 @@ int Run(const TArguments& args) {
       throw std::runtime_error(std::string(kLookups[i].Option) + " " + std::to_string(*ids[i]) + ": " +
                                site.TableName(kLookups[i].Table).toStdString() + " has no row with this id" +
                                (site.Classic() ? "" : offered[i]));
+  // An access level or a language the site does not have would hide the articles from every visitor.
+  if (!site.Classic() && args.Values.count("--access") != 0 &&
+      !LookupOffers(connection.Handle(), site.ViewLevelsStatement(), fields.Access))
+    throw std::runtime_error("--access " + std::to_string(fields.Access) + ": " +
+                             site.TableName("viewlevels").toStdString() + " has no view level with this id");
+  if (!site.Classic() && fields.Language != QLatin1String("*") &&
+      !ContentLanguagePublished(connection.Handle(), site, fields.Language))
+    throw std::runtime_error("--language " + fields.Language.toStdString() + ": " +
+                             site.TableName("languages").toStdString() + " has no published content language with this tag");
   // A 1.5 article lands in its category's section: another section would hide it from both.
   if (site.Classic()) {
     const QString section = CategorySection(connection.Handle(), site, *ids[1]);

@@ -61,6 +61,20 @@ QString TJoomlaSite::UsersStatement() const {
   return QStringLiteral("SELECT `id`, `name` FROM %1 WHERE `block` = 0 ORDER BY `id`").arg(Table("users"));
 }
 
+QString TJoomlaSite::ViewLevelsStatement() const {
+  return QStringLiteral("SELECT `id`, `title` FROM %1 ORDER BY `ordering`").arg(Table("viewlevels"));
+}
+
+bool ContentLanguagePublished(const QSqlDatabase& db, const TJoomlaSite& site, const QString& tag) {
+  QSqlQuery q(db);
+  if (!q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE `lang_code` = ? AND `published` = 1")
+                     .arg(site.Table("languages"))))
+    throw EDatabaseError(ErrorMessage(q.lastError()));
+  q.addBindValue(tag);
+  if (!q.exec() || !q.next()) throw EDatabaseError(ErrorMessage(q.lastError()));
+  return q.value(0).toLongLong() > 0;
+}
+
 bool LookupOffers(const QSqlDatabase& db, const QString& statement, qulonglong id) {
   QSqlQuery q(db);
   if (!q.prepare(QStringLiteral("SELECT COUNT(*) FROM (%1) AS `offered` WHERE `id` = ?").arg(statement)))

@@ -38,10 +38,16 @@ struct TJoomlaSite {
   // 1.5: the categories of one section (all of them without one); later sites: as above.
   QString CategoriesStatement(std::optional<qulonglong> section) const;
   QString UsersStatement() const;
+  // 1.6 and later: the view levels (`id`, `title`) an article's access may name.
+  QString ViewLevelsStatement() const;
 };
 
 // Whether the rows of a lookup statement hold this id. Raises EDatabaseError.
 bool LookupOffers(const QSqlDatabase& db, const QString& statement, qulonglong id);
+
+// 1.6 and later: whether the site has the content language of this tag, published. Raises
+// EDatabaseError.
+bool ContentLanguagePublished(const QSqlDatabase& db, const TJoomlaSite& site, const QString& tag);
 
 // Every install in the database of the connection, in prefix order. Tables of other programs
 // (a content table without Joomla's siblings) are not sites. Raises EDatabaseError.

@@ -128,18 +128,23 @@ MainWindow::MainWindow(std::unique_ptr<TDialogs> dialogs, QWidget* parent)
   BuildInstructionGroup();
   SetTabOrder();
 
+  // Tests and tools find the widgets by their member names.
+#define PENNARO_NAMED(member) std::pair<QObject*, const char*>{member, #member}
   const std::pair<QObject*, const char*> names[] = {
-      {connectionGroup, "connectionGroup"}, {directoryGroup, "directoryGroup"}, {settingsGroup, "settingsGroup"},
-      {filesGroup, "filesGroup"}, {aboutGroup, "aboutGroup"}, {instructionGroup, "instructionGroup"},
-      {databaseLabel, "databaseLabel"}, {serverLabel, "serverLabel"}, {passwordLabel, "passwordLabel"}, {userLabel, "userLabel"},
-      {directoryLabel, "directoryLabel"}, {stateLabel, "stateLabel"}, {sectionLabel, "sectionLabel"}, {maskLabel, "maskLabel"},
-      {categoryLabel, "categoryLabel"}, {authorLabel, "authorLabel"}, {instructionStep1, "instructionStep1"}, {instructionStep2, "instructionStep2"},
-      {instructionStep3, "instructionStep3"}, {instructionStep4, "instructionStep4"}, {serverEdit, "serverEdit"},
-      {databaseEdit, "databaseEdit"}, {userEdit, "userEdit"}, {passwordEdit, "passwordEdit"},
-      {connectButton, "connectButton"}, {connectionStateLabel, "connectionStateLabel"}, {directoryEdit, "directoryEdit"},
-      {openButton, "openButton"}, {stateEdit, "stateEdit"}, {sectionBox, "sectionBox"}, {maskEdit, "maskEdit"},
-      {categoryBox, "categoryBox"}, {authorBox, "authorBox"}, {webHtmlBox, "webHtmlBox"}, {filesMemo, "filesMemo"}, {importButton, "importButton"}, {skipExistingBox, "skipExistingBox"},
-      {versionLabel, "versionLabel"}, {hotLink, "hotLink"}};
+      PENNARO_NAMED(connectionGroup), PENNARO_NAMED(directoryGroup), PENNARO_NAMED(settingsGroup),
+      PENNARO_NAMED(filesGroup), PENNARO_NAMED(aboutGroup), PENNARO_NAMED(instructionGroup),
+      PENNARO_NAMED(databaseLabel), PENNARO_NAMED(serverLabel), PENNARO_NAMED(passwordLabel),
+      PENNARO_NAMED(userLabel), PENNARO_NAMED(directoryLabel), PENNARO_NAMED(stateLabel), PENNARO_NAMED(sectionLabel),
+      PENNARO_NAMED(maskLabel), PENNARO_NAMED(categoryLabel), PENNARO_NAMED(authorLabel),
+      PENNARO_NAMED(instructionStep1), PENNARO_NAMED(instructionStep2), PENNARO_NAMED(instructionStep3),
+      PENNARO_NAMED(instructionStep4), PENNARO_NAMED(serverEdit), PENNARO_NAMED(databaseEdit),
+      PENNARO_NAMED(userEdit), PENNARO_NAMED(passwordEdit), PENNARO_NAMED(connectButton),
+      PENNARO_NAMED(connectionStateLabel), PENNARO_NAMED(directoryEdit), PENNARO_NAMED(openButton),
+      PENNARO_NAMED(stateEdit), PENNARO_NAMED(sectionBox), PENNARO_NAMED(maskEdit), PENNARO_NAMED(categoryBox),
+      PENNARO_NAMED(authorBox), PENNARO_NAMED(webHtmlBox), PENNARO_NAMED(filesMemo), PENNARO_NAMED(importButton),
+      PENNARO_NAMED(skipExistingBox), PENNARO_NAMED(versionLabel), PENNARO_NAMED(hotLink),
+      PENNARO_NAMED(siteBox), PENNARO_NAMED(browseDirectoryButton)};
+#undef PENNARO_NAMED
   for (const auto& [object, name] : names) object->setObjectName(QString::fromLatin1(name));
 
   connect(connectButton, &QPushButton::clicked, this, &MainWindow::onConnectClicked);
@@ -175,7 +180,6 @@ void MainWindow::BuildConnectionGroup() {
   connectionStateLabel = MakeLabel(g, QStringLiteral("Not connected"), 96, 123);
   // In the free place below the labels, so that no control moves when it shows.
   siteBox = new QComboBox(g);
-  siteBox->setObjectName(QStringLiteral("siteBox"));
   siteBox->setGeometry(8, 122, 81, kEditHeight);
   siteBox->setToolTip(QStringLiteral("Table prefix of the Joomla site to import into"));
   siteBox->hide();
@@ -186,7 +190,6 @@ void MainWindow::BuildDirectoryGroup() {
   directoryLabel = MakeLabel(g, QStringLiteral("Directory:"), 8, 16);
   directoryEdit = MakeEdit(g, QString(), 96, 16, 209);
   browseDirectoryButton = new QToolButton(directoryEdit);
-  browseDirectoryButton->setObjectName(QStringLiteral("browseDirectoryButton"));
   browseDirectoryButton->setText(QStringLiteral("\u2026"));
   browseDirectoryButton->setFocusPolicy(Qt::NoFocus);
   browseDirectoryButton->setCursor(Qt::ArrowCursor);

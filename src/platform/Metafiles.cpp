@@ -4,10 +4,13 @@
 #include <cstdlib>
 
 #include "platform/DIB.h"
+#include "platform/metafile/RecordTypes.h"
 
 namespace pennaro {
 
 namespace {
+
+using namespace metafile;
 
 std::uint32_t U8(std::string_view d, std::size_t i) { return static_cast<unsigned char>(d[i]); }
 std::uint32_t U16(std::string_view d, std::size_t i) { return U8(d, i) | (U8(d, i + 1) << 8); }
@@ -15,10 +18,8 @@ std::uint32_t U32(std::string_view d, std::size_t i) { return U16(d, i) | (U16(d
 std::int32_t I16(std::string_view d, std::size_t i) { return static_cast<std::int16_t>(U16(d, i)); }
 std::int32_t I32(std::string_view d, std::size_t i) { return static_cast<std::int32_t>(U32(d, i)); }
 
-constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr std::size_t kPlaceableSize = 22;
 constexpr std::size_t kStandardHeaderSize = 18;
-constexpr std::uint32_t kEmfSignature = 0x464D4520;  // " EMF"
 constexpr std::size_t kEmfHeaderMin = 88;
 
 bool IsPlaceable(std::string_view b) { return b.size() >= kPlaceableSize && U32(b, 0) == kPlaceableKey; }
@@ -31,47 +32,6 @@ int MulDivSize(std::int64_t a, std::int64_t b, std::int64_t c) {
 }
 
 [[noreturn]] void InvalidMetafile() { throw EInvalidGraphic("Invalid metafile"); }
-
-// Enhanced-metafile record types.
-enum : std::uint32_t {
-  EMR_HEADER = 1,
-  EMR_SETWINDOWEXTEX = 9,
-  EMR_SETWINDOWORGEX = 10,
-  EMR_SETVIEWPORTEXTEX = 11,
-  EMR_EOF = 14,
-  EMR_SETMAPMODE = 17,
-  EMR_SETSTRETCHBLTMODE = 21,
-  EMR_SETTEXTCOLOR = 24,
-  EMR_SETBKCOLOR = 25,
-  EMR_SAVEDC = 33,
-  EMR_RESTOREDC = 34,
-  EMR_SELECTOBJECT = 37,
-  EMR_SELECTPALETTE = 48,
-  EMR_GDICOMMENT = 70,
-  EMR_EXTSELECTCLIPRGN = 75,
-  EMR_SETDIBITSTODEVICE = 80,
-  EMR_STRETCHDIBITS = 81,
-};
-
-// Windows-metafile record functions.
-enum : std::uint32_t {
-  META_EOF = 0x0000,
-  META_SAVEDC = 0x001E,
-  META_SETMAPMODE = 0x0103,
-  META_SETSTRETCHBLTMODE = 0x0107,
-  META_RESTOREDC = 0x0127,
-  META_SELECTCLIPREGION = 0x012C,
-  META_SELECTOBJECT = 0x012D,
-  META_SETBKCOLOR = 0x0201,
-  META_SETTEXTCOLOR = 0x0209,
-  META_SETWINDOWORG = 0x020B,
-  META_SETWINDOWEXT = 0x020C,
-  META_SETVIEWPORTEXT = 0x020E,
-  META_SELECTPALETTE = 0x0234,
-  META_ESCAPE = 0x0626,
-  META_SETDIBTODEV = 0x0D33,
-  META_STRETCHDIB = 0x0F43,
-};
 
 bool ColorUsage(std::uint32_t value, TDIBColorUsage& usage) {
   if (value > 1) return false;

@@ -10,24 +10,23 @@
 #include <system_error>
 
 #include "platform/DIB.h"
+#include "platform/PictureFormat.h"
 
 namespace pennaro {
 
 namespace {
 
-enum class PictureType { None, JPEG, Bitmap };
-
-PictureType TypeByExtension(const std::string& fileName) {
+// Whether the name ends in an extension of the raster pictures a document may link to (any case):
+// only such files are read, whatever their bytes then turn out to be.
+bool HasPictureExtension(const std::string& fileName) {
   const std::size_t dot = fileName.rfind('.');
-  if (dot == std::string::npos) return PictureType::None;
+  if (dot == std::string::npos) return false;
   const std::size_t slash = fileName.rfind('/');
-  if (slash != std::string::npos && slash > dot) return PictureType::None;
+  if (slash != std::string::npos && slash > dot) return false;
   std::string ext = fileName.substr(dot + 1);
   for (char& c : ext)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (ext == "jpg" || ext == "jpeg") return PictureType::JPEG;
-  if (ext == "bmp") return PictureType::Bitmap;
-  return PictureType::None;
+  return ext == "jpg" || ext == "jpeg" || ext == "bmp" || ext == "png" || ext == "gif";
 }
 
 // The whole file; false when it is not a regular file (a FIFO or a device would block or never
@@ -59,16 +58,27 @@ bool ReadRegularFile(const std::string& fileName, std::string& bytes) {
 }  // namespace
 
 std::unique_ptr<TGraphic> LoadPictureFile(const std::string& fileName) {
-  const PictureType type = TypeByExtension(fileName);
-  if (type == PictureType::None) return nullptr;
+  if (!HasPictureExtension(fileName)) return nullptr;
   std::string bytes;
   if (!ReadRegularFile(fileName, bytes)) return nullptr;
-  if (type == PictureType::JPEG) {
-    auto jpeg = std::make_unique<TJPEGImage>();
-    if (!jpeg->LoadFromBytes(std::move(bytes))) return nullptr;
-    return jpeg;
+  // The bytes decide how the file is decoded: a linked ".jpg" is often a PNG, or the reverse.
+  const TPictureFormat format = PictureFormatOfBytes(bytes);
+  switch (format) {
+    case TPictureFormat::JPEG: {
+      auto jpeg = std::make_unique<TJPEGImage>();
+      if (!jpeg->LoadFromBytes(std::move(bytes))) return nullptr;
+      return jpeg;
+    }
+    case TPictureFormat::PNG:
+    case TPictureFormat::GIF: {
+      auto image = std::make_unique<TPNGImage>();
+      const bool loaded = format == TPictureFormat::PNG ? image->LoadFromBytes(bytes) : image->LoadGIFFromBytes(bytes);
+      if (!loaded) return nullptr;
+      return image;
+    }
+    case TPictureFormat::BitmapFile: return DecodeBitmapFile(bytes);
+    default: return nullptr;
   }
-  return DecodeBitmapFile(bytes);
 }
 
 bool IsInFolderTree(const std::string& fileName, const std::string& folder) {

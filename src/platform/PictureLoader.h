@@ -1,5 +1,5 @@
 #pragma once
-// Loads a picture file by its extension, for pictures that documents link to rather than embed.
+// Loads a picture file that a document links to rather than embeds.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,9 +12,11 @@ namespace pennaro {
 // headers. A larger file is refused by its size, before a byte of it is read.
 inline constexpr std::int64_t kMaxPictureFileBytes = 4 * TPNGImage::MaxPixels + 65536;
 
-// ".jpg" and ".jpeg" (any case) give a JPEG image that keeps the file's bytes; ".bmp" a decoded
-// bitmap. Any other extension, a file that is missing, not a regular file or larger than
-// kMaxPictureFileBytes, or data that does not load gives none.
+// Only files named ".jpg", ".jpeg", ".png", ".gif" or ".bmp" (any case) are read, and their
+// bytes say what they hold: JPEG data gives a JPEG image that keeps the file's bytes, PNG and GIF
+// data (the first frame) a decoded image, a bitmap file a decoded bitmap. Any other name, a file
+// that is missing, not a regular file or larger than kMaxPictureFileBytes, or data that is none of
+// these or does not load gives none.
 std::unique_ptr<TGraphic> LoadPictureFile(const std::string& fileName);
 
 // Whether fileName names an existing file that lies in folder or a folder below it, both with

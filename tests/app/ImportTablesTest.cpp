@@ -28,7 +28,7 @@ const std::string kMenuHTML =
     "<body bgcolor=\"#ffffff\" leftmargin=5 topmargin=5 rightmargin=5 bottommargin=5>\r\n"
     "<font size=2 color=\"#000000\" face=\"Arial\">\r\n"
     "<div>Menu:</div>\r\n"
-    "<div><table border=0 cellpadding=0 bordercolor=\"#000000\" cellspacing=-1>\r\n"
+    "<div><table border=1 cellpadding=0 bordercolor=\"#000000\" cellspacing=-1>\r\n"
     "<tr valign=top>\r\n"
     "<td rowspan=2 width=133 valign=top><font size=2 color=\"#000000\" face=\"Arial\">\r\n"
     "<div>Caf\xC3\xA9</div>\r\n"

@@ -57,19 +57,50 @@ TEST_F(PictureLoader, BitmapFilesAreDecoded) {
   EXPECT_EQ(b.Pixel(2, 1), 0x123456u);
 }
 
+TEST_F(PictureLoader, TheBytesDecideWhatAPictureNameHolds) {
+  struct Case {
+    const char* name;
+    const char* fixture;
+    TGraphicKind kind;
+    int width, height;
+  };
+  // Linked pictures are often saved under another format's extension.
+  const Case cases[] = {
+      {"p.png", "tiny.png", TGraphicKind::PNGImage, 0, 0},  {"P.PNG", "tiny.png", TGraphicKind::PNGImage, 0, 0},
+      {"g.gif", "tiny.gif", TGraphicKind::PNGImage, 0, 0},  {"png.jpg", "tiny.png", TGraphicKind::PNGImage, 0, 0},
+      {"png.bmp", "tiny.png", TGraphicKind::PNGImage, 0, 0}, {"gif.jpeg", "tiny.gif", TGraphicKind::PNGImage, 0, 0},
+      {"jpeg.png", "tiny.jpg", TGraphicKind::JPEGImage, 16, 8}, {"bmp.gif", "rgb24.bmp", TGraphicKind::Bitmap, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = PictureFixture(c.fixture);
+    ASSERT_FALSE(bytes.empty());
+    auto g = LoadPictureFile(Put(c.name, bytes));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->Kind(), c.kind);
+    EXPECT_GT(g->Width(), 0);
+    if (c.width > 0) {
+      EXPECT_EQ(g->Width(), c.width);
+      EXPECT_EQ(g->Height(), c.height);
+    }
+  }
+}
+
 TEST_F(PictureLoader, EverythingElseIsNotLoadable) {
-  EXPECT_EQ(LoadPictureFile(Put("p.png", PictureFixture("tiny.png"))), nullptr);
+  // Only picture names are read: a metafile or a picture under another name stays unread.
   EXPECT_EQ(LoadPictureFile(Put("m.wmf", PictureFixture("vector.wmf"))), nullptr);
   EXPECT_EQ(LoadPictureFile(Put("e.emf", PictureFixture("vector.emf"))), nullptr);
   EXPECT_EQ(LoadPictureFile(Put("noextension", PictureFixture("tiny.jpg"))), nullptr);
+  EXPECT_EQ(LoadPictureFile(Put("picture.txt", PictureFixture("tiny.png"))), nullptr);
   // The dot of a folder name is no extension.
   fs::create_directories(dir_ / "pics.jpg");
   EXPECT_EQ(LoadPictureFile(Put("pics.jpg/file", PictureFixture("tiny.jpg"))), nullptr);
   EXPECT_EQ(LoadPictureFile((dir_ / "missing.jpg").string()), nullptr);
   EXPECT_EQ(LoadPictureFile(""), nullptr);
-  // Data that does not load under its extension.
+  // Data that is no raster picture, or does not load, under a picture name.
   EXPECT_EQ(LoadPictureFile(Put("text.jpg", "not a jpeg")), nullptr);
-  EXPECT_EQ(LoadPictureFile(Put("png.bmp", PictureFixture("tiny.png"))), nullptr);
+  EXPECT_EQ(LoadPictureFile(Put("wmf.png", PictureFixture("vector.wmf"))), nullptr);
+  EXPECT_EQ(LoadPictureFile(Put("cut.png", PictureFixture("tiny.png").substr(0, 40))), nullptr);
   EXPECT_EQ(LoadPictureFile(Put("empty.bmp", "")), nullptr);
 }
 

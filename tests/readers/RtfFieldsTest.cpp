@@ -156,6 +156,7 @@ class RtfLinkedPictures : public ::testing::Test {
     fs::create_directories(dir_ / "pics");
     for (const char* name : {"tiny.jpg", "rgb24.bmp", "tiny.png"}) Write(dir_ / name, PictureBytes(name));
     Write(dir_ / "a b.jpg", PictureBytes("tiny.jpg"));
+    Write(dir_ / "png-named.jpg", PictureBytes("tiny.png"));
     Write(dir_ / "pics" / "in.jpg", PictureBytes("tiny.jpg"));
     // Beside the article's folder, not in it; and links from inside to either.
     Write(Outside(), PictureBytes("tiny.jpg"));
@@ -212,7 +213,12 @@ TEST_F(RtfLinkedPictures, LoadedFromTheBasePathAndOtherPlaces) {
       {"a drive-letter path does not load; the result's picture is delivered",
        link("INCLUDEPICTURE \"C:\\\\\\\\pics\\\\\\\\tiny.jpg\"", pict), {embedded, "endparsing", "result 0"},
        InBase()},
-      {"a PNG file does not load", link("INCLUDEPICTURE tiny.png", pict), {embedded, "endparsing", "result 0"},
+      {"a PNG file", link("INCLUDEPICTURE tiny.png", pict),
+       {"picture 2 kind=- graphic=png size=2x2 file=" + TraceQuote(Base() + "tiny.png"), "endparsing", "result 0"},
+       InBase()},
+      {"a PNG file named as a JPEG loads by its bytes", link("INCLUDEPICTURE png-named.jpg", pict),
+       {"picture 2 kind=- graphic=png size=2x2 file=" + TraceQuote(Base() + "png-named.jpg"), "endparsing",
+        "result 0"},
        InBase()},
       {"a missing file does not load", link("INCLUDEPICTURE missing.jpg", pict), {embedded, "endparsing", "result 0"},
        InBase()},
