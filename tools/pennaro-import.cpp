@@ -4,7 +4,7 @@
 //
 //   PENNARO_PASSWORD=... pennaro-import --server HOST[:PORT] --database DB --user USER
 //       [--section ID] --category ID --author ID [--prefix P] [--state 0|1] [--access N]
-//       [--language L] [--dry-run] [--keep-going] [--fragment]
+//       [--language L] [--dry-run] [--keep-going] [--fragment] [--linked-pictures-anywhere]
 //       [--quiet] [--pictures-dir DIR --pictures-url URL] [--html web|classic]
 //       [--heading-offset N] [--formatting ...] [--page-breaks ...] [--readmore ...] DIRECTORY
 //
@@ -69,7 +69,9 @@ constexpr std::string_view kUsage =
     "  --skip-existing\n"
     "                an article whose alias the category already has is skipped and counted,\n"
     "                so that running again over the same folder inserts nothing twice\n"
-    "  --pictures-dir DIR --pictures-url URL\n"
+    "  --linked-pictures-anywhere\n"
+    "                follow the pictures RTF articles link to outside their folder tree too\n"
+    "                (for articles from trusted authors only)\n"    "  --pictures-dir DIR --pictures-url URL\n"
     "                (both or neither) write the pictures into DIR, made when missing, and\n"
     "                name them URL/N.jpg in the articles; without them the pictures stay in\n"
     "                the run's temporary folder and the articles name them N.jpg\n"
@@ -147,6 +149,7 @@ struct TSwitches {
   bool DryRun = false;
   bool KeepGoing = false;
   bool Fragment = false;
+  bool LinkedPicturesAnywhere = false;
   bool Quiet = false;
   bool SkipExisting = false;
 };
@@ -157,6 +160,7 @@ struct TSwitchOption {
 constexpr TSwitchOption kSwitches[] = {{"--dry-run", &TSwitches::DryRun},
                                        {"--keep-going", &TSwitches::KeepGoing},
                                        {"--fragment", &TSwitches::Fragment},
+                                       {"--linked-pictures-anywhere", &TSwitches::LinkedPicturesAnywhere},
                                        {"--quiet", &TSwitches::Quiet},
                                        {"--skip-existing", &TSwitches::SkipExisting}};
 // ----
@@ -427,6 +431,7 @@ int Run(const TArguments& args) {
   options.DryRun = sw.DryRun;
   options.KeepGoing = sw.KeepGoing;
   options.Fragment = sw.Fragment;
+  options.LinkedPicturesAnywhere = sw.LinkedPicturesAnywhere;
   options.Site = site;
   options.SkipExisting = sw.SkipExisting;
   SetPictureOptions(args.Values, options);

@@ -245,7 +245,9 @@ TConvertedArticle TImportConverter::ConvertArticle(const TArticleFile& row) {
   try {
     docView_.Clear();
     TArticleLoadReport load;
-    const bool loaded = LoadArticle(docView_, row.FILENAME, load);
+    TArticleLoadOptions loadOptions;
+    loadOptions.LinkedPicturesAnywhere = settings_.LinkedPicturesAnywhere;
+    const bool loaded = LoadArticle(docView_, row.FILENAME, load, loadOptions);
     article.UnreadableReason = ArticleFileProblem(row.FILENAME, loaded, load, docView_.Data());
     article.Title = settings_.Columns.TitleTakesAll ? row.NAME : WithinBasicPlane(row.NAME, article.TitleMended);
     article.Alias = settings_.Columns.AliasTakesAll ? row.ALIAS : WithinBasicPlane(row.ALIAS, article.TitleMended);

@@ -29,6 +29,7 @@ struct TConversionSettings {
   std::string PicturesPrefix;  // the picture folder as the saves' ImagesPrefix; empty: beside the HTML file
   std::string PicturesURL;
   bool Fragment = false;
+  bool LinkedPicturesAnywhere = false;
   bool WebHTML = false;  // with Web's options; always a fragment
   TWebHTMLOptions Web;
   TTitleColumns Columns;

@@ -211,6 +211,7 @@ TImportResult TImportRun::Execute(const TArticleCatalogue& catalogue, const TImp
   settings.PicturesURL = options_.PicturesURL;
   settings.Fragment = options_.Fragment;
   settings.Web = options_.Web;
+  settings.LinkedPicturesAnywhere = options_.LinkedPicturesAnywhere;
   const TTitleColumns columns = settings.Columns;
   const std::string picturesFolder = settings.PicturesPrefix.empty() ? settings.Directory : settings.PicturesPrefix;
   TImportConverter converter(docView_, std::move(settings), run.Pictures);

@@ -94,6 +94,9 @@ struct TImportOptions {
   // after it goes into fulltext.
   std::optional<bool> WebHTML;
   TWebHTMLOptions Web;
+  // Pictures an RTF article links to are read from anywhere, not only from its folder tree (for
+  // articles from trusted authors only).
+  bool LinkedPicturesAnywhere = false;
 };
 
 // Whether a site gets web HTML when the run is not told: classic for a Joomla 1.5 site (its

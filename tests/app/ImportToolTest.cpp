@@ -290,6 +290,24 @@ TEST_F(ImportTool, FragmentStoresOnlyTheBodyPart) {
   EXPECT_FALSE(rows.back().Introtext.contains("body"));
 }
 
+// A picture an article links to outside its folder is imported only with the switch.
+TEST_F(ImportTool, LinkedPicturesOutsideTheFolderOnlyWithTheSwitch) {
+  ScratchFolder folder;
+  folder.Write("outside.jpg", std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x00\x0A\x00\x0A\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 21));
+  folder.Write("articles/a.rtf", "{\\rtf1 {\\field{\\*\\fldinst INCLUDEPICTURE \"../outside.jpg\"}{\\fldrslt }}x}");
+  const QString articles = QString::fromStdString(folder.Path() + "articles");
+  for (const bool anywhere : {false, true}) {
+    SCOPED_TRACE(anywhere ? "with the switch" : "without it");
+    QStringList arguments = ImportToolArguments("1", "1", "62");
+    if (anywhere) arguments << U("--linked-pictures-anywhere");
+    const ToolResult r = RunImportTool(arguments << articles, server().password);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const std::vector<ContentRow> rows = ReadContent(admin_.db(), scratch_->name());
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().Introtext.contains("<img src=\"1.jpg\""), anywhere) << rows.back().Introtext.toStdString();
+  }
+}
+
 TEST_F(ImportTool, WebHTMLWithAReadMoreSplitFillsIntroAndFullText) {
   ScratchFolder folder;
   folder.Write("My Article.rtf",
