@@ -1,7 +1,8 @@
 // The border of a table as the HTML writes it: <table border=N> comes from the average width of
-// the row's present border sides, in pixels, else from that of the cells' sides, and a border too
-// thin to round to a pixel still shows as 1 once it is wider than 4 twips. Every border style
-// counts. The web writer draws a border exactly when the classic one gives a width above 0.
+// the row's present border sides, in pixels, else from that of the cells' sides. Every side with
+// a visible border style counts, however thin: a border too thin to round to a pixel, or one
+// without a width, still shows as 1. The web writer draws a border exactly when the classic one
+// gives a width above 0.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -57,17 +58,19 @@ const std::string kSingle1 = FourSides("brdrs", 1), kSingle4 = FourSides("brdrs"
 INSTANTIATE_TEST_SUITE_P(
     Widths, TableBorders,
     ::testing::Values(
-        // 15 twips make a pixel at 96 pixels per inch; below half of it the width rounds to 0, and
-        // only the widths of 4 twips or less leave no border.
-        TableBorderCase{"Single1", kSingle1.c_str(), 0}, TableBorderCase{"Single4", kSingle4.c_str(), 0},
+        // 15 twips make a pixel at 96 pixels per inch; a width that rounds to 0 pixels is 1, so
+        // the first step is from 22 twips to 23.
+        TableBorderCase{"Single1", kSingle1.c_str(), 1}, TableBorderCase{"Single4", kSingle4.c_str(), 1},
         TableBorderCase{"Single5", kSingle5.c_str(), 1}, TableBorderCase{"Single7", kSingle7.c_str(), 1},
         TableBorderCase{"Single8", kSingle8.c_str(), 1}, TableBorderCase{"Single22", kSingle22.c_str(), 1},
         TableBorderCase{"Single23", kSingle23.c_str(), 2}, TableBorderCase{"Single45", kSingle45.c_str(), 3},
-        TableBorderCase{"Single75", kSingle75.c_str(), 5}, TableBorderCase{"Thick4", kThick4.c_str(), 0},
+        TableBorderCase{"Single75", kSingle75.c_str(), 5}, TableBorderCase{"Thick4", kThick4.c_str(), 1},
         TableBorderCase{"Thick5", kThick5.c_str(), 1}, TableBorderCase{"Thick30", kThick30.c_str(), 2},
-        // The threshold is on the average of the present sides: 4 and 6 twips average 5.
-        TableBorderCase{"TopAndBottom4And6", "\\trbrdrt\\brdrs\\brdrw4\\trbrdrb\\brdrs\\brdrw6", 1},
-        TableBorderCase{"TopAndBottom3And5", "\\trbrdrt\\brdrs\\brdrw3\\trbrdrb\\brdrs\\brdrw5", 0},
+        // The width is the average of the present sides: 15 and 30 twips average 1.5 pixels.
+        TableBorderCase{"TopAndBottom15And30", "\\trbrdrt\\brdrs\\brdrw15\\trbrdrb\\brdrs\\brdrw30", 2},
+        TableBorderCase{"TopAndBottom15And29", "\\trbrdrt\\brdrs\\brdrw15\\trbrdrb\\brdrs\\brdrw29", 1},
+        // A style without a width is a line all the same.
+        TableBorderCase{"SingleWithoutWidth", "\\trbrdrt\\brdrs\\trbrdrb\\brdrs", 1},
         // Sides without a border style are absent, whatever their width.
         TableBorderCase{"NoStyle", kNone.c_str(), 0}, TableBorderCase{"NoBorders", "", 0}),
     CaseName());
@@ -76,7 +79,8 @@ const std::string kCellSingle10 = CellSides("brdrs", 10), kCellDouble15 = CellSi
                   kCellDouble45 = CellSides("brdrdb", 45), kCellDot10 = CellSides("brdrdot", 10),
                   kCellHair10 = CellSides("brdrhair", 10), kCellTriple10 = CellSides("brdrtriple", 10),
                   kCellThickThin10 = CellSides("brdrtnthmg", 10), kCellDash5 = CellSides("brdrdash", 5),
-                  kCellDash4 = CellSides("brdrdash", 4), kCellNone = CellSides("brdrnone", 15),
+                  kCellDash4 = CellSides("brdrdash", 4),
+                  kCellHair1 = CellSides("brdrhair", 1), kCellNone = CellSides("brdrnone", 15),
                   kRowSingle10 = FourSides("brdrs", 10), kRowSingle45 = FourSides("brdrs", 45),
                   kRowSingle15 = FourSides("brdrs", 15);
 
@@ -91,9 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
         TableBorderCase{"CellsHairline", "", 1, kCellHair10.c_str()},
         TableBorderCase{"CellsTriple", "", 1, kCellTriple10.c_str()},
         TableBorderCase{"CellsThickThin", "", 1, kCellThickThin10.c_str()},
-        // The same threshold as for rows: 5 twips show, 4 do not.
+        // As for rows, however thin: a hairline as one word processor writes it (1 twip), and
+        // sides without a width.
         TableBorderCase{"CellsDash5", "", 1, kCellDash5.c_str()},
-        TableBorderCase{"CellsDash4", "", 0, kCellDash4.c_str()},
+        TableBorderCase{"CellsDash4", "", 1, kCellDash4.c_str()},
+        TableBorderCase{"CellsHairline1", "", 1, kCellHair1.c_str()},
+        TableBorderCase{"CellsDoubleWithoutWidth", "", 1, "\\clbrdrt\\brdrdb\\clbrdrb\\brdrdb"},
         TableBorderCase{"CellsNoStyle", "", 0, kCellNone.c_str()},
         // Only a rule under each cell, as a header row is often drawn.
         TableBorderCase{"CellsBottomOnly", "", 1, "\\clbrdrb\\brdrs\\brdrw15"},

@@ -25,11 +25,11 @@ int ScaledAverage(std::int64_t sum, std::int64_t count, int pixelsPerInch) {
   return count > 0 ? RTFRoundDiv(sum * pixelsPerInch, 1440 * count) : 0;
 }
 
-// A border width average: 1 where rounding would hide a border wider than 4 twips.
+// A border width average, at least 1: every side counted has a visible style, and a hairline
+// (written as 1 twip) or a side without a width shows as a line all the same.
 int BorderWidthAverage(std::int64_t sum, std::int64_t count, int pixelsPerInch, int keep) {
   if (count <= 0) return keep;
-  const int w = ScaledAverage(sum, count, pixelsPerInch);
-  return w == 0 && sum > 4 * count ? 1 : w;
+  return std::max(1, ScaledAverage(sum, count, pixelsPerInch));
 }
 
 }  // namespace
