@@ -532,9 +532,10 @@ QString TImportRun::RollBackBatch(TRunState& run) {
 
 QString TImportRun::BatchMayBeIn(TRunState& run, const QString& why) {
   // Unknown: the pictures stay, as the rows may name them.
-  return QStringLiteral("Connecting again to check failed (%1): %2 of the open batch may be in the database or not, "
-                        "all of them or none; to check, look for the last with SELECT `id` FROM %3 WHERE `id` = %4.")
-      .arg(why, FilesOf(run.Pending), run.Site.Table("content"), run.Pending.back().Id.toString());
+  return QStringLiteral("Connecting again to check failed (%1): %2 of the open batch may be in the database or not%3; "
+                        "to check, look for the last with SELECT `id` FROM %4 WHERE `id` = %5.")
+      .arg(why, FilesOf(run.Pending), run.Pending.size() == 1 ? QString() : QStringLiteral(", all of them or none"),
+           run.Site.Table("content"), run.Pending.back().Id.toString());
 }
 
 std::optional<bool> TImportRun::BatchIsIn(TRunState& run, QString& error) {
