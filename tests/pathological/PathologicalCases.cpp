@@ -135,6 +135,11 @@ void ResultsInLinkInstruction(std::ostream& out, std::int64_t n) {
   Repeat(out, "{\\fldrslt a}bb", n / 14);
   out << "}{\\fldrslt r}}}";
 }
+void GroupsInLinkInstruction(std::ostream& out, std::int64_t n) {
+  out << kArticleHead << "{\\field{\\*\\fldinst HYPERLINK \"http://x/\" ";
+  Repeat(out, "{a}", n / 3);
+  out << "}{\\fldrslt r}}}";
+}
 void NotesInLinkInstruction(std::ostream& out, std::int64_t n) {
   out << kArticleHead << "{\\field{\\*\\fldinst HYPERLINK \"http://x/\" ";
   Repeat(out, "{\\footnote a}bb", n / 15);
@@ -433,6 +438,7 @@ const PathologicalCase kCases[] = {
     {"font-name-of-half-the-input-over-many-runs-1mb", "rtf", kMB, LongFontName},
     {"results-nested-in-a-link-instruction-1mb", "rtf", kMB, ResultsInLinkInstruction},
     {"notes-nested-in-a-link-instruction-1mb", "rtf", kMB, NotesInLinkInstruction},
+    {"groups-nested-in-a-link-instruction-1mb", "rtf", kMB, GroupsInLinkInstruction},
     {"colours-100k", "rtf", 100 * kK, Colors},
     {"styles-100k", "rtf", 100 * kK, Styles},
     {"lists-100k", "rtf", 100 * kK, Lists},

@@ -71,6 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
         GroupCase{"{\\rtf1{\\field{\\*\\fldinst A{B}C}{\\fldrslt {x}y}}z}",
                   {"x tabs= sides= cells= fld=ABC", "y tabs= sides= cells= fld=ABC",
                    "z tabs= sides= cells= fld="}},
+        // Text coming out while the instruction is read sees the instruction so far; a group that
+        // leaves the instruction gives back what it added, and the instruction goes on without it.
+        GroupCase{"{\\rtf1{\\field{\\*\\fldinst A{B}{C{\\fldrslt x}}{D}}{\\fldrslt y}}}",
+                  {"x tabs= sides= cells= fld=ABC", "y tabs= sides= cells= fld=ABCD"}},
+        GroupCase{"{\\rtf1{\\field{\\*\\fldinst A{B\\fldrslt x}C{D\\fldrslt y}}{\\fldrslt z}}}",
+                  {"x tabs= sides= cells= fld=AB", "y tabs= sides= cells= fld=ACD", "z tabs= sides= cells= fld=AC"}},
         // A row finished inside a group: the outer row definition keeps its placeholder cell.
         GroupCase{"{\\rtf1\\trowd\\cellx100\\cellx200 {\\intbl a\\cell\\row}b}",
                   {"a tabs= sides= cells=100,200,0, fld=", "b tabs= sides= cells=100,200,0, fld="}}));
@@ -141,6 +147,14 @@ TEST(GroupSharing, NestedGroupsReadTheSameTabListRowAndInstruction) {
     EXPECT_EQ(s.row, seen[0].row);
     EXPECT_EQ(s.instruction, seen[0].instruction);
   }
+}
+
+TEST(GroupSharing, GroupsInsideAnInstructionAddToItInPlace) {
+  // Each group inside the instruction adds to the one buffer rather than to a copy of it.
+  const std::vector<Seen> seen = Pointers("{\\rtf1{\\field{\\*\\fldinst A{B{\\fldrslt x}}{C{\\fldrslt y}}}{\\fldrslt z}}}");
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[1].instruction, seen[0].instruction);
+  EXPECT_EQ(seen[2].instruction, seen[0].instruction);
 }
 
 TEST(GroupSharing, CellsInTheirOwnGroupsShareTheRowDefinition) {

@@ -16,13 +16,19 @@ std::uint64_t TDVRTFSharedString::NextVersion() {
   return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-std::string& TDVRTFSharedString::Edit() {
-  if (!p_)
+void TDVRTFSharedString::push_back(char c) {
+  if (!p_) {
     p_ = std::make_shared<std::string>();
-  else if (p_.use_count() > 1)
-    p_ = std::make_shared<std::string>(*p_);
+  } else if (p_->size() != size_) {
+    // Another holder appended past this one's part: this one goes on with a copy of its own.
+    if (p_.use_count() > 1)
+      p_ = std::make_shared<std::string>(*p_, 0, size_);
+    else
+      p_->resize(size_);
+  }
+  p_->push_back(c);
+  ++size_;
   version_ = NextVersion();
-  return *p_;
 }
 
 TDVRTFBorderSide& TDVRTFParaBorder::EnsureSide(int index) {

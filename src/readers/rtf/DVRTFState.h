@@ -47,13 +47,22 @@ class TDVRTFShared {
   std::shared_ptr<T> p_;
 };
 
-// A string shared the same way (the field instruction): reads as a const std::string.
+// A string shared the same way (the field instruction): reads as a const std::string. Each holder
+// has its own length, a prefix of the shared buffer: the holder whose text is the whole buffer
+// appends in place, and the holders that share it (the saved states of the groups around) keep
+// seeing only their own part. So the groups nested in an instruction being read do not each copy
+// it; a holder whose part is shorter than the buffer takes a copy of its part when it is read or
+// changed.
 class TDVRTFSharedString {
  public:
-  const std::string& str() const { return p_ ? *p_ : kEmpty; }
+  const std::string& str() const {
+    if (!p_) return kEmpty;
+    if (p_->size() != size_) p_ = std::make_shared<std::string>(*p_, 0, size_);
+    return *p_;
+  }
   operator const std::string&() const { return str(); }  // NOLINT: reads as the string it holds
-  bool empty() const { return !p_ || p_->empty(); }
-  std::size_t size() const { return p_ ? p_->size() : 0; }
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
   std::size_t length() const { return size(); }
   const char* c_str() const { return str().c_str(); }
   const char* data() const { return str().data(); }
@@ -73,34 +82,37 @@ class TDVRTFSharedString {
   bool ends_with(std::string_view p) const { return std::string_view(str()).ends_with(p); }
   void clear() {
     p_.reset();
+    size_ = 0;
     version_ = 0;
   }
-  void push_back(char c) { Edit().push_back(c); }
+  void push_back(char c);
   TDVRTFSharedString& operator=(const std::string& s) {
     if (s.empty()) {
       clear();
     } else {
       p_ = std::make_shared<std::string>(s);
+      size_ = s.size();
       version_ = NextVersion();
     }
     return *this;
   }
   void swap(TDVRTFSharedString& o) noexcept {
     p_.swap(o.p_);
+    std::swap(size_, o.size_);
     std::swap(version_, o.version_);
   }
   // Renewed with every change of the text and carried along by copies: two equal versions hold
   // equal text (0: empty), so a reader of a long text can keep what it worked out from it.
   std::uint64_t Version() const { return version_; }
-  bool SameAs(const TDVRTFSharedString& o) const { return p_ == o.p_; }
+  bool SameAs(const TDVRTFSharedString& o) const { return p_ == o.p_ && size_ == o.size_; }
   bool Shares() const { return p_ != nullptr; }
   friend bool operator==(const TDVRTFSharedString& a, std::string_view b) { return std::string_view(a.str()) == b; }
 
  private:
   static const std::string kEmpty;  // constant-initialized: read without a guard
   static std::uint64_t NextVersion();
-  std::string& Edit();
-  std::shared_ptr<std::string> p_;
+  mutable std::shared_ptr<std::string> p_;  // str() trims a longer buffer to this holder's part
+  std::size_t size_ = 0;                    // this holder's part of *p_
   std::uint64_t version_ = 0;
 };
 
