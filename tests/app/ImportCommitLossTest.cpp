@@ -49,13 +49,11 @@ std::string Filled(std::string text, const std::string& dir, const std::string& 
   return text;
 }
 
-class ImportCommitLoss : public DatabaseTest {
+class ImportCommitLoss : public JoomlaDatabaseTest {
  protected:
   void SetUp() override {
-    DatabaseTest::SetUp();
+    JoomlaDatabaseTest::SetUp();
     if (HasFatalFailure()) return;
-    database_ = std::make_unique<JoomlaDatabase>(server());
-    ASSERT_TRUE(database_->ready());
     catalogue_.CreateDataSet();
     const std::string jpeg = EncodeJPEG(TBitmap(8, 6, 0x2040C0));
     for (const char* name : {"A", "B", "C", "D"}) {
@@ -66,7 +64,6 @@ class ImportCommitLoss : public DatabaseTest {
     }
   }
 
-  std::unique_ptr<JoomlaDatabase> database_;
   ScratchFolder folder_;
   TArticleCatalogue catalogue_;
   std::unique_ptr<TDVStyle> style_ = CreateInitialStyleSheet();

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,19 @@ class JoomlaDatabase {
   ScopedConnection conn_;
   QString name_;
   bool ready_ = false;
+};
+
+// A test on the test server with a database of its own, to which the test adds its sites.
+class JoomlaDatabaseTest : public DatabaseTest {
+ protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    if (HasFatalFailure()) return;
+    database_ = std::make_unique<JoomlaDatabase>(server());
+    ASSERT_TRUE(database_->ready());
+  }
+
+  std::unique_ptr<JoomlaDatabase> database_;
 };
 
 // Problems of the nested set of an assets table (empty when it is as valid as Joomla keeps it:

@@ -24,16 +24,7 @@ QStringList Items(const QComboBox& box) {
   return items;
 }
 
-class JoomlaWindow : public DatabaseTest {
- protected:
-  void SetUp() override {
-    DatabaseTest::SetUp();
-    if (HasFatalFailure()) return;
-    database_ = std::make_unique<JoomlaDatabase>(server());
-    ASSERT_TRUE(database_->ready());
-  }
-  std::unique_ptr<JoomlaDatabase> database_;
-};
+using JoomlaWindow = JoomlaDatabaseTest;
 
 TEST_F(JoomlaWindow, ImportsIntoACategoryOfTheTree) {
   database_->AddSite(TSiteKind::Joomla4, U("k7x2q_"), U("5.4.4"));
