@@ -128,23 +128,16 @@ void LongBookmarkLink(std::ostream& out, std::int64_t n) {
   out << "}}}";
 }
 
-// Text that comes out while a link's instruction is still being read: results and notes nested in
-// the instruction, between pieces of it.
-void ResultsInLinkInstruction(std::ostream& out, std::int64_t n) {
+// A link's instruction made of n bytes of one piece repeated: groups nested in it, and text that
+// comes out while it is still being read (results and notes nested in it, between pieces of it).
+void PiecesInLinkInstruction(std::ostream& out, std::int64_t n, std::string_view piece) {
   out << kArticleHead << "{\\field{\\*\\fldinst HYPERLINK \"http://x/\" ";
-  Repeat(out, "{\\fldrslt a}bb", n / 14);
+  Repeat(out, piece, n / static_cast<std::int64_t>(piece.size()));
   out << "}{\\fldrslt r}}}";
 }
-void GroupsInLinkInstruction(std::ostream& out, std::int64_t n) {
-  out << kArticleHead << "{\\field{\\*\\fldinst HYPERLINK \"http://x/\" ";
-  Repeat(out, "{a}", n / 3);
-  out << "}{\\fldrslt r}}}";
-}
-void NotesInLinkInstruction(std::ostream& out, std::int64_t n) {
-  out << kArticleHead << "{\\field{\\*\\fldinst HYPERLINK \"http://x/\" ";
-  Repeat(out, "{\\footnote a}bb", n / 15);
-  out << "}{\\fldrslt r}}}";
-}
+void ResultsInLinkInstruction(std::ostream& out, std::int64_t n) { PiecesInLinkInstruction(out, n, "{\\fldrslt a}bb"); }
+void GroupsInLinkInstruction(std::ostream& out, std::int64_t n) { PiecesInLinkInstruction(out, n, "{a}"); }
+void NotesInLinkInstruction(std::ostream& out, std::int64_t n) { PiecesInLinkInstruction(out, n, "{\\footnote a}bb"); }
 
 void LongFontName(std::ostream& out, std::int64_t n) {
   out << "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 ";
