@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/DIB.h"
 #include "platform/Metafiles.h"
 
 namespace pennaro {
@@ -39,6 +40,25 @@ TPictureFormat PictureFormatOfBytes(std::string_view b) {
   if (IsEnhancedMetafileHeader(b)) return TPictureFormat::EMF;
   if (IsWindowsMetafileHeader(b)) return TPictureFormat::WMF;
   return TPictureFormat::Unknown;
+}
+
+std::unique_ptr<TGraphic> DecodeRasterPicture(TPictureFormat format, std::string_view bytes) {
+  switch (format) {
+    case TPictureFormat::PNG:
+    case TPictureFormat::GIF: {
+      auto image = std::make_unique<TPNGImage>();
+      const bool loaded = format == TPictureFormat::PNG ? image->LoadFromBytes(bytes) : image->LoadGIFFromBytes(bytes);
+      if (!loaded) return nullptr;
+      return image;
+    }
+    case TPictureFormat::JPEG: {
+      auto jpeg = std::make_unique<TJPEGImage>();
+      if (!jpeg->LoadFromBytes(std::string(bytes))) return nullptr;
+      return jpeg;
+    }
+    case TPictureFormat::BitmapFile: return DecodeBitmapFile(bytes);
+    default: return nullptr;
+  }
 }
 
 }  // namespace pennaro

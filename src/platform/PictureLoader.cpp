@@ -62,23 +62,7 @@ std::unique_ptr<TGraphic> LoadPictureFile(const std::string& fileName) {
   std::string bytes;
   if (!ReadRegularFile(fileName, bytes)) return nullptr;
   // The bytes decide how the file is decoded: a linked ".jpg" is often a PNG, or the reverse.
-  const TPictureFormat format = PictureFormatOfBytes(bytes);
-  switch (format) {
-    case TPictureFormat::JPEG: {
-      auto jpeg = std::make_unique<TJPEGImage>();
-      if (!jpeg->LoadFromBytes(std::move(bytes))) return nullptr;
-      return jpeg;
-    }
-    case TPictureFormat::PNG:
-    case TPictureFormat::GIF: {
-      auto image = std::make_unique<TPNGImage>();
-      const bool loaded = format == TPictureFormat::PNG ? image->LoadFromBytes(bytes) : image->LoadGIFFromBytes(bytes);
-      if (!loaded) return nullptr;
-      return image;
-    }
-    case TPictureFormat::BitmapFile: return DecodeBitmapFile(bytes);
-    default: return nullptr;
-  }
+  return DecodeRasterPicture(PictureFormatOfBytes(bytes), bytes);
 }
 
 bool IsInFolderTree(const std::string& fileName, const std::string& folder) {

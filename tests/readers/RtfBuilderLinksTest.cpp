@@ -107,7 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"a font name is kept to 31 characters", "{\\fonttbl{\\f1 " + kFont31 + "GH;}}\\f1 x",
                  "<div><font face=\"" + kFont31 + "\">x</font></div>\r\n"},
         LinkCase{"a lower-case instruction makes no link", Link("hyperlink \"http://x.org/\" \\\\o \"tip\"", "x"),
-                 "<div><span title=\"tip\">x</span></div>\r\n"}),
+                 "<div><span title=\"tip\">x</span></div>\r\n"},
+        // A link is read from the first 16 KB of its instruction: a switch past them is not seen.
+        LinkCase{"an instruction longer than 16 KB",
+                 Link("HYPERLINK \"http://x.org/\" \\\\o \"tip\"" + std::string(20000, ' ') + "\\\\o \"late\"", "x"),
+                 "<div><a href=\"http://x.org/\" title=\"tip\">x</a></div>\r\n"}),
     CaseName());
 
 TEST_F(BuilderTest, TheLoaderKeepsOneTargetPerDistinctLinkUntilTheItemsGo) {

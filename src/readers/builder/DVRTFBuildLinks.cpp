@@ -78,7 +78,7 @@ const TDVRTFBuilder::TDVRTFFieldMemo& TDVRTFBuilder::FieldMemo() const {
   const TDVRTFSharedString& instruction = reader_->RTFState().FieldInstruction;
   if (fieldMemo_.version != instruction.Version()) {
     const std::string_view head = std::string_view(instruction.str()).substr(0, kLinkInstructionBound);
-    if (fieldMemo_.version == 0 || head != fieldMemo_.head) {
+    if (head != fieldMemo_.head) {
       fieldMemo_.head.assign(head);
       fieldMemo_.field = TDVRTFHyperlinkField();
       fieldMemo_.isLink = ParseHyperlinkField(head, fieldMemo_.field);

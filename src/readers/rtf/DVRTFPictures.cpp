@@ -210,19 +210,11 @@ TPictureFormat FormatOfKind(std::uint8_t kind) {
 std::unique_ptr<TGraphic> TDVRTFReader::DecodePicture(TDVRTFPicture& p, TPictureFormat format, std::string_view data) {
   switch (format) {
     case TPictureFormat::PNG:
-    case TPictureFormat::GIF: {
+    case TPictureFormat::GIF:
+    case TPictureFormat::JPEG:
+    case TPictureFormat::BitmapFile:
       // Data that does not decode, or a picture above the pixel cap, has no graphic.
-      std::unique_ptr<TGraphic> graphic = MakeEmptyGraphic(TGraphicKind::PNGImage);
-      auto& image = As<TPNGImage>(*graphic);
-      if (!(format == TPictureFormat::PNG ? image.LoadFromBytes(data) : image.LoadGIFFromBytes(data))) return nullptr;
-      return graphic;
-    }
-    case TPictureFormat::JPEG: {
-      std::unique_ptr<TGraphic> graphic = MakeEmptyGraphic(TGraphicKind::JPEGImage);
-      if (!As<TJPEGImage>(*graphic).LoadFromBytes(std::string(data))) return nullptr;
-      return graphic;
-    }
-    case TPictureFormat::BitmapFile: return DecodeBitmapFile(data);
+      return DecodeRasterPicture(format, data);
     case TPictureFormat::PackedDIB: {
       if (p.PicKind != rtf_pk_DIB) return DecodePackedDIB(data);
       // The room left before the bits takes the file header the decoder reads.
